@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace gb::dbase {
+
+// Stored text is Windows-1252. Characters outside it become '?'.
+QByteArray toCp1252(QStringView text);
+QString fromCp1252(QByteArrayView bytes);
+
+// dBASE UPPER() on Windows-1252 bytes: a-z and the accented small letters.
+char upperCp1252(char c);
+QByteArray upperCp1252(QByteArrayView bytes);
+
+} // namespace gb::dbase

@@ -1,0 +1,374 @@
+#include "platform/dbase/dbfheader.h"
+
+#include "platform/dbase/dberror.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace gb::dbase {
+
+namespace {
+
+[[noreturn]] void bad(const QString &fileName, const QString &what) {
+    throw DbError(QStringLiteral("%1: %2").arg(fileName, what));
+}
+
+bool validName(const QByteArray &name) {
+    if (name.isEmpty() || name.size() > 10)
+        return false;
+    for (char c : name)
+        if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return !(name[0] >= '0' && name[0] <= '9');
+}
+
+} // namespace
+
+bool DbfHeader::hasMemoFile() const {
+    switch (version) {
+    case 0x83:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB: return true;
+    default: break;
+    }
+    for (const FieldDef &f : fields)
+        if (f.isMemoLike() && !isFoxPro())
+            return true;
+    return false;
+}
+
+int DbfHeader::fieldIndex(QByteArrayView name) const {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int DbfHeader::headerLengthFrom(const QByteArray &first32) {
+    if (first32.size() < kFileHeaderSize)
+        return kFileHeaderSize;
+    return qFromLittleEndian<quint16>(first32.constData() + 8);
+}
+
+DbfHeader DbfHeader::parse(const QByteArray &bytes, int64_t fileSize, const QString &fileName) {
+    if (bytes.size() < kFileHeaderSize || fileSize < kFileHeaderSize)
+        bad(fileName, QStringLiteral("the file is too short to be a dBASE table"));
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    DbfHeader h;
+    h.version = p[0];
+    switch (h.version & 0x07) {
+    case 0x03:
+    case 0x04:
+    case 0x05: break;
+    default:
+        if (h.version != 0x30 && h.version != 0x31 && h.version != 0x32)
+            bad(fileName, QStringLiteral("not a dBASE table (version byte 0x%1)")
+                              .arg(h.version, 2, 16, QLatin1Char('0')));
+    }
+    const int year = 1900 + p[1]; // years since 1900
+    h.lastUpdate = QDate(year, p[2], p[3]);
+    h.recordCount = qFromLittleEndian<quint32>(p + 4);
+    h.headerLength = qFromLittleEndian<quint16>(p + 8);
+    h.recordLength = qFromLittleEndian<quint16>(p + 10);
+    h.incomplete = p[kOffsetIncomplete];
+    h.indexedCount = qFromLittleEndian<quint32>(p + kOffsetIndexedCount);
+    h.mdxFlag = p[kOffsetMdxFlag];
+    h.languageDriver = p[kOffsetLanguage];
+
+    if (h.headerLength < kFileHeaderSize + 1 || h.headerLength > fileSize)
+        bad(fileName, QStringLiteral("the header length %1 does not fit the file").arg(h.headerLength));
+    if (bytes.size() < h.headerLength)
+        bad(fileName, QStringLiteral("the header is incomplete"));
+    if (h.recordLength < 1)
+        bad(fileName, QStringLiteral("the record length is 0"));
+
+    int pos = kFileHeaderSize;
+    int offset = 1;
+    while (true) {
+        if (pos >= h.headerLength)
+            bad(fileName, QStringLiteral("the field list has no end mark"));
+        if (p[pos] == 0x0D)
+            break;
+        if (pos + kFieldDescriptorSize > h.headerLength)
+            bad(fileName, QStringLiteral("the field list runs past the header"));
+        if (h.fields.size() >= kMaxFields)
+            bad(fileName, QStringLiteral("too many fields"));
+        FieldDef f;
+        const char *name = bytes.constData() + pos;
+        f.name = QByteArray(name, int(strnlen(name, 11)));
+        f.type = char(p[pos + 11]);
+        f.length = p[pos + 16];
+        f.decimals = p[pos + 17];
+        if (f.type == 'C' && f.decimals != 0 && (h.isFoxPro() || h.version == 0x03)) {
+            // Clipper and FoxPro keep long character widths in both bytes.
+            f.length = f.length | (f.decimals << 8);
+            f.decimals = 0;
+        }
+        if (f.length == 0)
+            bad(fileName, QStringLiteral("the field %1 has width 0").arg(QString::fromLatin1(f.name)));
+        f.offset = offset - 1;
+        offset += f.length;
+        if (offset > h.recordLength)
+            bad(fileName,
+                QStringLiteral("the fields are wider than the record length %1").arg(h.recordLength));
+        h.fields.append(f);
+        pos += kFieldDescriptorSize;
+    }
+    if (h.fields.isEmpty())
+        bad(fileName, QStringLiteral("the table has no fields"));
+    const int64_t needed = int64_t(h.headerLength) + int64_t(h.recordCount) * h.recordLength;
+    if (needed > fileSize)
+        bad(fileName, QStringLiteral("the header counts %1 records but the file holds only %2")
+                          .arg(h.recordCount)
+                          .arg((fileSize - h.headerLength) / h.recordLength));
+    return h;
+}
+
+DbfHeader DbfHeader::forNewTable(FieldList fields, bool productionIndex) {
+    DbfHeader h;
+    if (fields.isEmpty() || fields.size() > kMaxFields)
+        throw DbError(QStringLiteral("a table needs 1 to %1 fields").arg(kMaxFields));
+    int offset = 0;
+    bool memo = false;
+    for (FieldDef &f : fields) {
+        f.name = f.name.toUpper();
+        if (!validName(f.name))
+            throw DbError(QStringLiteral("invalid field name \"%1\"").arg(QString::fromLatin1(f.name)));
+        switch (f.type) {
+        case 'C':
+            if (f.length < 1 || f.length > 254)
+                throw DbError(QStringLiteral("field %1: character width must be 1 to 254")
+                                  .arg(QString::fromLatin1(f.name)));
+            f.decimals = 0;
+            break;
+        case 'N':
+        case 'F':
+            if (f.length < 1 || f.length > 20 || f.decimals < 0 ||
+                (f.decimals > 0 && f.decimals > f.length - 2))
+                throw DbError(QStringLiteral("field %1: invalid numeric width %2.%3")
+                                  .arg(QString::fromLatin1(f.name))
+                                  .arg(f.length)
+                                  .arg(f.decimals));
+            break;
+        case 'D':
+            f.length = 8;
+            f.decimals = 0;
+            break;
+        case 'L':
+            f.length = 1;
+            f.decimals = 0;
+            break;
+        case 'M':
+        case 'B':
+        case 'G':
+            f.length = 10;
+            f.decimals = 0;
+            memo = true;
+            break;
+        default:
+            throw DbError(QStringLiteral("field %1: unsupported type %2")
+                              .arg(QString::fromLatin1(f.name), QChar::fromLatin1(f.type)));
+        }
+        for (const FieldDef &g : fields) {
+            if (&g == &f)
+                break;
+            if (g.name == f.name)
+                throw DbError(QStringLiteral("duplicate field name \"%1\"").arg(QString::fromLatin1(f.name)));
+        }
+        f.offset = offset;
+        offset += f.length;
+    }
+    if (offset + 1 > kMaxRecordLength)
+        throw DbError(QStringLiteral("the record is longer than %1 bytes").arg(kMaxRecordLength));
+    h.version = memo ? 0x8B : 0x03;
+    h.lastUpdate = QDate::currentDate();
+    h.recordLength = uint16_t(offset + 1);
+    h.headerLength = uint16_t(kFileHeaderSize + kFieldDescriptorSize * fields.size() + 1);
+    h.mdxFlag = productionIndex ? 1 : 0;
+    h.fields = fields;
+    return h;
+}
+
+QByteArray DbfHeader::serializeFileHeader() const {
+    QByteArray out(kFileHeaderSize, '\0');
+    auto *p = reinterpret_cast<uchar *>(out.data());
+    p[0] = version;
+    const QDate d = lastUpdate.isValid() ? lastUpdate : QDate::currentDate();
+    p[1] = uchar(qBound(0, d.year() - 1900, 255));
+    p[2] = uchar(d.month());
+    p[3] = uchar(d.day());
+    qToLittleEndian<quint32>(recordCount, p + 4);
+    qToLittleEndian<quint16>(headerLength, p + 8);
+    qToLittleEndian<quint16>(recordLength, p + 10);
+    p[kOffsetIncomplete] = incomplete;
+    qToLittleEndian<quint32>(indexedCount, p + kOffsetIndexedCount);
+    p[kOffsetMdxFlag] = mdxFlag;
+    p[kOffsetLanguage] = languageDriver;
+    return out;
+}
+
+QByteArray DbfHeader::serialize() const {
+    QByteArray out = serializeFileHeader();
+    for (const FieldDef &f : fields) {
+        QByteArray d(kFieldDescriptorSize, '\0');
+        std::memcpy(d.data(), f.name.constData(), size_t(qMin<qsizetype>(f.name.size(), 10)));
+        d[11] = f.type;
+        d[16] = char(f.length & 0xFF);
+        d[17] = char(f.decimals);
+        out += d;
+    }
+    out += char(0x0D);
+    if (out.size() < headerLength)
+        out.append(headerLength - out.size(), '\0');
+    return out;
+}
+
+namespace fieldcodec {
+
+QByteArrayView raw(const FieldDef &f, const QByteArray &record) {
+    return QByteArrayView(record.constData() + 1 + f.offset, f.length);
+}
+
+static QByteArrayView trimmedView(QByteArrayView v) {
+    qsizetype b = 0, e = v.size();
+    while (b < e && (v[b] == ' ' || v[b] == '\0'))
+        ++b;
+    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\0'))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+bool isEmpty(const FieldDef &f, const QByteArray &record) {
+    const QByteArrayView v = raw(f, record);
+    if ((f.type == 'M' || f.type == 'B' || f.type == 'G') && f.length == 4)
+        return memoBlock(f, record) == 0;
+    return trimmedView(v).isEmpty();
+}
+
+QByteArray text(const FieldDef &f, const QByteArray &record) {
+    QByteArrayView v = raw(f, record);
+    qsizetype e = v.size();
+    while (e > 0 && (v[e - 1] == ' ' || v[e - 1] == '\0'))
+        --e;
+    return v.first(e).toByteArray();
+}
+
+std::optional<double> number(const FieldDef &f, const QByteArray &record) {
+    const QByteArrayView t = trimmedView(raw(f, record));
+    if (t.isEmpty() || t[0] == '*')
+        return std::nullopt;
+    char buf[64];
+    const qsizetype n = qMin<qsizetype>(t.size(), 63);
+    for (qsizetype i = 0; i < n; ++i)
+        buf[i] = t[i] == ',' ? '.' : t[i];
+    buf[n] = '\0';
+    char *end = nullptr;
+    const double v = std::strtod(buf, &end);
+    if (end == buf || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QDate date(const FieldDef &f, const QByteArray &record) {
+    const QByteArrayView v = raw(f, record);
+    if (v.size() < 8)
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    int pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < widths[i]; ++k, ++pos) {
+            const char c = v[pos];
+            if (c < '0' || c > '9')
+                return {};
+            parts[i] = parts[i] * 10 + (c - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+uint32_t memoBlock(const FieldDef &f, const QByteArray &record) {
+    const QByteArrayView v = raw(f, record);
+    if (f.length == 4) // FoxPro keeps a binary block number
+        return qFromLittleEndian<quint32>(v.data());
+    const QByteArrayView t = trimmedView(v);
+    uint64_t n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + uint64_t(c - '0');
+        if (n > 0xFFFFFFFFu)
+            return 0;
+    }
+    return uint32_t(n);
+}
+
+void setText(const FieldDef &f, QByteArray &record, QByteArrayView bytes) {
+    char *dst = record.data() + 1 + f.offset;
+    const qsizetype n = qMin<qsizetype>(bytes.size(), f.length);
+    std::memcpy(dst, bytes.data(), size_t(n));
+    std::memset(dst + n, ' ', size_t(f.length - n));
+}
+
+QString formatNumber(double value, int decimals) {
+    QString s = QString::number(value, 'f', decimals);
+    if (s.startsWith(QLatin1Char('-')) && s.count(QLatin1Char('0')) + 2 == s.size() - (decimals > 0))
+        s.remove(0, 1); // no "-0.00"
+    return s;
+}
+
+void setNumber(const FieldDef &f, QByteArray &record, double value) {
+    if (!std::isfinite(value))
+        throw DbError(QStringLiteral("field %1: the value is not a number").arg(QString::fromLatin1(f.name)));
+    const int decimals = (f.type == 'N' || f.type == 'F') ? f.decimals : 0;
+    const QByteArray s = formatNumber(value, decimals).toLatin1();
+    if (s.size() > f.length)
+        throw DbError(QStringLiteral("field %1: the value %2 does not fit its width %3")
+                          .arg(QString::fromLatin1(f.name), QString::fromLatin1(s))
+                          .arg(f.length));
+    char *dst = record.data() + 1 + f.offset;
+    std::memset(dst, ' ', size_t(f.length - s.size()));
+    std::memcpy(dst + f.length - s.size(), s.constData(), size_t(s.size()));
+}
+
+void setDate(const FieldDef &f, QByteArray &record, const QDate &d) {
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+        clear(f, record);
+        return;
+    }
+    setText(f, record, d.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+}
+
+void setLogical(const FieldDef &f, QByteArray &record, std::optional<bool> value) {
+    record[1 + f.offset] = value ? (*value ? 'T' : 'F') : '?';
+}
+
+void setMemoBlock(const FieldDef &f, QByteArray &record, uint32_t block) {
+    char *dst = record.data() + 1 + f.offset;
+    if (f.length == 4) {
+        qToLittleEndian<quint32>(block, dst);
+        return;
+    }
+    if (block == 0) {
+        std::memset(dst, ' ', size_t(f.length));
+        return;
+    }
+    const QByteArray s = QByteArray::number(block).rightJustified(f.length, ' ');
+    std::memcpy(dst, s.constData(), size_t(f.length));
+}
+
+void clear(const FieldDef &f, QByteArray &record) {
+    char *dst = record.data() + 1 + f.offset;
+    if (f.length == 4 && (f.type == 'M' || f.type == 'B' || f.type == 'G'))
+        std::memset(dst, 0, 4);
+    else
+        std::memset(dst, ' ', size_t(f.length));
+}
+
+} // namespace fieldcodec
+
+} // namespace gb::dbase

@@ -1,0 +1,224 @@
+#include "platform/dbase/dbfile.h"
+
+#include "platform/dbase/dberror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gb::dbase {
+
+namespace {
+std::atomic<int64_t> g_writeBudget{-1};
+
+QString errnoText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+} // namespace
+
+DbFile::~DbFile() {
+    close();
+}
+
+DbFile::DbFile(DbFile &&other) noexcept
+    : m_fd(other.m_fd), m_writable(other.m_writable), m_path(std::move(other.m_path)) {
+    other.m_fd = -1;
+}
+
+DbFile &DbFile::operator=(DbFile &&other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_writable = other.m_writable;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void DbFile::open(const QString &path, bool writable, bool create, bool readOnlyFallback) {
+    close();
+    m_path = path;
+    const QByteArray native = QFile::encodeName(path);
+    int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
+    if (create)
+        flags |= O_CREAT | O_TRUNC;
+    int fd = ::open(native.constData(), flags, 0666);
+    bool gotWrite = writable;
+    if (fd < 0 && writable && !create && readOnlyFallback && (errno == EACCES || errno == EROFS)) {
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        gotWrite = false;
+    }
+    if (fd < 0)
+        fail(QStringLiteral("cannot open: %1").arg(errnoText(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(QStringLiteral("not a regular file"));
+    }
+    m_fd = fd;
+    m_writable = gotWrite;
+}
+
+void DbFile::close() {
+    if (m_fd >= 0)
+        ::close(m_fd); // also releases every lock of this open file description
+    m_fd = -1;
+    m_writable = false;
+}
+
+QString DbFile::fileName() const {
+    return QFileInfo(m_path).fileName();
+}
+
+void DbFile::fail(const QString &what) const {
+    throw DbError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), what));
+}
+
+int64_t DbFile::size() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        fail(QStringLiteral("cannot read the file size: %1").arg(errnoText(errno)));
+    return st.st_size;
+}
+
+int64_t DbFile::readSome(int64_t offset, void *buf, int64_t n) const {
+    if (offset < 0 || n < 0)
+        fail(QStringLiteral("read at an invalid position %1").arg(offset));
+    auto *p = static_cast<char *>(buf);
+    int64_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(m_fd, p + done, size_t(n - done), off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("read error: %1").arg(errnoText(errno)));
+        }
+        if (r == 0)
+            break;
+        done += r;
+    }
+    return done;
+}
+
+void DbFile::readExact(int64_t offset, void *buf, int64_t n) const {
+    if (readSome(offset, buf, n) != n)
+        fail(QStringLiteral("the file ends early (wanted %1 bytes at offset %2)").arg(n).arg(offset));
+}
+
+QByteArray DbFile::readExact(int64_t offset, int64_t n) const {
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    readExact(offset, out.data(), n);
+    return out;
+}
+
+void DbFile::write(int64_t offset, const void *buf, int64_t n) {
+    if (!m_writable)
+        fail(QStringLiteral("the file is open read-only"));
+    if (offset < 0)
+        fail(QStringLiteral("write at an invalid position %1").arg(offset));
+    int64_t budget = g_writeBudget.load();
+    if (budget >= 0) {
+        if (budget < n) {
+            // Write the part that fits, as a dying process or a full disk would.
+            if (budget > 0)
+                (void)::pwrite(m_fd, buf, size_t(budget), off_t(offset));
+            g_writeBudget = 0;
+            fail(QStringLiteral("write error: %1").arg(errnoText(ENOSPC)));
+        }
+        g_writeBudget = budget - n;
+    }
+    const auto *p = static_cast<const char *>(buf);
+    int64_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::pwrite(m_fd, p + done, size_t(n - done), off_t(offset + done));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("write error: %1").arg(errnoText(errno)));
+        }
+        done += w;
+    }
+}
+
+void DbFile::truncate(int64_t newSize) {
+    if (!m_writable)
+        fail(QStringLiteral("the file is open read-only"));
+    if (::ftruncate(m_fd, off_t(newSize)) != 0)
+        fail(QStringLiteral("cannot set the file size: %1").arg(errnoText(errno)));
+}
+
+void DbFile::sync() {
+    if (m_fd >= 0 && m_writable && ::fdatasync(m_fd) != 0)
+        fail(QStringLiteral("cannot flush to disk: %1").arg(errnoText(errno)));
+}
+
+static struct flock makeLock(short type, uint64_t offset, uint64_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    fl.l_pid = 0;
+    return fl;
+}
+
+bool DbFile::tryLock(uint64_t offset, uint64_t length, LockKind kind) {
+    // A read-only descriptor can only take shared locks; an exclusive one is then refused.
+    if (kind == LockKind::Exclusive && !m_writable)
+        return false;
+    struct flock fl = makeLock(kind == LockKind::Shared ? F_RDLCK : F_WRLCK, offset, length);
+    while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+        fail(QStringLiteral("cannot lock: %1").arg(errnoText(errno)));
+    }
+    return true;
+}
+
+void DbFile::lockWait(uint64_t offset, uint64_t length, LockKind kind) {
+    if (kind == LockKind::Exclusive && !m_writable)
+        fail(QStringLiteral("the file is open read-only"));
+    struct flock fl = makeLock(kind == LockKind::Shared ? F_RDLCK : F_WRLCK, offset, length);
+    while (::fcntl(m_fd, F_OFD_SETLKW, &fl) != 0) {
+        if (errno == EINTR)
+            continue;
+        fail(QStringLiteral("cannot lock: %1").arg(errnoText(errno)));
+    }
+}
+
+void DbFile::unlock(uint64_t offset, uint64_t length) {
+    if (m_fd < 0)
+        return;
+    struct flock fl = makeLock(F_UNLCK, offset, length);
+    while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+    }
+}
+
+void DbFile::setWriteBudgetForTesting(int64_t bytes) {
+    g_writeBudget = bytes;
+}
+
+QString resolvePathNoCase(const QString &folder, const QString &name) {
+    const QString exact = QDir(folder).filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(e);
+    return exact;
+}
+
+bool fileExistsNoCase(const QString &folder, const QString &name) {
+    return QFileInfo::exists(resolvePathNoCase(folder, name));
+}
+
+} // namespace gb::dbase

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace gb::dbase {
+
+// One open file of a table (.dbf, .dbt or .mdx): positioned reads and writes that either
+// complete or throw DbError naming the file, and open-file-description byte-range locks,
+// which conflict between processes and between two opens of the file in one process.
+class DbFile {
+public:
+    enum class LockKind { Shared, Exclusive };
+
+    DbFile() = default;
+    ~DbFile();
+    DbFile(const DbFile &) = delete;
+    DbFile &operator=(const DbFile &) = delete;
+    DbFile(DbFile &&other) noexcept;
+    DbFile &operator=(DbFile &&other) noexcept;
+
+    // Opens for reading and, when writable, writing; falls back to read-only when the file
+    // cannot be written and readOnlyFallback is set. create makes a new empty file (truncating).
+    void open(const QString &path, bool writable, bool create = false, bool readOnlyFallback = false);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    bool isWritable() const { return m_writable; }
+    const QString &path() const { return m_path; }
+    QString fileName() const;
+
+    int64_t size() const;
+    // Reads exactly n bytes at offset; a short file is a DbError.
+    void readExact(int64_t offset, void *buf, int64_t n) const;
+    QByteArray readExact(int64_t offset, int64_t n) const;
+    // Reads up to n bytes; returns how many were read (fewer only at the end of the file).
+    int64_t readSome(int64_t offset, void *buf, int64_t n) const;
+    void write(int64_t offset, const void *buf, int64_t n);
+    void write(int64_t offset, const QByteArray &bytes) { write(offset, bytes.constData(), bytes.size()); }
+    void truncate(int64_t size);
+    void sync();
+
+    bool tryLock(uint64_t offset, uint64_t length, LockKind kind);
+    void lockWait(uint64_t offset, uint64_t length, LockKind kind);
+    void unlock(uint64_t offset, uint64_t length);
+
+    // For tests: after this many more bytes are written by any DbFile, every write throws, as
+    // if the disk filled up or the process died. A negative budget means no limit.
+    static void setWriteBudgetForTesting(int64_t bytes);
+
+private:
+    [[noreturn]] void fail(const QString &what) const;
+    int m_fd = -1;
+    bool m_writable = false;
+    QString m_path;
+};
+
+// The path of name in folder, found without regard to letter case when the exact name does
+// not exist (folders copied from Windows). Returns folder/name when nothing matches.
+QString resolvePathNoCase(const QString &folder, const QString &name);
+bool fileExistsNoCase(const QString &folder, const QString &name);
+
+} // namespace gb::dbase

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "platform/dbase/dbfile.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVector>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace gb::dbase {
+
+// One tag of a production index.
+struct TagDef {
+    QByteArray name;          // at most 10 characters
+    QByteArray expression;    // dBASE key expression
+    QByteArray forExpression; // empty: every row
+    char keyType = 'C';       // 'C', 'N' or 'D'
+    int keyLength = 0;        // bytes of a key
+    bool descending = false;
+    bool unique = false;
+};
+
+struct KeyEntry {
+    QByteArray key; // keyLength bytes
+    uint32_t recno = 0;
+};
+
+// A dBASE IV production index (.mdx): 1024-byte blocks, at most 47 tags, each tag a B-tree of
+// fixed-width keys. Entries are kept in tag order: ascending by key (compareKeys of the tag's
+// key type) or descending for a descending tag, equal keys by ascending record number.
+//
+// The file is shared between processes; the caller serialises writers with its table locks.
+// Every reader re-checks the header's change counter, so a reader never walks pages that a
+// writer has changed under it: cursors re-seek by (key, record number) when it moved.
+//
+// Damaged files (pointers outside the file, loops, impossible sizes) give DbError, never a
+// crash or a hang.
+class MdxFile {
+public:
+    static constexpr int kMaxTags = 47;
+
+    MdxFile() = default;
+    // Writes a new production index with no tags for the table whose file name is dbfName.
+    static void create(const QString &path, const QByteArray &dbfName);
+
+    void open(const QString &path, bool writable);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    const QString &path() const { return m_file.path(); }
+
+    // The tag list as last read; refresh() re-reads it when another process changed the file.
+    const QVector<TagDef> &tags() const { return m_tags; }
+    int findTag(const QByteArray &name) const; // case-insensitive; -1 when absent
+    void refresh();
+    // Flushes written blocks to disk.
+    void sync();
+    // Rewrites the table name the header holds (after the table was renamed).
+    void setDataFileName(const QByteArray &dbfName);
+    // The change counter of the file as on disk now; bumped by every change.
+    uint32_t generation() const;
+
+    // Adds a tag and fills it with entries (in any order). DbError when the file already holds
+    // kMaxTags tags or the name is taken. Returns the tag's index.
+    int addTag(const TagDef &def, std::vector<KeyEntry> entries);
+    void deleteTag(int tag);
+    // Replaces every entry of a tag (regenerating an index).
+    void rebuildTag(int tag, std::vector<KeyEntry> entries);
+    void insertKey(int tag, const QByteArray &key, uint32_t recno);
+    // Returns false when the entry was not there.
+    bool removeKey(int tag, const QByteArray &key, uint32_t recno);
+
+    // Entries between lo and hi inclusive, in tag order; a null bound is open.
+    int64_t countRange(int tag, const QByteArray *lo, const QByteArray *hi) const;
+    // Checks one tag's tree (order, page pointers, counts); returns a problem per line, empty
+    // when it is sound.
+    QStringList check(int tag) const;
+
+    // A position in one tag. Stays valid across changes by other cursors and processes.
+    class Cursor {
+    public:
+        Cursor() = default;
+        Cursor(const MdxFile *file, int tag);
+        bool first();
+        bool last();
+        // First entry at or after (key, recno) in tag order; false when there is none.
+        bool seek(const QByteArray &key, uint32_t recno);
+        // Last entry at or before (key, recno) in tag order.
+        bool seekLast(const QByteArray &key, uint32_t recno);
+        bool next();
+        bool prev();
+        bool isValid() const { return m_valid; }
+        const QByteArray &key() const { return m_key; }
+        uint32_t recno() const { return m_recno; }
+
+    private:
+        // implementation state: file, tag, path of (page, index) pairs, generation seen
+        const MdxFile *m_file = nullptr;
+        int m_tag = -1;
+        bool m_valid = false;
+        QByteArray m_key;
+        uint32_t m_recno = 0;
+        std::vector<std::pair<uint32_t, int>> m_path;
+        uint32_t m_generation = 0;
+        // Takes the entry at the end of path (settled on an entry) as the position.
+        bool take(std::vector<std::pair<uint32_t, int>> &&path);
+        bool moveTo(const QByteArray &key, uint64_t recno, bool backward);
+        friend class MdxFile;
+    };
+
+private:
+    // Positions from the root down to a leaf: (page, index of the child or entry) per level.
+    using Path = std::vector<std::pair<uint32_t, int>>;
+
+    // What a tag's header says, and its raw bytes (rewritten with the fields we change).
+    struct TagInfo {
+        QByteArray raw;          // the tag header block
+        uint32_t headerPage = 0; // page of the tag header
+        uint32_t root = 0;       // page of the root block
+        int keyLength = 0;
+        int itemLength = 0; // key item: 4-byte pointer + key, a multiple of 4
+        int maxKeys = 0;    // keys per block
+        char keyType = 'C';
+        bool descending = false;
+    };
+
+    // A decoded block of a tag's tree.
+    struct Node {
+        bool leaf = true;
+        uint32_t aux = 0;           // bytes 4..7 of the block, kept as found
+        std::vector<uint32_t> ptrs; // leaf: a record number per key; branch: one more than keys
+        QByteArray keys;            // count() keys of keyLength bytes
+        int count(int keyLength) const { return int(keys.size() / keyLength); }
+    };
+
+    class Block; // read-only view of a block
+    class WriteScope;
+    friend class WriteScope;
+
+    [[noreturn]] void fail(const QString &what) const;
+    QString tagName(const TagInfo &t) const;
+    void finishTag(TagInfo &t, bool structural, bool wholeHeader);
+    void revalidate() const;
+    void loadTags() const;
+    const TagInfo &info(int tag) const;
+    int cmpKeys(const TagInfo &t, const char *a, const char *b) const;
+    int cmpEntry(const TagInfo &t, const char *key, uint32_t recno, const char *k2, uint64_t r2) const;
+    bool blockInFile(uint32_t page) const;
+    Block block(const TagInfo &t, uint32_t page) const;
+    Path descend(const TagInfo &t, const char *key, uint64_t recno) const;
+    bool lastEntryAtLeast(const TagInfo &t, uint32_t page, const char *key, uint64_t recno) const;
+    void descendEdge(const TagInfo &t, Path &path, uint32_t page, bool first) const;
+    bool settleForward(const TagInfo &t, Path &path) const;
+    bool nextLeaf(const TagInfo &t, Path &path) const;
+    bool stepBackward(const TagInfo &t, Path &path) const;
+    std::vector<uint32_t> treePages(const TagInfo &t) const;
+    void checkKey(const TagInfo &t, const QByteArray &key) const;
+
+    Node readNode(const TagInfo &t, uint32_t page) const;
+    void writeNode(const TagInfo &t, uint32_t page, const Node &node);
+    uint32_t allocBlock();
+    void freeBlock(uint32_t page);
+    std::vector<uint32_t> allocBlocks(size_t count, std::vector<uint32_t> reuse);
+    void unlinkChild(TagInfo &t, const Path &path, int level);
+    void propagateLastKey(const TagInfo &t, const Path &path, int level, const char *key);
+    void buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<uint32_t> reuse);
+    void writeTagTable();
+    static QByteArray makeTagHeader(const TagDef &def, const TagInfo &t);
+
+    DbFile m_file;
+    mutable QVector<TagDef> m_tags;
+    mutable QVector<TagInfo> m_info; // parallel to m_tags
+    mutable QByteArray m_seenHeader; // the file header's first bytes when last read
+    mutable uint32_t m_stamp = 0;    // bumped whenever the file changed since we last looked
+    mutable int64_t m_fileSize = 0;
+    mutable uint32_t m_pageCount = 0;                         // header: pages in the file
+    mutable uint32_t m_firstFree = 0;                         // header: first free block (page), 0 when none
+    mutable uint32_t m_freeBlocks = 0;                        // header: free blocks
+    mutable uint32_t m_generation = 0;                        // header: change counter
+    mutable std::unordered_map<uint32_t, QByteArray> m_cache; // blocks by page, valid for m_stamp
+    mutable bool m_cacheLeaves = true;
+    int m_sizeDelta = 0; // blocks taken (+) or given back (-) by the running change
+};
+
+} // namespace gb::dbase

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "platform/dbase/dbfheader.h"
+#include "platform/dbase/keyexpr.h"
+#include "platform/dbase/mdxfile.h"
+#include "platform/dbase/memofile.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace gb::dbase {
+
+// Options of an index tag.
+struct TagOptions {
+    bool descending = false;
+    bool unique = false;
+};
+
+// A tag as the table lists it.
+struct TagInfo {
+    QString name;
+    QString expression;
+    TagOptions options;
+    char keyType = 'C';
+    int keyLength = 0;
+};
+
+// One dBASE table with its memo file and production index, and a cursor on it.
+//
+// Folder, file name, exclusive flag and current tag are set while the table is closed (the
+// current tag may also change while it is open). A shared open lets other tables and
+// processes open it shared too; an exclusive open needs the table to be free and keeps
+// everyone else out. A row in edit mode is locked for every other cursor and process.
+// Every failure throws DbError (EngineError for an unreadable memo) naming the file.
+class DbfTable {
+public:
+    enum class State { Inactive, Browse, Edit, Insert, SetKey };
+    using Handler = std::function<void(DbfTable &)>;
+
+    DbfTable();
+    ~DbfTable();
+    DbfTable(const DbfTable &) = delete;
+    DbfTable &operator=(const DbfTable &) = delete;
+
+    // --- configuration
+    void setFolder(const QString &folder);
+    const QString &folder() const { return m_folder; }
+    void setFileName(const QString &fileName);
+    const QString &fileName() const { return m_fileName; }
+    QString path() const; // folder + file name, found without regard to letter case
+    void setExclusive(bool exclusive);
+    bool isExclusive() const { return m_exclusive; }
+    // Empty: physical order. Switching while open moves to the first row of the new order.
+    void setCurrentTag(const QString &tagName);
+    const QString &currentTag() const { return m_tagName; }
+
+    // --- open and close
+    void open();
+    void close(); // discards a pending edit
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isReadOnly() const;
+
+    // --- tags
+    void refreshTags();
+    QVector<TagInfo> tags() const;
+    void addTag(const QString &name, const QString &expression, TagOptions options); // exclusive use
+    void deleteTag(const QString &name);                                             // exclusive use
+
+    // --- moving
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int n); // returns how many rows it moved
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool hasRow() const { return m_recno != 0; }
+    uint32_t recno() const { return m_recno; } // physical record number of the current row, 0 for none
+    int64_t rowCount();                        // rows in the current range and order
+    int64_t recordCount();                     // same: rows in the current range
+    void gotoRecno(uint32_t recno);            // positions on a physical record number
+
+    // --- ranges: column values written into a key row are turned into key bounds through
+    // the current tag's expression.
+    void setRangeStart();
+    void setRangeEnd();
+    void applyRange();
+    void cancelRange();
+    bool hasRange() const { return m_rangeApplied; }
+    // Exact find of a key on the current tag; on success the cursor is on the row.
+    bool findKey(const QString &key);
+
+    // --- editing
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    Handler afterInsert;
+    Handler beforePost;
+
+    // --- columns by position
+    int fieldCount() const { return int(m_header.fields.size()); }
+    const FieldDef &field(int index) const;
+    const FieldList &fields() const { return m_header.fields; }
+    int fieldIndex(const QString &name) const;
+    int decimals(int index) const { return field(index).decimals; }
+
+    QString asString(int index) const;
+    double asFloat(int index) const;
+    int64_t asInteger(int index) const;
+    QDate asDate(int index) const;
+    bool isEmpty(int index) const;
+    QStringList memoLines(int index) const;
+    QByteArray asBytes(int index) const; // memo or binary content, raw
+    void setString(int index, const QString &value);
+    void setFloat(int index, double value);
+    void setInteger(int index, int64_t value);
+    void setDate(int index, const QDate &value);
+    void setBytes(int index, const QByteArray &value);
+    void clearField(int index);
+    void copyField(int index, const DbfTable &source, int sourceIndex);
+
+    // --- whole table (the table must be open exclusively unless noted)
+    void saveChanges(); // the posted rows are on disk when it returns (shared use is fine)
+    void emptyTable();
+    void pack(bool regenerateIndexes);
+    void regenerateIndexes();
+    QStringList check(); // consistency of table, memo and index; one line per problem
+
+    // The memo file's path when the table has one.
+    QString memoPath() const;
+    QString indexPath() const;
+    const DbfHeader &header() const { return m_header; }
+
+private:
+    friend class TableRowView;
+    struct Key;
+
+    void requireOpen() const;
+    void requireBrowse(const char *what) const;
+    void requireWritable() const;
+    void requireExclusive(const char *what) const;
+    [[noreturn]] void fail(const QString &what) const;
+
+    void openFiles();
+    void closeFiles();
+    void readHeader();
+    void writeFileHeader();
+    uint32_t diskRecordCount() const;
+    void checkIndexFreshness();
+    void rebuildAllTags();
+    std::vector<KeyEntry> collectKeys(const KeyExpression &expr) const;
+
+    void lockUpdate(bool exclusive);
+    void unlockUpdate();
+    struct UpdateGuard;
+
+    bool readRecord(uint32_t recno, QByteArray &out) const; // false past the end
+    bool loadRow(uint32_t recno);                           // false when deleted or gone
+    void clearRow();
+    bool positionFromIndex(bool forward);
+    bool inRange(const QByteArray &key) const;
+    int tagIndex() const;
+    void compileTags();
+    QByteArray keyFor(int tag, const QByteArray &record, const QHash<int, QByteArray> *memos) const;
+    QByteArray readMemo(const FieldDef &f, const QByteArray &record) const;
+    QByteArray &editBuffer(int index);
+    void releaseRecordLock();
+
+    QString m_folder;
+    QString m_fileName;
+    bool m_exclusive = false;
+    QString m_tagName;
+    State m_state = State::Inactive;
+
+    DbFile m_dbf;
+    MemoFile m_memo;
+    MdxFile m_mdx;
+    bool m_hasMemo = false;
+    bool m_hasMdx = false;
+    DbfHeader m_header;
+    QVector<KeyExpression> m_exprs; // one per tag of m_mdx, invalid where it does not compile
+
+    // cursor
+    uint32_t m_recno = 0;
+    QByteArray m_record;   // current row as read
+    QByteArray m_original; // the row as it was when edit began
+    QHash<int, QByteArray> m_pendingMemos;
+    bool m_eof = true;
+    bool m_bof = true;
+    MdxFile::Cursor m_cursor;
+    int m_cursorTag = -1;
+    uint32_t m_lockedRecno = 0;
+    int m_updateDepth = 0;
+
+    // ranges
+    QByteArray m_rangeStartRow;
+    QByteArray m_rangeEndRow;
+    bool m_editingStart = true;
+    bool m_rangeApplied = false;
+    QByteArray m_rangeLo;
+    QByteArray m_rangeHi;
+    State m_stateBeforeKey = State::Browse;
+};
+
+// Operations on table files that are not open (other than through their own table object).
+namespace engine {
+
+// Creates an empty table with these columns, a memo file when a column needs one, and an
+// empty production index when withIndex is set. Overwrites existing files of that name.
+void createTable(const QString &folder, const QString &fileName, const FieldList &fields, bool withIndex);
+// Copies the table, memo and index files; an existing destination is overwritten.
+void copyTable(const QString &sourcePath, const QString &destinationPath);
+void renameTable(const QString &folder, const QString &oldName, const QString &newName);
+// Removes the table, memo and index files; DbError when someone has the table open.
+void deleteTable(const QString &folder, const QString &fileName);
+// The stem of a table file name: the part before the first ".".
+QString stem(const QString &fileName);
+
+} // namespace engine
+
+} // namespace gb::dbase

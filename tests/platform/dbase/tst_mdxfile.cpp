@@ -1,0 +1,881 @@
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/mdxfile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+
+using namespace gb::dbase;
+
+namespace {
+
+const QString kIndexDump = QStringLiteral("/usr/bin/index_dump");
+
+struct Entry {
+    QByteArray key;
+    uint32_t recno = 0;
+};
+
+// Tag order as the index keeps it: key (memcmp for 'C', the double for 'D'), reversed for a
+// descending tag, then ascending record number.
+struct Order {
+    char type = 'C';
+    bool descending = false;
+    int compareKey(const QByteArray &a, const QByteArray &b) const {
+        int c = 0;
+        if (type == 'D') {
+            double x, y;
+            std::memcpy(&x, a.constData(), 8);
+            std::memcpy(&y, b.constData(), 8);
+            c = x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+            c = std::memcmp(a.constData(), b.constData(), size_t(a.size()));
+            c = (c > 0) - (c < 0);
+        }
+        return descending ? -c : c;
+    }
+    bool operator()(const Entry &a, const Entry &b) const {
+        const int c = compareKey(a.key, b.key);
+        return c != 0 ? c < 0 : a.recno < b.recno;
+    }
+};
+
+using Model = std::set<Entry, Order>;
+
+QByteArray charKey(const QByteArray &text, int length) {
+    QByteArray k = text.left(length);
+    k.append(QByteArray(length - k.size(), ' '));
+    return k;
+}
+
+QByteArray dateKey(double julian) {
+    QByteArray k(8, '\0');
+    std::memcpy(k.data(), &julian, 8);
+    return k;
+}
+
+TagDef charTag(const QByteArray &name, int length, bool descending = false) {
+    TagDef d;
+    d.name = name;
+    d.expression = "UPPER(" + name + ")";
+    d.keyType = 'C';
+    d.keyLength = length;
+    d.descending = descending;
+    return d;
+}
+
+std::vector<KeyEntry> toKeyEntries(const std::vector<Entry> &v) {
+    std::vector<KeyEntry> out;
+    out.reserve(v.size());
+    for (const Entry &e : v)
+        out.push_back(KeyEntry{e.key, e.recno});
+    return out;
+}
+
+std::vector<Entry> walkForward(const MdxFile &mdx, int tag) {
+    std::vector<Entry> out;
+    MdxFile::Cursor c(&mdx, tag);
+    for (bool ok = c.first(); ok; ok = c.next())
+        out.push_back({c.key(), c.recno()});
+    return out;
+}
+
+std::vector<Entry> walkBackward(const MdxFile &mdx, int tag) {
+    std::vector<Entry> out;
+    MdxFile::Cursor c(&mdx, tag);
+    for (bool ok = c.last(); ok; ok = c.prev())
+        out.push_back({c.key(), c.recno()});
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+bool sameEntries(const std::vector<Entry> &a, const std::vector<Entry> &b) {
+    if (a.size() != b.size()) {
+        qWarning() << "sizes differ:" << a.size() << b.size();
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].key != b[i].key || a[i].recno != b[i].recno) {
+            qWarning() << "entry" << i << "differs:" << a[i].key << a[i].recno << b[i].key << b[i].recno;
+            return false;
+        }
+    return true;
+}
+
+std::vector<Entry> fromModel(const Model &m) {
+    return std::vector<Entry>(m.begin(), m.end());
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+uint32_t le32At(const QByteArray &bytes, qsizetype pos) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData() + pos);
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void putLe32At(QByteArray &bytes, qsizetype pos, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        bytes[pos + i] = char((v >> (8 * i)) & 0xff);
+}
+
+// A minimal dBASE IV table with one character field, so that other programs find the table
+// that the production index names.
+QByteArray minimalDbf(const QByteArray &field, int width, const std::vector<QByteArray> &values) {
+    const int recordLength = 1 + width;
+    const int headerLength = 32 + 32 + 1;
+    QByteArray dbf(headerLength, '\0');
+    dbf[0] = 0x03;
+    dbf[1] = 126;
+    dbf[2] = 1;
+    dbf[3] = 1;
+    putLe32At(dbf, 4, uint32_t(values.size()));
+    dbf[8] = char(headerLength & 0xff);
+    dbf[9] = char(headerLength >> 8);
+    dbf[10] = char(recordLength & 0xff);
+    dbf[11] = char(recordLength >> 8);
+    dbf[28] = 1; // has a production index
+    std::memcpy(dbf.data() + 32, field.constData(), size_t(std::min<qsizetype>(field.size(), 10)));
+    dbf[32 + 11] = 'C';
+    dbf[32 + 16] = char(width);
+    dbf[64] = 0x0D;
+    for (const QByteArray &v : values) {
+        dbf.append(' ');
+        dbf.append(charKey(v, width));
+    }
+    dbf.append(char(0x1A));
+    return dbf;
+}
+
+} // namespace
+
+class TestMdxFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void createOpenRoundTrip();
+    void bulkWalks_data();
+    void bulkWalks();
+    void randomInsertRemove_data();
+    void randomInsertRemove();
+    void seekAndSeekLast();
+    void duplicatesAcrossLeaves();
+    void countRange();
+    void deleteAddAndLimit();
+    void spaceIsReused();
+    void secondObjectSeesChanges();
+    void damagedFiles_data();
+    void damagedFiles();
+    void indexDumpReadsOurFile();
+    void performance();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void TestMdxFile::createOpenRoundTrip() {
+    const QString file = path(QStringLiteral("round.mdx"));
+    MdxFile::create(file, "/some/folder/round.dbf");
+    TagDef a = charTag("NAME", 20);
+    TagDef b = charTag("CITY", 30, true);
+    b.unique = true;
+    b.forExpression = "ACTIVE .AND. .NOT. DELETED()";
+    TagDef c;
+    c.name = "BORN";
+    c.expression = "BIRTHDATE";
+    c.keyType = 'D';
+    c.keyLength = 8;
+    {
+        MdxFile mdx;
+        mdx.open(file, true);
+        QCOMPARE(mdx.tags().size(), 0);
+        const uint32_t g0 = mdx.generation();
+        QCOMPARE(mdx.addTag(a, {{charKey("SMITH", 20), 1}, {charKey("JONES", 20), 2}}), 0);
+        QCOMPARE(mdx.addTag(b, {}), 1);
+        QCOMPARE(mdx.addTag(c, {{dateKey(2451545.0), 1}}), 2);
+        QVERIFY(mdx.generation() != g0);
+    }
+    const QByteArray bytes = readAll(file);
+    QCOMPARE(bytes.mid(4, 6), QByteArray("ROUND\0", 6));
+    QCOMPARE(int(bytes[24]), 1); // production index
+    MdxFile mdx;
+    mdx.open(file, false);
+    QCOMPARE(mdx.tags().size(), 3);
+    const TagDef defs[] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        const TagDef &got = mdx.tags()[i];
+        QCOMPARE(got.name, defs[i].name);
+        QCOMPARE(got.expression, defs[i].expression);
+        QCOMPARE(got.forExpression, defs[i].forExpression);
+        QCOMPARE(got.keyType, defs[i].keyType);
+        QCOMPARE(got.keyLength, defs[i].keyLength);
+        QCOMPARE(got.descending, defs[i].descending);
+        QCOMPARE(got.unique, defs[i].unique);
+        QVERIFY(mdx.check(i).isEmpty());
+    }
+    QCOMPARE(mdx.findTag("city"), 1);
+    QCOMPARE(mdx.findTag("nope"), -1);
+    const std::vector<Entry> names = walkForward(mdx, 0);
+    QCOMPARE(names.size(), size_t(2));
+    QCOMPARE(names[0].key, charKey("JONES", 20));
+    QCOMPARE(names[1].recno, 1u);
+    QCOMPARE(mdx.countRange(1, nullptr, nullptr), 0);
+    MdxFile::Cursor empty(&mdx, 1);
+    QVERIFY(!empty.first());
+    QVERIFY(!empty.last());
+    QVERIFY(!empty.isValid());
+    QVERIFY_THROWS_EXCEPTION(DbError, mdx.insertKey(0, charKey("X", 20), 3)); // read-only
+    QVERIFY_THROWS_EXCEPTION(DbError, mdx.setDataFileName("OTHER.DBF"));
+
+    // Renaming the table rewrites the name the header holds; a reader notices the change.
+    MdxFile writer;
+    writer.open(file, true);
+    const uint32_t g = mdx.generation();
+    writer.setDataFileName("/elsewhere/Renamed.dbf");
+    writer.sync();
+    QVERIFY(mdx.generation() != g);
+    QCOMPARE(readAll(file).mid(4, 16), QByteArray("RENAMED").append(QByteArray(9, '\0')));
+    mdx.refresh();
+    QCOMPARE(mdx.tags().size(), 3);
+    QCOMPARE(walkForward(mdx, 0).size(), size_t(2));
+}
+
+void TestMdxFile::bulkWalks_data() {
+    QTest::addColumn<int>("keyLength");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("distinct");
+    QTest::addColumn<bool>("dates");
+    QTest::newRow("short keys, many duplicates") << 10 << false << 5000 << 40 << false;
+    QTest::newRow("descending, many duplicates") << 10 << true << 5000 << 40 << false;
+    QTest::newRow("30-byte keys, few duplicates") << 30 << false << 3000 << 2500 << false;
+    QTest::newRow("100-byte keys descending") << 100 << true << 2000 << 300 << false;
+    QTest::newRow("single key") << 12 << false << 1500 << 1 << false;
+    QTest::newRow("one entry") << 12 << false << 1 << 1 << false;
+    QTest::newRow("dates") << 8 << false << 4000 << 700 << true;
+    QTest::newRow("dates descending") << 8 << true << 4000 << 700 << true;
+}
+
+void TestMdxFile::bulkWalks() {
+    QFETCH(int, keyLength);
+    QFETCH(bool, descending);
+    QFETCH(int, count);
+    QFETCH(int, distinct);
+    QFETCH(bool, dates);
+    const QString file = path(QStringLiteral("bulk.mdx"));
+    MdxFile::create(file, "bulk");
+    QRandomGenerator rng(uint32_t(count * 7 + keyLength));
+    std::vector<Entry> entries;
+    for (int i = 0; i < count; ++i) {
+        const int v = int(rng.bounded(distinct));
+        const QByteArray key = dates ? dateKey(2400000.0 + v * 1.5 - 300)
+                                     : charKey("K" + QByteArray::number(v * 7919 % 100003), keyLength);
+        entries.push_back({key, uint32_t(i + 1)});
+    }
+    TagDef def = charTag("T", keyLength, descending);
+    if (dates)
+        def.keyType = 'D';
+    MdxFile mdx;
+    mdx.open(file, true);
+    const int tag = mdx.addTag(def, toKeyEntries(entries));
+    std::sort(entries.begin(), entries.end(), Order{def.keyType, descending});
+    QVERIFY(sameEntries(walkForward(mdx, tag), entries));
+    QVERIFY(sameEntries(walkBackward(mdx, tag), entries));
+    QCOMPARE(mdx.countRange(tag, nullptr, nullptr), int64_t(count));
+    QCOMPARE(mdx.check(tag), QStringList());
+    // The same after reopening, through a read-only object.
+    MdxFile other;
+    other.open(file, false);
+    QVERIFY(sameEntries(walkForward(other, tag), entries));
+}
+
+void TestMdxFile::randomInsertRemove_data() {
+    QTest::addColumn<int>("keyLength");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("alphabet");
+    QTest::newRow("ascending, duplicates") << 12 << false << 300;
+    QTest::newRow("descending, duplicates") << 12 << true << 300;
+    QTest::newRow("long keys, narrow blocks") << 90 << false << 5000;
+    QTest::newRow("one key") << 8 << false << 1;
+}
+
+void TestMdxFile::randomInsertRemove() {
+    QFETCH(int, keyLength);
+    QFETCH(bool, descending);
+    QFETCH(int, alphabet);
+    const QString file = path(QStringLiteral("random.mdx"));
+    MdxFile::create(file, "random");
+    MdxFile mdx;
+    mdx.open(file, true);
+    const int tag = mdx.addTag(charTag("R", keyLength, descending), {});
+    Model model(Order{'C', descending});
+    QRandomGenerator rng(uint32_t(keyLength * 31 + alphabet));
+    auto randomKey = [&] { return charKey("k" + QByteArray::number(rng.bounded(alphabet)), keyLength); };
+    auto verify = [&](int step) {
+        const std::vector<Entry> expected = fromModel(model);
+        if (!sameEntries(walkForward(mdx, tag), expected))
+            return QStringLiteral("forward walk differs at step %1").arg(step);
+        if (!sameEntries(walkBackward(mdx, tag), expected))
+            return QStringLiteral("backward walk differs at step %1").arg(step);
+        const QStringList problems = mdx.check(tag);
+        if (!problems.isEmpty())
+            return QStringLiteral("step %1: %2").arg(step).arg(problems.join(QLatin1Char('\n')));
+        if (mdx.countRange(tag, nullptr, nullptr) != int64_t(model.size()))
+            return QStringLiteral("count differs at step %1").arg(step);
+        return QString();
+    };
+    // Grow to several levels, then churn, then drain.
+    const int phases[][2] = {{12000, 90}, {8000, 50}, {12000, 5}};
+    int step = 0;
+    uint32_t nextRecno = 1;
+    for (const auto &phase : phases) {
+        for (int i = 0; i < phase[0]; ++i, ++step) {
+            const bool insert = int(rng.bounded(100)) < phase[1] || model.empty();
+            if (insert) {
+                const Entry e{randomKey(),
+                              rng.bounded(4) == 0 ? uint32_t(rng.bounded(nextRecno) + 1) : nextRecno++};
+                mdx.insertKey(tag, e.key, e.recno);
+                model.insert(e);
+            } else if (rng.bounded(10) == 0) {
+                // Removing an entry that is not there changes nothing.
+                const Entry e{randomKey(), nextRecno + 5};
+                QVERIFY(!mdx.removeKey(tag, e.key, e.recno));
+            } else {
+                auto it = model.begin();
+                std::advance(it, rng.bounded(int(model.size())));
+                QVERIFY(mdx.removeKey(tag, it->key, it->recno));
+                model.erase(it);
+            }
+            if (step % 700 == 0) {
+                const QString problem = verify(step);
+                QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            }
+        }
+    }
+    while (!model.empty()) {
+        auto it = model.begin();
+        std::advance(it, rng.bounded(int(model.size())));
+        QVERIFY(mdx.removeKey(tag, it->key, it->recno));
+        model.erase(it);
+    }
+    const QString problem = verify(step);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    MdxFile::Cursor c(&mdx, tag);
+    QVERIFY(!c.first());
+    mdx.insertKey(tag, randomKey(), 1);
+    QVERIFY(c.first());
+}
+
+void TestMdxFile::seekAndSeekLast() {
+    const QString file = path(QStringLiteral("seek.mdx"));
+    MdxFile::create(file, "seek");
+    MdxFile mdx;
+    mdx.open(file, true);
+    // Keys k0010, k0020, ... k5000, each twice (record numbers 2v and 2v+1).
+    std::vector<KeyEntry> entries;
+    for (int v = 10; v <= 5000; v += 10) {
+        const QByteArray key = charKey(QByteArray::number(v).rightJustified(5, '0'), 6);
+        entries.push_back({key, uint32_t(2 * v)});
+        entries.push_back({key, uint32_t(2 * v + 1)});
+    }
+    const int up = mdx.addTag(charTag("UP", 6), entries);
+    const int down = mdx.addTag(charTag("DOWN", 6, true), entries);
+    auto k = [](int v) { return charKey(QByteArray::number(v).rightJustified(5, '0'), 6); };
+    MdxFile::Cursor c(&mdx, up);
+    QVERIFY(c.seek(k(100), 0));
+    QCOMPARE(c.key(), k(100));
+    QCOMPARE(c.recno(), 200u);
+    QVERIFY(c.seek(k(100), 201));
+    QCOMPARE(c.recno(), 201u);
+    QVERIFY(c.seek(k(100), 202)); // after both entries of the key
+    QCOMPARE(c.key(), k(110));
+    QCOMPARE(c.recno(), 220u);
+    QVERIFY(c.seek(k(105), 0)); // between keys
+    QCOMPARE(c.key(), k(110));
+    QVERIFY(c.seek(k(0), 0)); // before all
+    QCOMPARE(c.key(), k(10));
+    QVERIFY(!c.seek(k(9999), 0)); // beyond all
+    QVERIFY(!c.isValid());
+    QVERIFY(c.seekLast(k(100), UINT32_MAX));
+    QCOMPARE(c.key(), k(100));
+    QCOMPARE(c.recno(), 201u);
+    QVERIFY(c.seekLast(k(100), 200));
+    QCOMPARE(c.recno(), 200u);
+    QVERIFY(c.seekLast(k(100), 199)); // before both entries of the key
+    QCOMPARE(c.key(), k(90));
+    QCOMPARE(c.recno(), 181u);
+    QVERIFY(c.seekLast(k(105), 0));
+    QCOMPARE(c.key(), k(100));
+    QVERIFY(c.seekLast(k(9999), 0));
+    QCOMPARE(c.key(), k(5000));
+    QCOMPARE(c.recno(), 10001u);
+    QVERIFY(!c.seekLast(k(5), UINT32_MAX));
+    // Walking on from a seek.
+    QVERIFY(c.seek(k(2500), 5001));
+    QVERIFY(c.next());
+    QCOMPARE(c.key(), k(2510));
+    QVERIFY(c.prev());
+    QVERIFY(c.prev());
+    QCOMPARE(c.key(), k(2500));
+    QCOMPARE(c.recno(), 5000u);
+    // A descending tag: "at or after" follows tag order.
+    MdxFile::Cursor d(&mdx, down);
+    QVERIFY(d.seek(k(105), 0));
+    QCOMPARE(d.key(), k(100));
+    QCOMPARE(d.recno(), 200u);
+    QVERIFY(d.seekLast(k(105), 0));
+    QCOMPARE(d.key(), k(110));
+    QCOMPARE(d.recno(), 221u);
+    QVERIFY(d.first());
+    QCOMPARE(d.key(), k(5000));
+    QVERIFY(!d.seek(k(5), 0));
+}
+
+void TestMdxFile::duplicatesAcrossLeaves() {
+    const QString file = path(QStringLiteral("dups.mdx"));
+    MdxFile::create(file, "dups");
+    MdxFile mdx;
+    mdx.open(file, true);
+    // 3000 entries of one key between a few others: the key spans dozens of leaves.
+    std::vector<KeyEntry> entries;
+    for (uint32_t r = 1; r <= 3000; ++r)
+        entries.push_back({charKey("SAME", 10), r * 3});
+    for (uint32_t r = 1; r <= 200; ++r) {
+        entries.push_back({charKey("AAA", 10), r});
+        entries.push_back({charKey("ZZZ", 10), r});
+    }
+    const int tag = mdx.addTag(charTag("D", 10), entries);
+    MdxFile::Cursor c(&mdx, tag);
+    for (uint32_t r : {0u, 1u, 3u, 4u, 1500u, 1502u, 4500u, 8999u, 9000u}) {
+        QVERIFY(c.seek(charKey("SAME", 10), r));
+        const uint32_t expected = r == 0 ? 3 : (r + 2) / 3 * 3;
+        QCOMPARE(c.key(), charKey("SAME", 10));
+        QCOMPARE(c.recno(), expected);
+    }
+    QVERIFY(c.seek(charKey("SAME", 10), 9001));
+    QCOMPARE(c.key(), charKey("ZZZ", 10));
+    QCOMPARE(c.recno(), 1u);
+    QVERIFY(c.seekLast(charKey("SAME", 10), 4501));
+    QCOMPARE(c.recno(), 4500u);
+    const QByteArray same = charKey("SAME", 10);
+    QCOMPARE(mdx.countRange(tag, &same, &same), 3000);
+    // Inserting and removing in the middle of the run keeps everything in order.
+    for (uint32_t r = 2; r < 9000; r += 3)
+        mdx.insertKey(tag, same, r);
+    QVERIFY(mdx.removeKey(tag, same, 4500));
+    QVERIFY(!mdx.removeKey(tag, same, 4500));
+    QVERIFY(c.seek(same, 4499));
+    QCOMPARE(c.recno(), 4499u);
+    QVERIFY(c.next());
+    QCOMPARE(c.recno(), 4502u); // 4500 is gone and 4501 was never there
+    QCOMPARE(mdx.countRange(tag, &same, &same), 5999);
+    QCOMPARE(mdx.check(tag), QStringList());
+}
+
+void TestMdxFile::countRange() {
+    const QString file = path(QStringLiteral("count.mdx"));
+    MdxFile::create(file, "count");
+    MdxFile mdx;
+    mdx.open(file, true);
+    QRandomGenerator rng(99);
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 20000; ++r)
+        entries.push_back({charKey(QByteArray::number(rng.bounded(3000)).rightJustified(4, '0'), 8), r});
+    for (bool descending : {false, true}) {
+        const int tag = mdx.addTag(charTag(descending ? "DOWN" : "UP", 8, descending), toKeyEntries(entries));
+        const Order order{'C', descending};
+        auto expected = [&](const QByteArray *lo, const QByteArray *hi) {
+            int64_t n = 0;
+            for (const Entry &e : entries)
+                if ((!lo || order.compareKey(e.key, *lo) >= 0) && (!hi || order.compareKey(e.key, *hi) <= 0))
+                    ++n;
+            return n;
+        };
+        QCOMPARE(mdx.countRange(tag, nullptr, nullptr), 20000);
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray a = charKey(QByteArray::number(rng.bounded(3100)).rightJustified(4, '0'), 8);
+            const QByteArray b = charKey(QByteArray::number(rng.bounded(3100)).rightJustified(4, '0'), 8);
+            QCOMPARE(mdx.countRange(tag, &a, &b), expected(&a, &b));
+            QCOMPARE(mdx.countRange(tag, &a, nullptr), expected(&a, nullptr));
+            QCOMPARE(mdx.countRange(tag, nullptr, &b), expected(nullptr, &b));
+            QCOMPARE(mdx.countRange(tag, &a, &a), expected(&a, &a));
+        }
+    }
+}
+
+void TestMdxFile::deleteAddAndLimit() {
+    const QString file = path(QStringLiteral("limit.mdx"));
+    MdxFile::create(file, "limit");
+    MdxFile mdx;
+    mdx.open(file, true);
+    for (int i = 0; i < MdxFile::kMaxTags; ++i) {
+        std::vector<KeyEntry> entries;
+        for (uint32_t r = 1; r <= uint32_t(10 * i); ++r)
+            entries.push_back({charKey("V" + QByteArray::number(r % 17), 6), r});
+        QCOMPARE(mdx.addTag(charTag("TAG" + QByteArray::number(i), 6, i % 2 == 1), entries), i);
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, mdx.addTag(charTag("ONEMORE", 6), {}));
+    QVERIFY_THROWS_EXCEPTION(DbError, mdx.addTag(charTag("tag3", 6), {})); // name taken
+    try {
+        mdx.addTag(charTag("ONEMORE", 6), {});
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY(e.message().contains(QStringLiteral("limit.mdx")));
+    }
+    mdx.deleteTag(mdx.findTag("TAG5"));
+    mdx.deleteTag(mdx.findTag("TAG0"));
+    QCOMPARE(mdx.tags().size(), MdxFile::kMaxTags - 2);
+    QCOMPARE(mdx.findTag("TAG5"), -1);
+    QCOMPARE(mdx.addTag(charTag("AGAIN", 6), {{charKey("X", 6), 7}}), MdxFile::kMaxTags - 2);
+    QCOMPARE(mdx.addTag(charTag("TAG5", 6), {}), MdxFile::kMaxTags - 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, mdx.addTag(charTag("ONEMORE", 6), {}));
+
+    MdxFile again;
+    again.open(file, false);
+    QCOMPARE(again.tags().size(), MdxFile::kMaxTags);
+    for (int i = 0; i < again.tags().size(); ++i) {
+        QCOMPARE(again.check(i), QStringList());
+        QCOMPARE(again.tags()[i].name, mdx.tags()[i].name);
+    }
+    const int t7 = again.findTag("TAG7");
+    QCOMPARE(again.countRange(t7, nullptr, nullptr), 70);
+    QCOMPARE(again.tags()[t7].descending, true);
+}
+
+void TestMdxFile::spaceIsReused() {
+    const QString file = path(QStringLiteral("space.mdx"));
+    MdxFile::create(file, "space");
+    MdxFile mdx;
+    mdx.open(file, true);
+    std::vector<KeyEntry> entries;
+    for (uint32_t r = 1; r <= 20000; ++r)
+        entries.push_back({charKey(QByteArray::number(r * 37 % 20011), 20), r});
+    int tag = mdx.addTag(charTag("A", 20), entries);
+    mdx.addTag(charTag("B", 20), entries);
+    const qint64 size = QFileInfo(file).size();
+    for (int round = 0; round < 5; ++round) {
+        mdx.rebuildTag(tag, entries);
+        mdx.deleteTag(tag);
+        tag = mdx.addTag(charTag("A", 20), entries);
+    }
+    QVERIFY2(QFileInfo(file).size() <= size + 8 * 1024,
+             qPrintable(QStringLiteral("%1 -> %2").arg(size).arg(QFileInfo(file).size())));
+    // Emptying a tag by removals, then filling it again, reuses the blocks given back.
+    for (const KeyEntry &e : entries)
+        QVERIFY(mdx.removeKey(tag, e.key, e.recno));
+    for (const KeyEntry &e : entries)
+        mdx.insertKey(tag, e.key, e.recno);
+    QVERIFY2(QFileInfo(file).size() <= size * 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(size).arg(QFileInfo(file).size())));
+    QCOMPARE(mdx.check(tag), QStringList());
+    QCOMPARE(mdx.check(mdx.findTag("B")), QStringList());
+    QCOMPARE(mdx.countRange(tag, nullptr, nullptr), 20000);
+}
+
+void TestMdxFile::secondObjectSeesChanges() {
+    const QString file = path(QStringLiteral("shared.mdx"));
+    MdxFile::create(file, "shared");
+    MdxFile writer;
+    writer.open(file, true);
+    Model model(Order{'C', false});
+    std::vector<KeyEntry> entries;
+    for (uint32_t r = 1; r <= 4000; ++r) {
+        const Entry e{charKey(QByteArray::number(r * 2).rightJustified(6, '0'), 8), r};
+        entries.push_back({e.key, e.recno});
+        model.insert(e);
+    }
+    const int tag = writer.addTag(charTag("S", 8), entries);
+
+    MdxFile reader;
+    reader.open(file, false);
+    QCOMPARE(reader.tags().size(), 1);
+    MdxFile::Cursor c(&reader, tag);
+    QVERIFY(c.seek(charKey("004000", 8), 0));
+    QCOMPARE(c.recno(), 2000u);
+
+    // Entries just after the reader's position, and the next one removed.
+    const uint32_t g = reader.generation();
+    writer.insertKey(tag, charKey("004001", 8), 9001);
+    writer.insertKey(tag, charKey("004000", 8), 9002);
+    QVERIFY(writer.removeKey(tag, charKey("004002", 8), 2001));
+    QVERIFY(reader.generation() != g);
+    QVERIFY(c.next());
+    QCOMPARE(c.key(), charKey("004000", 8));
+    QCOMPARE(c.recno(), 9002u);
+    QVERIFY(c.next());
+    QCOMPARE(c.key(), charKey("004001", 8));
+    // The entry the cursor stands on goes away: the cursor carries on from where it was.
+    QVERIFY(writer.removeKey(tag, charKey("004001", 8), 9001));
+    QVERIFY(c.next());
+    QCOMPARE(c.key(), charKey("004004", 8));
+    QVERIFY(c.prev());
+    QCOMPARE(c.key(), charKey("004000", 8));
+    QCOMPARE(c.recno(), 9002u);
+
+    // Many inserts that split blocks all around the cursor, then a full walk from it.
+    QRandomGenerator rng(5);
+    model.erase(Entry{charKey("004002", 8), 2001});
+    model.insert(Entry{charKey("004000", 8), 9002});
+    QVERIFY(c.seek(charKey("004000", 8), 0));
+    for (int i = 0; i < 3000; ++i) {
+        const Entry e{charKey(QByteArray::number(rng.bounded(9000)).rightJustified(6, '0'), 8),
+                      10000u + uint32_t(i)};
+        writer.insertKey(tag, e.key, e.recno);
+        model.insert(e);
+        if (i % 100 == 0) {
+            auto it = model.begin();
+            std::advance(it, rng.bounded(int(model.size())));
+            if (!(it->key == c.key() && it->recno == c.recno())) {
+                QVERIFY(writer.removeKey(tag, it->key, it->recno));
+                model.erase(it);
+            }
+        }
+        if (i % 10 == 0) {
+            auto it = model.find(Entry{c.key(), c.recno()});
+            QVERIFY(it != model.end());
+            ++it;
+            QCOMPARE(c.next(), it != model.end());
+            if (it != model.end()) {
+                QCOMPARE(c.key(), it->key);
+                QCOMPARE(c.recno(), it->recno);
+            }
+        }
+    }
+    reader.refresh();
+    QVERIFY(sameEntries(walkForward(reader, tag), fromModel(model)));
+    QCOMPARE(reader.countRange(tag, nullptr, nullptr), int64_t(model.size()));
+
+    // A tag added by the writer shows up in the reader after refresh().
+    writer.addTag(charTag("NEW", 4), {{charKey("A", 4), 1}});
+    reader.refresh();
+    QCOMPARE(reader.tags().size(), 2);
+    QCOMPARE(reader.tags()[1].name, QByteArray("NEW"));
+}
+
+void TestMdxFile::damagedFiles_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *d :
+         {"truncated header", "tag header page out of range", "tag count 48", "root out of range",
+          "child pointer out of range", "child pointer to itself", "child pointer to parent", "shared child",
+          "key count too big", "key length 0", "key length 101", "key item length too small",
+          "keys per block too many", "block size", "truncated blocks"})
+        QTest::newRow(d) << QString::fromLatin1(d);
+}
+
+void TestMdxFile::damagedFiles() {
+    QFETCH(QString, damage);
+    const QString file = path(QStringLiteral("damaged.mdx"));
+    MdxFile::create(file, "damaged");
+    {
+        MdxFile mdx;
+        mdx.open(file, true);
+        std::vector<KeyEntry> entries;
+        for (uint32_t r = 1; r <= 6000; ++r)
+            entries.push_back({charKey(QByteArray::number(r * 7 % 6007).rightJustified(5, '0'), 10), r});
+        mdx.addTag(charTag("FIRST", 10), entries);
+        mdx.addTag(charTag("SECOND", 10, true), entries);
+    }
+    QByteArray bytes = readAll(file);
+    const uint32_t headerPage = le32At(bytes, 544);
+    const qsizetype header = qsizetype(headerPage) * 512;
+    const uint32_t root = le32At(bytes, header);
+    const qsizetype rootAt = qsizetype(root) * 512;
+    const int item = int(uint8_t(bytes[header + 18]));
+    QVERIFY(le32At(bytes, rootAt) >= 1); // a branch with children to damage
+    QVERIFY(le32At(bytes, rootAt + 8 + le32At(bytes, rootAt) * item) != 0);
+    const uint32_t child0 = le32At(bytes, rootAt + 8);
+    const uint32_t child1 = le32At(bytes, rootAt + 8 + item);
+    if (damage == QLatin1String("truncated header"))
+        bytes.truncate(1000);
+    else if (damage == QLatin1String("tag header page out of range"))
+        putLe32At(bytes, 544, 0x7fffffff);
+    else if (damage == QLatin1String("tag count 48"))
+        bytes[28] = 48;
+    else if (damage == QLatin1String("root out of range"))
+        putLe32At(bytes, header, 123456);
+    else if (damage == QLatin1String("child pointer out of range"))
+        putLe32At(bytes, rootAt + 8 + item, 0xfffffff0);
+    else if (damage == QLatin1String("child pointer to itself"))
+        putLe32At(bytes, qsizetype(child0) * 512 + 8, child0);
+    else if (damage == QLatin1String("child pointer to parent"))
+        putLe32At(bytes, qsizetype(child1) * 512 + 8 + item, root);
+    else if (damage == QLatin1String("shared child"))
+        putLe32At(bytes, rootAt + 8 + item, child0);
+    else if (damage == QLatin1String("key count too big"))
+        putLe32At(bytes, qsizetype(child1) * 512, 5000);
+    else if (damage == QLatin1String("key length 0"))
+        bytes[header + 12] = 0, bytes[header + 13] = 0;
+    else if (damage == QLatin1String("key length 101"))
+        bytes[header + 12] = 101;
+    else if (damage == QLatin1String("key item length too small"))
+        bytes[header + 18] = 8;
+    else if (damage == QLatin1String("keys per block too many"))
+        bytes[header + 14] = char(200);
+    else if (damage == QLatin1String("block size"))
+        bytes[22] = 0, bytes[23] = 8;
+    else if (damage == QLatin1String("truncated blocks"))
+        bytes.truncate(bytes.size() / 2);
+    QVERIFY(writeAll(file, bytes));
+
+    // Every way of reading the file either works or gives DbError naming the file.
+    bool failed = false;
+    auto attempt = [&](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("damaged.mdx")), qPrintable(e.message()));
+            failed = true;
+        }
+    };
+    MdxFile mdx;
+    attempt([&] { mdx.open(file, true); });
+    if (mdx.isOpen()) {
+        for (int tag = 0; tag < mdx.tags().size(); ++tag) {
+            attempt([&] {
+                if (!mdx.check(tag).isEmpty())
+                    failed = true;
+            });
+            attempt([&] { walkForward(mdx, tag); });
+            attempt([&] { walkBackward(mdx, tag); });
+            attempt([&] { mdx.countRange(tag, nullptr, nullptr); });
+            for (int v = 0; v < 6000; v += 250) {
+                const QByteArray key = charKey(QByteArray::number(v).rightJustified(5, '0'), 10);
+                attempt([&] {
+                    MdxFile::Cursor c(&mdx, tag);
+                    if (c.seek(key, 0))
+                        for (int i = 0; i < 300 && c.next(); ++i) {
+                        }
+                });
+                attempt([&] { mdx.countRange(tag, &key, nullptr); });
+                attempt([&] { mdx.insertKey(tag, key, 100000 + uint32_t(v)); });
+                attempt([&] { mdx.removeKey(tag, key, uint32_t(v)); });
+            }
+            attempt([&] { mdx.rebuildTag(tag, {{charKey("A", 10), 1}}); });
+        }
+    }
+    QVERIFY2(failed, "the damage went unnoticed");
+}
+
+void TestMdxFile::indexDumpReadsOurFile() {
+    if (!QFileInfo::exists(kIndexDump))
+        QSKIP("index_dump (libdbd-xbase-perl) is not installed");
+    QTemporaryDir dir;
+    const QString mdxPath = dir.filePath(QStringLiteral("PARTS.MDX"));
+    MdxFile::create(mdxPath, "PARTS.DBF");
+    QRandomGenerator rng(2024);
+    std::vector<QByteArray> names;
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 3000; ++r) {
+        QByteArray name = "PART-" + QByteArray::number(rng.bounded(900)).rightJustified(4, '0');
+        names.push_back(name);
+        entries.push_back({charKey(name, 16), r});
+    }
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("PARTS.DBF")), minimalDbf("NAME", 16, names)));
+    MdxFile mdx;
+    mdx.open(mdxPath, true);
+    const int up = mdx.addTag(charTag("NAME", 16), toKeyEntries(entries));
+    const int down = mdx.addTag(charTag("NAMEDESC", 16, true), toKeyEntries(entries));
+    // Single inserts and removals too, so that split and emptied blocks are read back.
+    const int mixed = mdx.addTag(charTag("MIXED", 16), {});
+    for (const Entry &e : entries)
+        mdx.insertKey(mixed, e.key, e.recno);
+    for (size_t i = 0; i < entries.size(); i += 3)
+        QVERIFY(mdx.removeKey(mixed, entries[i].key, entries[i].recno));
+
+    for (int tag : {up, down, mixed}) {
+        QProcess p;
+        p.start(kIndexDump, {mdxPath, QString::fromLatin1(mdx.tags()[tag].name)});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        // Each line: the key's bytes, a blank, the record number.
+        std::vector<Entry> dumped;
+        qsizetype pos = 0;
+        while (pos < out.size()) {
+            const QByteArray key = out.mid(pos, 16);
+            pos += 16;
+            QCOMPARE(out[pos], ' ');
+            const qsizetype eol = out.indexOf('\n', pos);
+            QVERIFY(eol > pos);
+            dumped.push_back({key, out.mid(pos + 1, eol - pos - 1).toUInt()});
+            pos = eol + 1;
+        }
+        const std::vector<Entry> ours = walkForward(mdx, tag);
+        QVERIFY(ours.size() > 1000);
+        QVERIFY(sameEntries(dumped, ours));
+    }
+    QProcess list;
+    list.start(kIndexDump, {mdxPath});
+    QVERIFY(list.waitForFinished(60000));
+    QCOMPARE(list.readAllStandardOutput(), QByteArray("MIXED\nNAME\nNAMEDESC\n"));
+}
+
+void TestMdxFile::performance() {
+    const QString file = path(QStringLiteral("perf.mdx"));
+    MdxFile::create(file, "perf");
+    MdxFile mdx;
+    mdx.open(file, true);
+    QRandomGenerator rng(7);
+    std::vector<KeyEntry> entries;
+    const int n = 100000;
+    entries.reserve(n);
+    for (uint32_t r = 1; r <= uint32_t(n); ++r)
+        entries.push_back({charKey("CUSTOMER " + QByteArray::number(rng.bounded(1000000)), 30), r});
+    QElapsedTimer timer;
+    timer.start();
+    const int tag = mdx.addTag(charTag("CUST", 30), entries);
+    const qint64 bulkMs = timer.elapsed();
+    timer.restart();
+    for (int i = 0; i < 10000; ++i)
+        mdx.insertKey(tag, charKey("CUSTOMER " + QByteArray::number(rng.bounded(1000000)), 30),
+                      uint32_t(n + 1 + i));
+    const qint64 insertMs = timer.elapsed();
+    timer.restart();
+    const int64_t all = mdx.countRange(tag, nullptr, nullptr);
+    const qint64 countMs = timer.elapsed();
+    timer.restart();
+    int64_t walked = 0;
+    MdxFile::Cursor c(&mdx, tag);
+    for (bool ok = c.first(); ok; ok = c.next())
+        ++walked;
+    const qint64 walkMs = timer.elapsed();
+    timer.restart();
+    int removed = 0;
+    for (int i = 0; i < 10000; ++i)
+        removed += mdx.removeKey(tag, entries[size_t(i) * 7].key, entries[size_t(i) * 7].recno) ? 1 : 0;
+    const qint64 removeMs = timer.elapsed();
+    qInfo("bulk load of %d 30-byte keys: %lld ms; 10000 inserts: %lld ms; count of %lld: %lld ms; "
+          "cursor walk: %lld ms; 10000 removals: %lld ms",
+          n, bulkMs, insertMs, qlonglong(all), countMs, walkMs, removeMs);
+    QCOMPARE(all, int64_t(n + 10000));
+    QCOMPARE(walked, all);
+    QCOMPARE(removed, 10000);
+    QCOMPARE(mdx.check(tag), QStringList());
+    // Generous bounds: the machine is shared; the figures above are what matter.
+    QVERIFY(bulkMs < 2000);
+    QVERIFY(insertMs < 10000);
+}
+
+QTEST_GUILESS_MAIN(TestMdxFile)
+#include "tst_mdxfile.moc"

@@ -1,0 +1,680 @@
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/table.h"
+#include "support/dbtestutil.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+using namespace gb::dbase;
+using namespace gb::test;
+
+class TestTable : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString folder() const { return m_dir.path(); }
+
+    void makeSample(const QString &name = QStringLiteral("items.dbf")) {
+        engine::createTable(folder(), name, sampleFields(), true);
+    }
+    static void addRow(DbfTable &t, const QString &name, double price, const QDate &date = {},
+                       const QByteArray &notes = {}) {
+        t.append();
+        t.setString(ColName, name);
+        t.setFloat(ColPrice, price);
+        t.setDate(ColDate, date);
+        if (!notes.isEmpty())
+            t.setBytes(ColNotes, notes);
+        t.post();
+    }
+    static QStringList names(DbfTable &t) {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.asString(ColName);
+        return out;
+    }
+    static QStringList namesBackward(DbfTable &t) {
+        QStringList out;
+        for (t.last(); !t.bof(); t.prior())
+            out << t.asString(ColName);
+        return out;
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void cleanup() {
+        for (const QString &f : QDir(folder()).entryList(QDir::Files))
+            QFile::remove(folder() + QLatin1Char('/') + f);
+    }
+
+    void roundTripsEveryColumnType() {
+        makeSample();
+        QByteArray big(100000, Qt::Uninitialized);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char(QRandomGenerator::global()->bounded(256));
+        // memo sizes: empty, one byte, one 512-byte block with its 8-byte head, one over, many blocks
+        const QList<QByteArray> memos = {QByteArray(), "x", QByteArray(504, 'a'), QByteArray(505, 'b'),
+                                         QByteArray(5000, 'c')};
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            for (int i = 0; i < memos.size(); ++i) {
+                t.append();
+                t.setInteger(ColRecno, i + 1);
+                t.setString(ColMark, QStringLiteral("2"));
+                t.setString(ColName, QStringLiteral("Café №%1 é€").arg(i));
+                t.setFloat(ColPrice, 1234.5 + i);
+                t.setDate(ColDate, QDate(1999 + i, 12, 31));
+                t.setString(ColFlag, i % 2 ? QStringLiteral("T") : QStringLiteral("F"));
+                t.setBytes(ColNotes, memos[i]);
+                t.setBytes(ColPicture, i == 4 ? big : memos[i]);
+                t.post();
+            }
+            t.append();
+            t.post(); // an empty row
+        }
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QCOMPARE(t.rowCount(), memos.size() + 1);
+        t.first();
+        for (int i = 0; i < memos.size(); ++i, t.next()) {
+            QVERIFY(!t.eof());
+            QCOMPARE(t.asInteger(ColRecno), i + 1);
+            // "№" is not in Windows-1252 and is stored as "?"
+            QCOMPARE(t.asString(ColName), QStringLiteral("Café ?%1 é€").arg(i));
+            QCOMPARE(t.asFloat(ColPrice), 1234.5 + i);
+            QCOMPARE(t.asString(ColPrice), QString::number(1234.5 + i, 'f', 2));
+            QCOMPARE(t.asDate(ColDate), QDate(1999 + i, 12, 31));
+            QCOMPARE(t.asString(ColFlag), i % 2 ? QStringLiteral("T") : QStringLiteral("F"));
+            QCOMPARE(t.asBytes(ColNotes), memos[i]);
+            QCOMPARE(t.isEmpty(ColNotes), memos[i].isEmpty());
+            QCOMPARE(t.asBytes(ColPicture), i == 4 ? big : memos[i]);
+        }
+        QVERIFY(!t.eof());
+        for (int c = 0; c < t.fieldCount(); ++c)
+            QVERIFY2(t.isEmpty(c), qPrintable(QString::number(c)));
+        QVERIFY(!t.asDate(ColDate).isValid());
+        t.next();
+        QVERIFY(t.eof());
+    }
+
+    void editsMemoInPlaceAndElsewhere() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        addRow(t, QStringLiteral("A"), 1, {}, "first line\r\nsecond line");
+        QCOMPARE(t.memoLines(ColNotes),
+                 (QStringList{QStringLiteral("first line"), QStringLiteral("second line")}));
+        t.edit();
+        t.setBytes(ColNotes, QByteArray(3000, 'z'));
+        t.post();
+        t.edit();
+        t.setBytes(ColNotes, "short");
+        t.post();
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QCOMPARE(t.asBytes(ColNotes), QByteArray("short"));
+        t.edit();
+        t.clearField(ColNotes);
+        t.post();
+        QVERIFY(t.isEmpty(ColNotes));
+        QVERIFY(t.check().isEmpty());
+    }
+
+    void numericWidthIsChecked() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        t.append();
+        QVERIFY_THROWS_EXCEPTION(DbError, t.setFloat(ColPrice, 1e15));
+        t.setString(ColPrice, QStringLiteral("  "));
+        QVERIFY(t.isEmpty(ColPrice));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.setString(ColPrice, QStringLiteral("12a")));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.setString(ColDate, QStringLiteral("31.12.2020")));
+        t.cancel();
+        QCOMPARE(t.rowCount(), 0);
+    }
+
+    void readsThirdPartySamples_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("dBASE III") << "dbase_03.dbf" << 14 << 31;
+        QTest::newRow("dBASE III memo") << "dbase_83.dbf" << 67 << 15;
+        QTest::newRow("dBASE IV memo") << "dbase_8b.dbf" << 10 << 6;
+        QTest::newRow("FoxPro, code page 1251") << "cp1251.dbf" << 4 << 2;
+    }
+    void readsThirdPartySamples() {
+        QFETCH(QString, file);
+        QFETCH(int, records);
+        QFETCH(int, columns);
+        const QString dir = copySamples(folder() + QStringLiteral("/samples"));
+        DbfTable t;
+        openTable(t, dir, file);
+        QCOMPARE(t.fieldCount(), columns);
+        QCOMPARE(t.rowCount(), records);
+        int n = 0;
+        for (t.first(); !t.eof(); t.next()) {
+            for (int c = 0; c < t.fieldCount(); ++c)
+                if (t.field(c).type != 'B' && t.field(c).type != 'G')
+                    (void)t.asString(c);
+            ++n;
+        }
+        QCOMPARE(n, records);
+        QVERIFY(t.check().isEmpty());
+    }
+
+    void readsSampleValues() {
+        const QString dir = copySamples(folder() + QStringLiteral("/samples"));
+        DbfTable t;
+        openTable(t, dir, QStringLiteral("dbase_83.dbf"));
+        t.first();
+        QCOMPARE(t.asInteger(0), 87);
+        QCOMPARE(t.asString(5), QStringLiteral("1"));
+        QCOMPARE(t.asString(6), QStringLiteral("Assorted Petits Fours"));
+        QCOMPARE(t.asString(7), QStringLiteral("graphics/00000001/t_1.jpg"));
+        QCOMPARE(t.asFloat(12), 5.51);
+        QCOMPARE(t.asString(13), QStringLiteral("T"));
+        QVERIFY(
+            t.asString(11).startsWith(QStringLiteral("Our Original assortment...a little taste of heaven")));
+        QVERIFY(
+            t.asString(11).endsWith(QStringLiteral("Roasted Almond, Triple Chocolate, Chocolate Hazelnut,\r\n"
+                                                   "Grand Orange, Plum Squares, Milk chocolate squares, and "
+                                                   "Raspberry Blanc.")));
+        QCOMPARE(t.moveBy(9), 9);
+        QCOMPARE(t.asInteger(0), 34);
+        QCOMPARE(t.asString(5), QStringLiteral("AB01"));
+        QCOMPARE(t.asString(6), QStringLiteral("Apricot Brandy Fruitcake"));
+        QCOMPARE(t.asFloat(9), 37.95);
+        QCOMPARE(t.asString(13), QStringLiteral("F"));
+        QVERIFY(t.asString(11).contains(QStringLiteral("\"It's a lip Smacker!\"")));
+
+        openTable(t, dir, QStringLiteral("dbase_8b.dbf"));
+        t.first();
+        QCOMPARE(t.asString(0), QStringLiteral("One"));
+        QCOMPARE(t.asDate(2), QDate(1970, 1, 1));
+        QCOMPARE(t.asString(5), QStringLiteral("First memo\r\n"));
+    }
+
+    void missingMemoFileIsAnError() {
+        const QString dir = copySamples(folder() + QStringLiteral("/samples"));
+        QFile::remove(dir + QStringLiteral("/dbase_83_missing_memo.dbt"));
+        DbfTable t;
+        t.setFolder(dir);
+        t.setFileName(QStringLiteral("dbase_83_missing_memo.dbf"));
+        try {
+            t.open();
+            QFAIL("opened without its memo file");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("dbase_83_missing_memo.dbt")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!t.isOpen());
+    }
+
+    void lookupIgnoresLetterCase() {
+        makeSample(QStringLiteral("DATA.DBF"));
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("data.dbf"));
+        addRow(t, QStringLiteral("x"), 1);
+        QCOMPARE(t.rowCount(), 1);
+        QVERIFY(QFileInfo::exists(folder() + QStringLiteral("/DATA.DBT")));
+    }
+
+    void tagsOrderRowsAndSurviveReopen() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        const QStringList input = {QStringLiteral("delta"),   QStringLiteral("Alpha"),
+                                   QStringLiteral("charlie"), QStringLiteral("Bravo"),
+                                   QStringLiteral("alpha"),   QStringLiteral("Echo")};
+        for (int i = 0; i < input.size(); ++i)
+            addRow(t, input[i], 10.0 * (i % 3) + i);
+        t.addTag(QStringLiteral("BYNAME"), QStringLiteral("UPPER(NAME)"), {});
+        t.addTag(QStringLiteral("BYNAMED"), QStringLiteral("UPPER(NAME)"), {true, false});
+        t.addTag(QStringLiteral("RAW"), QStringLiteral("NAME"), {});
+        t.addTag(QStringLiteral("PRICED"), QStringLiteral("STR(999999999999999999-PRICE, 20, 4)"), {});
+        QCOMPARE(t.tags().size(), 4);
+        t.close();
+
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("BYNAME"));
+        // equal keys keep record-number order
+        const QStringList up = {QStringLiteral("Alpha"),   QStringLiteral("alpha"), QStringLiteral("Bravo"),
+                                QStringLiteral("charlie"), QStringLiteral("delta"), QStringLiteral("Echo")};
+        QCOMPARE(names(t), up);
+        QStringList back = up;
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(namesBackward(t), back);
+        t.setCurrentTag(QStringLiteral("BYNAMED"));
+        QCOMPARE(names(t),
+                 (QStringList{QStringLiteral("Echo"), QStringLiteral("delta"), QStringLiteral("charlie"),
+                              QStringLiteral("Bravo"), QStringLiteral("Alpha"), QStringLiteral("alpha")}));
+        t.setCurrentTag(QStringLiteral("RAW"));
+        QCOMPARE(names(t),
+                 (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Echo"),
+                              QStringLiteral("alpha"), QStringLiteral("charlie"), QStringLiteral("delta")}));
+        t.setCurrentTag(QStringLiteral("PRICED"));
+        QStringList byPrice;
+        double last = 1e300;
+        for (t.first(); !t.eof(); t.next()) {
+            QVERIFY(t.asFloat(ColPrice) <= last);
+            last = t.asFloat(ColPrice);
+            byPrice << t.asString(ColName);
+        }
+        QCOMPARE(byPrice.size(), 6);
+        t.setCurrentTag(QString());
+        QCOMPARE(names(t), input);
+        QCOMPARE(t.tags()[1].options.descending, true);
+        QCOMPARE(t.tags()[0].expression, QStringLiteral("UPPER(NAME)"));
+    }
+
+    void rangesFindAndCounts() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        const QStringList input = {QStringLiteral("Mouse"),     QStringLiteral("monitor"),
+                                   QStringLiteral("Modem"),     QStringLiteral("Laptop"),
+                                   QStringLiteral("Printer"),   QStringLiteral("3D Printer"),
+                                   QStringLiteral("Zip drive"), QStringLiteral("Écran")};
+        for (int i = 0; i < input.size(); ++i) {
+            t.append();
+            t.setString(ColMark, i % 2 ? QStringLiteral("0") : QStringLiteral("2"));
+            t.setString(ColName, input[i]);
+            t.post();
+        }
+        t.addTag(QStringLiteral("IDX0"), QStringLiteral("UPPER(NAME)"), {});
+        t.addTag(QStringLiteral("IDXF1"), QStringLiteral("MARK+UPPER(NAME)"), {});
+        t.addTag(QStringLiteral("IDXD"), QStringLiteral("UPPER(NAME)"), {true, false});
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("IDX0"));
+
+        auto letterRange = [&](const QByteArray &lo, const QByteArray &hi, const QString &mark = QString()) {
+            t.setRangeStart();
+            if (!mark.isEmpty())
+                t.setString(ColMark, mark);
+            t.setBytes(ColName, lo);
+            t.setRangeEnd();
+            if (!mark.isEmpty())
+                t.setString(ColMark, mark);
+            t.setBytes(ColName, hi);
+            t.applyRange();
+        };
+        letterRange("M", "M\xFF");
+        QCOMPARE(t.rowCount(), 3);
+        QCOMPARE(names(t),
+                 (QStringList{QStringLiteral("Modem"), QStringLiteral("monitor"), QStringLiteral("Mouse")}));
+        QCOMPARE(namesBackward(t),
+                 (QStringList{QStringLiteral("Mouse"), QStringLiteral("monitor"), QStringLiteral("Modem")}));
+        // "A" takes everything below it, "Z" everything above
+        letterRange("\x01", "A\xFF");
+        QCOMPARE(names(t), QStringList{QStringLiteral("3D Printer")});
+        letterRange("Z", "\xFF");
+        QCOMPARE(names(t), (QStringList{QStringLiteral("Zip drive"), QStringLiteral("Écran")}));
+        QVERIFY(!t.findKey(QStringLiteral("MOUSE"))); // outside the range
+        t.cancelRange();
+        QCOMPARE(t.rowCount(), input.size());
+        QVERIFY(t.findKey(QStringLiteral("MOUSE")));
+        QCOMPARE(t.asString(ColName), QStringLiteral("Mouse"));
+        QVERIFY(!t.findKey(QStringLiteral("MOUS")));
+        QCOMPARE(t.asString(ColName), QStringLiteral("Mouse")); // a miss stays where it was
+
+        // the filtered tag: a mark and a letter
+        t.setCurrentTag(QStringLiteral("IDXF1"));
+        letterRange("M", "M\xFF", QStringLiteral("2"));
+        QCOMPARE(names(t), (QStringList{QStringLiteral("Modem"), QStringLiteral("Mouse")}));
+        t.setRangeStart();
+        t.setString(ColMark, QStringLiteral("0"));
+        t.setRangeEnd();
+        t.setString(ColMark, QStringLiteral("1"));
+        t.applyRange();
+        QCOMPARE(t.rowCount(), 4);
+
+        // a descending tag takes its range from the high key to the low one
+        t.setCurrentTag(QStringLiteral("IDXD"));
+        letterRange("M\xFF", "M");
+        QCOMPARE(names(t),
+                 (QStringList{QStringLiteral("Mouse"), QStringLiteral("monitor"), QStringLiteral("Modem")}));
+        QCOMPARE(t.rowCount(), 3);
+    }
+
+    void editAndDeleteKeepTagsRight() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        for (const char *n : {"b", "d", "f", "h"})
+            addRow(t, QString::fromLatin1(n), 1);
+        QCOMPARE(names(t), (QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f"),
+                                        QStringLiteral("h")}));
+        QVERIFY(t.findKey(QStringLiteral("D")));
+        t.edit();
+        t.setString(ColName, QStringLiteral("z"));
+        t.post();
+        QCOMPARE(t.asString(ColName), QStringLiteral("z"));
+        t.next();
+        QVERIFY(t.eof());
+        QCOMPARE(names(t), (QStringList{QStringLiteral("b"), QStringLiteral("f"), QStringLiteral("h"),
+                                        QStringLiteral("z")}));
+        QVERIFY(t.findKey(QStringLiteral("F")));
+        t.deleteRecord();
+        QCOMPARE(t.asString(ColName), QStringLiteral("h")); // on to the next row
+        QCOMPARE(t.rowCount(), 3);
+        t.last();
+        t.deleteRecord();
+        QCOMPARE(t.asString(ColName), QStringLiteral("h")); // the last went: back to the one before
+        t.setCurrentTag(QString());
+        QCOMPARE(names(t), (QStringList{QStringLiteral("b"), QStringLiteral("h")}));
+        QCOMPARE(t.rowCount(), 2);
+        QVERIFY(t.check().isEmpty());
+        t.first();
+        t.edit();
+        t.setString(ColName, QStringLiteral("changed"));
+        t.cancel();
+        QCOMPARE(t.asString(ColName), QStringLiteral("b"));
+    }
+
+    void handlersRunAtInsertAndPost() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        int counter = 1;
+        t.afterInsert = [&](DbfTable &tb) { tb.setInteger(ColRecno, ++counter); };
+        t.beforePost = [&](DbfTable &tb) {
+            tb.setString(ColMark, tb.asString(ColName).startsWith(QLatin1Char('A')) ? QStringLiteral("2")
+                                                                                    : QStringLiteral("0"));
+        };
+        addRow(t, QStringLiteral("Apple"), 1);
+        addRow(t, QStringLiteral("Pear"), 1);
+        t.first();
+        QCOMPARE(t.asInteger(ColRecno), 2);
+        QCOMPARE(t.asString(ColMark), QStringLiteral("2"));
+        t.next();
+        QCOMPARE(t.asInteger(ColRecno), 3);
+        QCOMPARE(t.asString(ColMark), QStringLiteral("0"));
+    }
+
+    void exclusiveOperationsNeedExclusiveUse() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.addTag(QStringLiteral("X"), QStringLiteral("NAME"), {}));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.pack(true));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.emptyTable());
+        DbfTable other;
+        other.setFolder(folder());
+        other.setFileName(QStringLiteral("items.dbf"));
+        other.setExclusive(true);
+        QVERIFY_THROWS_EXCEPTION(DbError, other.open()); // we hold it shared
+        t.close();
+        other.open();
+        DbfTable third;
+        third.setFolder(folder());
+        third.setFileName(QStringLiteral("items.dbf"));
+        QVERIFY_THROWS_EXCEPTION(DbError, third.open()); // held exclusively
+        QVERIFY_THROWS_EXCEPTION(DbError, engine::deleteTable(folder(), QStringLiteral("items.dbf")));
+    }
+
+    void badExpressionsNameThemselves() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        try {
+            t.addTag(QStringLiteral("X"), QStringLiteral("UPPER(NOSUCH)"), {});
+            QFAIL("accepted a bad expression");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("UPPER(NOSUCH)")), qPrintable(e.message()));
+        }
+        QCOMPARE(t.tags().size(), 0);
+    }
+
+    void tagLimitIsRefused() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        addRow(t, QStringLiteral("a"), 1);
+        for (int i = 0; i < MdxFile::kMaxTags; ++i)
+            t.addTag(QStringLiteral("IDX%1").arg(i), QStringLiteral("STR(PRICE, 20, %1)").arg(i % 5),
+                     {i % 2 == 1, false});
+        QVERIFY_THROWS_EXCEPTION(DbError, t.addTag(QStringLiteral("ONEMORE"), QStringLiteral("NAME"), {}));
+        t.deleteTag(QStringLiteral("IDX3"));
+        t.addTag(QStringLiteral("ONEMORE"), QStringLiteral("NAME"), {});
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("ONEMORE"));
+        QCOMPARE(t.rowCount(), 1);
+        QCOMPARE(t.tags().size(), MdxFile::kMaxTags);
+    }
+
+    void packEmptyAndRegenerate() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        for (int i = 0; i < 50; ++i)
+            addRow(t, QStringLiteral("row %1").arg(i, 2, 10, QLatin1Char('0')), i, {},
+                   QByteArray(600, char('a' + i % 26)));
+        t.first();
+        for (int i = 0; i < 50; ++i) {
+            if (i % 3 == 0)
+                t.deleteRecord();
+            else
+                t.next();
+        }
+        QCOMPARE(t.rowCount(), 33);
+        t.pack(true);
+        QCOMPARE(t.header().recordCount, 33u);
+        QCOMPARE(t.rowCount(), 33);
+        t.setCurrentTag(QStringLiteral("N"));
+        int n = 0;
+        for (t.first(); !t.eof(); t.next(), ++n) {
+            QVERIFY(!t.asString(ColName).endsWith(QLatin1String("00")));
+            QCOMPARE(t.asBytes(ColNotes).size(), 600);
+        }
+        QCOMPARE(n, 33);
+        QVERIFY(t.check().isEmpty());
+        t.regenerateIndexes();
+        QVERIFY(t.check().isEmpty());
+        t.emptyTable();
+        QCOMPARE(t.rowCount(), 0);
+        addRow(t, QStringLiteral("again"), 1);
+        QCOMPARE(t.recno(), 1u);
+        QVERIFY(t.check().isEmpty());
+    }
+
+    void copyRenameDelete() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            addRow(t, QStringLiteral("kept"), 3, QDate(2020, 2, 29), "memo");
+        }
+        makeSample(QStringLiteral("copy.dbf"));
+        engine::copyTable(folder() + QStringLiteral("/items.dbf"), folder() + QStringLiteral("/copy.dbf"));
+        DbfTable c;
+        openTable(c, folder(), QStringLiteral("copy.dbf"), false, QStringLiteral("N"));
+        QCOMPARE(c.rowCount(), 1);
+        QCOMPARE(c.asBytes(ColNotes), QByteArray("memo"));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, engine::renameTable(folder(), QStringLiteral("copy.dbf"), QStringLiteral("moved.dbf")));
+        c.close();
+        engine::renameTable(folder(), QStringLiteral("copy.dbf"), QStringLiteral("moved.dbf"));
+        QVERIFY(!QFileInfo::exists(folder() + QStringLiteral("/copy.dbt")));
+        openTable(c, folder(), QStringLiteral("moved.dbf"), false, QStringLiteral("N"));
+        QCOMPARE(c.asDate(ColDate), QDate(2020, 2, 29));
+        c.close();
+        engine::deleteTable(folder(), QStringLiteral("moved.dbf"));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("items.dbf"), QStringLiteral("items.dbt"),
+                              QStringLiteral("items.mdx")}));
+    }
+
+    void copyFieldBetweenTables() {
+        makeSample();
+        makeSample(QStringLiteral("other.dbf"));
+        DbfTable a, b;
+        openTable(a, folder(), QStringLiteral("items.dbf"));
+        openTable(b, folder(), QStringLiteral("other.dbf"));
+        addRow(a, QStringLiteral("source"), 12.34, QDate(2001, 1, 2), "notes here");
+        a.edit();
+        a.setBytes(ColPicture, QByteArray("\x89PNG\0\x1A", 6));
+        a.post();
+        b.append();
+        for (int c = 0; c < a.fieldCount(); ++c)
+            b.copyField(c, a, c);
+        b.post();
+        for (int c = 0; c < a.fieldCount(); ++c)
+            QCOMPARE(b.asBytes(c), a.asBytes(c));
+    }
+
+    // Files that lie about themselves give a database error and are left as they were.
+    void brokenFilesGiveErrors_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("truncate");
+        QTest::newRow("empty table file") << "items.dbf" << qint64(0) << QByteArray() << true;
+        QTest::newRow("header cut short") << "items.dbf" << qint64(20) << QByteArray() << true;
+        QTest::newRow("unknown version") << "items.dbf" << qint64(0) << QByteArray("\x07") << false;
+        QTest::newRow("header length too big") << "items.dbf" << qint64(8) << QByteArray("\xFF\xFF") << false;
+        QTest::newRow("record count too big")
+            << "items.dbf" << qint64(4) << QByteArray("\x00\x00\x01\x00", 4) << false;
+        QTest::newRow("record length too small")
+            << "items.dbf" << qint64(10) << QByteArray("\x05\x00", 2) << false;
+        QTest::newRow("no field list end") << "items.dbf" << qint64(32 + 8 * 32) << QByteArray("X") << false;
+        QTest::newRow("field width 0") << "items.dbf" << qint64(32 + 16) << QByteArray("\x00", 1) << false;
+        QTest::newRow("empty memo file") << "items.dbt" << qint64(0) << QByteArray() << true;
+        QTest::newRow("memo block size 0") << "items.dbt" << qint64(20) << QByteArray("\x00\x00", 2) << false;
+        QTest::newRow("empty index file") << "items.mdx" << qint64(0) << QByteArray() << true;
+        QTest::newRow("index cut short") << "items.mdx" << qint64(1024) << QByteArray() << true;
+        QTest::newRow("index tag page outside")
+            << "items.mdx" << qint64(544) << QByteArray("\xFF\xFF\x00\x00", 4) << false;
+    }
+    void brokenFilesGiveErrors() {
+        QFETCH(QString, file);
+        QFETCH(qint64, offset);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, truncate);
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            for (int i = 0; i < 3; ++i)
+                addRow(t, QStringLiteral("row %1").arg(i), i, {}, "memo");
+        }
+        const QString path = folder() + QLatin1Char('/') + file;
+        QByteArray content = readAll(path);
+        if (truncate)
+            content.truncate(offset);
+        else
+            content.replace(offset, bytes.size(), bytes);
+        writeAll(path, content);
+        const auto before = snapshot(folder());
+        DbfTable t;
+        t.setFolder(folder());
+        t.setFileName(QStringLiteral("items.dbf"));
+        t.setCurrentTag(QStringLiteral("N"));
+        bool failed = false;
+        try {
+            t.open();
+            for (t.first(); !t.eof(); t.next())
+                (void)t.asBytes(ColNotes);
+        } catch (const DbError &e) {
+            failed = true;
+            QVERIFY2(e.message().contains(QStringLiteral("items.")), qPrintable(e.message()));
+        }
+        QVERIFY(failed);
+        t.close();
+        QCOMPARE(snapshot(folder()), before);
+    }
+
+    void memoPointingPastTheEndIsAnEngineError() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            addRow(t, QStringLiteral("a"), 1, {}, "memo");
+        }
+        // point the memo column at block 9999
+        QByteArray dbf = readAll(folder() + QStringLiteral("/items.dbf"));
+        const int hdr = 32 + 8 * 32 + 1;
+        const int notesOffset = 1 + 10 + 1 + 30 + 12 + 8 + 1;
+        dbf.replace(hdr + notesOffset, 10, "      9999");
+        writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, t.asBytes(ColNotes));
+        QCOMPARE(t.asString(ColName), QStringLiteral("a"));
+        QVERIFY(!t.check().isEmpty());
+    }
+
+    // A change cut short (here: the disk fills up half-way through) is found at the next open
+    // and the index built again, so every posted row is there in every tag.
+    void interruptedPostIsRepaired() {
+        for (int budget : {10, 40, 200, 700, 1500, 3000}) {
+            cleanup();
+            makeSample();
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"), true);
+                t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+                t.addTag(QStringLiteral("P"), QStringLiteral("STR(PRICE, 20, 4)"), {true, false});
+            }
+            QStringList posted;
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"));
+                for (int i = 0; i < 200; ++i)
+                    addRow(t, QStringLiteral("base %1").arg(i), i);
+                DbFile::setWriteBudgetForTesting(budget);
+                try {
+                    for (int i = 0; i < 100; ++i) {
+                        addRow(t, QStringLiteral("late %1").arg(i), 1000 + i, {}, QByteArray(300, 'm'));
+                        posted << QStringLiteral("late %1").arg(i);
+                    }
+                    QFAIL("the write budget was not reached");
+                } catch (const DbError &) {
+                }
+                DbFile::setWriteBudgetForTesting(-1);
+            }
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+            const QStringList all = names(t);
+            QVERIFY(all.size() >= 200 + posted.size());
+            for (const QString &p : posted)
+                QVERIFY(all.contains(p));
+            QVERIFY(std::is_sorted(all.begin(), all.end(), [](const QString &a, const QString &b) {
+                return a.toUpper() < b.toUpper();
+            }));
+        }
+    }
+
+    void staleIndexFromAnotherProgramIsRebuilt() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            addRow(t, QStringLiteral("b"), 1);
+        }
+        // another program appends a row without touching the index
+        QByteArray dbf = readAll(folder() + QStringLiteral("/items.dbf"));
+        const int hdr = 32 + 8 * 32 + 1, rec = 1 + 10 + 1 + 30 + 12 + 8 + 1 + 10 + 10;
+        QByteArray row = dbf.mid(hdr, rec);
+        row.replace(1 + 10 + 1, 30, QByteArray("a").leftJustified(30, ' '));
+        dbf.insert(hdr + rec, row);
+        dbf[4] = 2;
+        writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QCOMPARE(names(t), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTable)
+#include "tst_table.moc"

@@ -1,12 +1,26 @@
-#include "shell/ui/mainwindow.h"
+#include "shell/product.h"
+#include "shell/ui/programbody.h"
+#include "shell/ui/qtprompt.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Gearbook"));
-    QApplication::setOrganizationName(QStringLiteral("Gearbook"));
-    gb::shell::MainWindow window;
-    window.show();
-    return QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(false); // the hidden root window ends the program
+    gb::shell::QtPrompt prompt;
+    gb::setPrompt(&prompt);
+
+    gb::shell::ProgramBody body(QCoreApplication::applicationDirPath());
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &body, [&body](QSessionManager &) {
+        gb::prompt().information(gb::shell::product::kFullName + QStringLiteral(" is shutting down."));
+        body.shutDown();
+        QCoreApplication::quit();
+    });
+    if (!body.start())
+        return 0;
+    const int rc = QApplication::exec();
+    body.shutDown();
+    gb::setPrompt(nullptr);
+    return rc;
 }

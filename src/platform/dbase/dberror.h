@@ -22,4 +22,11 @@ public:
     using DbError::DbError;
 };
 
+// The table or row is held by another user: an open that conflicts with someone else's open
+// mode, or a row locked by another cursor or process. Nothing is wrong with the files.
+class DbLockError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace gb::dbase

@@ -120,6 +120,12 @@ void DbfTable::fail(const QString &what) const {
     throw DbError(QStringLiteral("%1: %2").arg(name, what));
 }
 
+void DbfTable::failLocked(const QString &what) const {
+    const QString name = m_dbf.isOpen() ? QDir::toNativeSeparators(m_dbf.path())
+                                        : QDir::toNativeSeparators(QDir(m_folder).filePath(m_fileName));
+    throw DbLockError(QStringLiteral("%1: %2").arg(name, what));
+}
+
 void DbfTable::requireOpen() const {
     if (!isOpen())
         fail(QStringLiteral("the table is not open"));
@@ -217,8 +223,8 @@ void DbfTable::openFiles() {
     const bool gotLock = m_exclusive ? m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive)
                                      : m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Shared);
     if (!gotLock)
-        fail(m_exclusive ? QStringLiteral("the table is in use by another user")
-                         : QStringLiteral("the table is in exclusive use by another user"));
+        failLocked(m_exclusive ? QStringLiteral("the table is in use by another user")
+                               : QStringLiteral("the table is in exclusive use by another user"));
 
     {
         UpdateGuard guard(*this, false);
@@ -738,7 +744,7 @@ void DbfTable::edit() {
     if (m_recno == 0)
         fail(QStringLiteral("there is no current row to edit"));
     if (!m_exclusive && !m_dbf.tryLock(locks::recordOffset(m_recno), 1, DbFile::LockKind::Exclusive))
-        fail(QStringLiteral("record %1 is locked by another user").arg(m_recno));
+        failLocked(QStringLiteral("record %1 is locked by another user").arg(m_recno));
     m_lockedRecno = m_exclusive ? 0 : m_recno;
     try {
         UpdateGuard guard(*this, false);
@@ -884,7 +890,7 @@ void DbfTable::deleteRecord() {
     const bool hadLock = m_state == State::Edit;
     if (!hadLock && !m_exclusive) {
         if (!m_dbf.tryLock(locks::recordOffset(m_recno), 1, DbFile::LockKind::Exclusive))
-            fail(QStringLiteral("record %1 is locked by another user").arg(m_recno));
+            failLocked(QStringLiteral("record %1 is locked by another user").arg(m_recno));
         m_lockedRecno = m_recno;
     }
     const uint32_t recno = m_recno;
@@ -1376,7 +1382,7 @@ DbFile lockFree(const QString &path) {
     DbFile f;
     f.open(path, true);
     if (!f.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
-        throw DbError(
+        throw DbLockError(
             QStringLiteral("%1: the table is in use by another user").arg(QDir::toNativeSeparators(path)));
     return f;
 }
@@ -1453,6 +1459,13 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
             copyFile(f, QFileInfo::exists(t) ? t : QDir(dstFolder).filePath(to[i]));
         else if (i > 0)
             QFile::remove(t); // a stale companion of the old destination
+    }
+    const QString mdx = resolvePathNoCase(dstFolder, to[2]);
+    if (QFileInfo::exists(mdx)) {
+        // The production index names its table; the copy's names the copy.
+        MdxFile m;
+        m.open(mdx, true);
+        m.setDataFileName(dst.fileName().toLatin1());
     }
 }
 

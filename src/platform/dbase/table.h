@@ -149,6 +149,7 @@ private:
     void requireWritable() const;
     void requireExclusive(const char *what) const;
     [[noreturn]] void fail(const QString &what) const;
+    [[noreturn]] void failLocked(const QString &what) const;
 
     void openFiles();
     void closeFiles();

@@ -186,6 +186,8 @@ private Q_SLOTS:
     void secondObjectSeesChanges();
     void damagedFiles_data();
     void damagedFiles();
+    void headerCountsAreNotTrusted_data();
+    void headerCountsAreNotTrusted();
     void indexDumpReadsOurFile();
     void performance();
 
@@ -775,6 +777,51 @@ void TestMdxFile::damagedFiles() {
         }
     }
     QVERIFY2(failed, "the damage went unnoticed");
+}
+
+// Header fields that only steer where new blocks go: a wrong value must neither fail the
+// changes nor make the file grow past the blocks they need.
+void TestMdxFile::headerCountsAreNotTrusted_data() {
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<uint32_t>("value");
+    QTest::newRow("page count far past the end") << 32 << 0xFFFFFFF0u;
+    QTest::newRow("page count past the end") << 32 << 0x00100000u;
+    QTest::newRow("page count 0") << 32 << 0u;
+}
+
+void TestMdxFile::headerCountsAreNotTrusted() {
+    QFETCH(int, offset);
+    QFETCH(uint32_t, value);
+    const QString file = path(QStringLiteral("counts.mdx"));
+    MdxFile::create(file, "counts");
+    Model model(Order{'C', false});
+    std::vector<KeyEntry> entries;
+    for (uint32_t r = 1; r <= 200; ++r) {
+        const Entry e{charKey(QByteArray::number(r * 13 % 211).rightJustified(4, '0'), 40), r};
+        entries.push_back({e.key, e.recno});
+        model.insert(e);
+    }
+    {
+        MdxFile mdx;
+        mdx.open(file, true);
+        mdx.addTag(charTag("K", 40), entries);
+    }
+    QByteArray bytes = readAll(file);
+    putLe32At(bytes, offset, value);
+    QVERIFY(writeAll(file, bytes));
+
+    MdxFile mdx;
+    mdx.open(file, true);
+    for (uint32_t r = 201; r <= 700; ++r) {
+        const Entry e{charKey(QByteArray::number(r * 31 % 701).rightJustified(4, '0'), 40), r};
+        mdx.insertKey(0, e.key, e.recno);
+        model.insert(e);
+    }
+    // 700 keys of 44 bytes fill about 50 blocks; allow for half-full ones.
+    QVERIFY2(QFileInfo(file).size() < bytes.size() + 120 * 1024,
+             qPrintable(QStringLiteral("%1 bytes").arg(QFileInfo(file).size())));
+    QCOMPARE(mdx.check(0), QStringList());
+    QVERIFY(sameEntries(walkForward(mdx, 0), fromModel(model)));
 }
 
 void TestMdxFile::indexDumpReadsOurFile() {

@@ -1,5 +1,7 @@
 // libFuzzer target: arbitrary bytes opened as a table with its memo file and production index,
-// every row read in physical order and in every tag. Only DbError may come out.
+// every row read in physical order and in every tag; then, when the files could be opened, a
+// row edited, one appended and one deleted (values and memos made from the input's last
+// bytes), and the table packed. Only DbError may come out.
 //
 // Input layout: two little-endian 32-bit lengths (table file, memo file), then the table file,
 // the memo file, and the rest as the index file. Build with -DGB_FUZZ=ON (clang), run e.g.
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
@@ -50,11 +53,80 @@ void readEverything(DbfTable &t) {
                 else
                     (void)t.asString(c);
                 (void)t.isEmpty(c);
-            } catch (const EngineError &) {
+                if (type == 'M')
+                    (void)t.memoLines(c);
+                else if (type == 'D')
+                    (void)t.asDate(c);
+                else if (type == 'N' || type == 'F' || type == 'I')
+                    (void)t.asFloat(c);
+            } catch (const DbError &) {
             }
         }
     }
     (void)t.rowCount();
+}
+
+// Runs one change; a DbError leaves the table browsing again.
+template <typename F> void attempt(DbfTable &t, F &&change) {
+    try {
+        change();
+    } catch (const DbError &) {
+        try {
+            t.cancel();
+        } catch (const DbError &) {
+        }
+    }
+}
+
+// Puts values made from payload into every column of the row being edited.
+void fill(DbfTable &t, const QByteArray &payload) {
+    for (int c = 0; c < t.fieldCount(); ++c) {
+        try {
+            switch (t.field(c).type) {
+            case 'M':
+            case 'B':
+            case 'G':
+                // From empty to a few blocks, so that memo blocks are reused, freed and appended.
+                t.setBytes(c, payload.repeated(payload.isEmpty() ? 0 : uchar(payload[0]) % 40));
+                break;
+            case 'N':
+            case 'F': t.setFloat(c, payload.isEmpty() ? 0.0 : double(qint8(payload[0])) / 4); break;
+            case 'D': t.setDate(c, QDate(1990, 1, 1).addDays(payload.size() * 97)); break;
+            default: t.setString(c, QString::fromLatin1(payload)); break;
+            }
+        } catch (const DbError &) {
+        }
+    }
+}
+
+void change(DbfTable &t, const QByteArray &payload) {
+    attempt(t, [&] {
+        t.first();
+        if (t.hasRow()) {
+            t.edit();
+            fill(t, payload);
+            t.post();
+        }
+    });
+    attempt(t, [&] {
+        t.append();
+        fill(t, payload.left(payload.size() / 2));
+        t.post();
+    });
+    attempt(t, [&] {
+        t.last();
+        if (t.hasRow())
+            t.deleteRecord();
+    });
+    attempt(t, [&] {
+        t.first();
+        if (t.hasRow()) {
+            t.edit();
+            for (int c = 0; c < t.fieldCount(); ++c)
+                t.clearField(c);
+            t.post();
+        }
+    });
 }
 
 } // namespace
@@ -90,6 +162,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             } catch (const DbError &) {
             }
         }
+        (void)t.check();
+    } catch (const DbError &) {
+    }
+    if (!t.isOpen() || t.isReadOnly())
+        return 0;
+
+    const QByteArray payload(reinterpret_cast<const char *>(data + size - std::min<size_t>(size, 48)),
+                             qsizetype(std::min<size_t>(size, 48)));
+    try {
+        t.setCurrentTag(QString());
+        const auto tags = t.tags();
+        if (!tags.isEmpty())
+            t.setCurrentTag(tags.first().name);
+        change(t, payload);
+        (void)t.check();
+        t.close();
+        t.setExclusive(true);
+        t.open();
+        t.pack(true);
+        readEverything(t);
         (void)t.check();
     } catch (const DbError &) {
     }

@@ -1,0 +1,224 @@
+#include "shell/ui/programbody.h"
+
+#include "platform/dbase/dberror.h"
+#include "settings/smallfiles.h"
+#include "shell/product.h"
+#include "shell/prompt.h"
+#include "shell/shutdownmarker.h"
+#include "shell/startup.h"
+#include "shell/ui/aboutbox.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/tipsdialog.h"
+#include "shell/ui/traywindow.h"
+#include "store/database.h"
+#include "store/tableschema.h"
+#include "store/ui/logindialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QThread>
+#include <QTimer>
+
+namespace gb::shell {
+
+namespace {
+
+QString dataFile(const Folders &f, const char *name) {
+    return Folders::join(f.dataFolder, QString::fromLatin1(name));
+}
+
+} // namespace
+
+ProgramBody::ProgramBody(const QString &programFolder, QObject *parent)
+    : QObject(parent), m_folders(startup::establishFolders(programFolder)) {}
+
+ProgramBody::~ProgramBody() {
+    shutDown();
+}
+
+bool ProgramBody::start() {
+    // 1-2. folders, product constants, title
+    QApplication::setApplicationName(product::kTitle);
+    QApplication::setApplicationDisplayName(product::kTitle);
+
+    // 3. the splash
+    AboutBox splash(AboutBox::Mode::Splash);
+    splash.show();
+    for (int i = 0; i < 5; ++i) { // let the window system map it before the work starts
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        splash.repaint();
+        QThread::msleep(10);
+    }
+
+    // 4-6. program-wide options, folders
+    m_loginFailed = m_accountDisabled = false;
+    const bool programRead = startup::readProgramOptions(m_folders, m_programOptions);
+    m_folders.databaseFolder = m_folders.publicDataFolder();
+    if (!startup::ensureDataFolders(m_folders))
+        prompt().warning(startup::kCannotCreateDataFolder);
+
+    // 7-8. the login gate
+    if (!runLoginGate(programRead)) {
+        splash.close();
+        prompt().error(m_accountDisabled ? store::kAccountDisabledText : store::kIncorrectLoginText);
+        return false;
+    }
+
+    // 9-10. user options, captions, date formats
+    QString databaseFile = QStringLiteral("data.dbf");
+    startup::readUserOptions(m_folders, m_session, m_userOptions, databaseFile);
+    m_captions.clear();
+    settings::loadLabels(dataFile(m_folders, "labels.dat"), m_captions);
+    settings::DateFormats formats{};
+    settings::loadDateFormats(dataFile(m_folders, "date.dat"), formats);
+    m_dateFormats = QList<int>(formats.begin(), formats.end());
+
+    // 11. the root window that ends the program when it closes
+    m_trayWindow = new TrayWindow;
+    connect(m_trayWindow, &TrayWindow::terminated, this, [this] {
+        shutDown();
+        QCoreApplication::quit();
+    });
+
+    // 14. the main window opens the last database
+    m_database = std::make_unique<store::Database>(m_folders);
+    m_database->setFileName(databaseFile);
+    createMainWindow();
+
+    // 15-16.
+    splash.close();
+    m_started = true;
+    if (m_userOptions.tipsOnStartup)
+        showTips();
+    if (m_mainWindow)
+        QTimer::singleShot(0, this, &ProgramBody::firstActivation);
+    return true;
+}
+
+bool ProgramBody::runLoginGate(bool programOptionsRead) {
+    const store::LoginResult asSupervisor = store::supervisorLogin(m_folders);
+    if (!programOptionsRead || !store::loginNeeded(m_programOptions)) {
+        m_session = asSupervisor.session;
+        m_folders.databaseFolder = asSupervisor.databaseFolder;
+        return true;
+    }
+    const store::LoginOutcome outcome = store::LoginDialog::run(m_programOptions, m_folders);
+    if (!outcome.ok()) {
+        m_loginFailed = true;
+        m_accountDisabled = outcome.result.status == store::LoginStatus::Disabled;
+        return false;
+    }
+    m_session = outcome.result.session;
+    m_folders.databaseFolder = outcome.result.databaseFolder;
+    return true;
+}
+
+void ProgramBody::createMainWindow() {
+    m_mainWindow = new MainWindow;
+    connect(m_mainWindow, &MainWindow::closeRequested, this, [this] { closeMainWindowRequested(false); });
+
+    settings::WindowGeometry g;
+    if (settings::loadWindowGeometry(dataFile(m_folders, "wnd.dat"), g)) {
+        switch (settings::geometryAction(g)) {
+        case settings::GeometryAction::Apply:
+            m_mainWindow->setGeometry(g.left, g.top, g.width, g.height);
+            break;
+        case settings::GeometryAction::Maximise: m_mainWindow->setWindowState(Qt::WindowMaximized); break;
+        case settings::GeometryAction::Ignore: break;
+        }
+    }
+
+    bool opened = false;
+    try {
+        store::ensureTemplateTables(m_folders.programFolder);
+        opened = m_database->openDatabase();
+    } catch (const dbase::DbError &e) {
+        prompt().error(e.message());
+    }
+    if (opened) {
+        auto &catalog = m_database->catalog();
+        const QString name = catalog.asString(store::kCatalogNameColumn);
+        m_mainWindow->setDatabaseCaption(
+            name.isEmpty() ? m_database->fileName() : name,
+            m_session.isReadOnly(m_folders.databaseFolder, m_folders.publicDataFolder()));
+        m_mainWindow->setStatusText(QStringLiteral("%1 records").arg(m_database->data().rowCount()));
+    }
+    if (m_userOptions.hideOnStartup <= 5)
+        m_mainWindow->show();
+    if (!opened) {
+        // The database could not be opened: the window asks to be closed at once.
+        QTimer::singleShot(0, this, [this] { closeMainWindowRequested(false); });
+    }
+}
+
+void ProgramBody::firstActivation() {
+    if (m_activated || m_shutDown)
+        return;
+    m_activated = true;
+    if (!shutdownmarker::lastRunEndedCleanly(m_folders.dataFolder)) {
+        QApplication::beep();
+        prompt().ask({QString(), shutdownmarker::notClosedWarning(product::kFullName), Prompt::Icon::Warning,
+                      Prompt::Ok | Prompt::Help, 123});
+    }
+    shutdownmarker::markRunning(m_folders.dataFolder);
+    if (m_mainWindow) {
+        m_mainWindow->activateWindow();
+        m_mainWindow->setFocus();
+    }
+}
+
+void ProgramBody::showTips() {
+    TipsDialog tips(Folders::join(m_folders.programFolder, QStringLiteral("hints.txt")), m_mainWindow);
+    tips.exec();
+    m_userOptions.tipsOnStartup = tips.displayTipsOnStartup() ? 1 : 0;
+}
+
+void ProgramBody::closeMainWindowRequested(bool exitCommand) {
+    if (m_closing || m_shutDown)
+        return;
+    Q_UNUSED(exitCommand)
+    if (m_mainWindow)
+        m_mainWindow->hide();
+    if (m_userOptions.showTrayIcon && !exitCommand)
+        return; // keeps running in the tray
+    if (m_trayWindow)
+        m_trayWindow->close(); // ends the program
+}
+
+void ProgramBody::shutDown() {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_closing = true;
+    if (!m_started) {
+        delete m_trayWindow;
+        return;
+    }
+    // The main window's saves, in their order.
+    if (m_mainWindow) {
+        settings::WindowGeometry g;
+        const bool maximised = m_mainWindow->isMaximized();
+        const QRect r = m_mainWindow->geometry();
+        g.top = r.top();
+        g.left = r.left();
+        g.width = r.width();
+        g.height = r.height();
+        g.rightPageWidth = r.width() / 2;
+        settings::saveWindowGeometry(dataFile(m_folders, "wnd.dat"), g, maximised);
+    }
+    startup::writeProgramOptions(m_folders, m_programOptions);
+    startup::writeUserOptions(m_folders, m_userOptions,
+                              m_database ? m_database->fileName() : QStringLiteral("data.dbf"));
+    if (m_mainWindow) {
+        m_mainWindow->m_closingForReal = true;
+        m_mainWindow->close();
+        delete m_mainWindow;
+    }
+    // The tables, the marker.
+    if (m_database)
+        m_database->closeDatabase();
+    shutdownmarker::markStopped(m_folders.dataFolder);
+    delete m_trayWindow;
+}
+
+} // namespace gb::shell

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "settings/options.h"
+#include "shell/folders.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/traywindow.h"
+#include "store/session.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+namespace gb::store {
+class Database;
+}
+
+namespace gb::shell {
+
+// The program from start to end: folders, options, login, windows, and the saves on the way
+// out, in their fixed order.
+class ProgramBody : public QObject {
+    Q_OBJECT
+public:
+    explicit ProgramBody(const QString &programFolder, QObject *parent = nullptr);
+    ~ProgramBody() override;
+
+    // Runs the start-up up to the message loop. False when the program must end at once (a
+    // failed login); nothing has been written then.
+    bool start();
+    // What the message loop does when it starts: the clean-shutdown check and mark.
+    void firstActivation();
+    // The closing order, as when the tray window ends the program. Safe to call twice.
+    void shutDown();
+
+    Folders &folders() { return m_folders; }
+    settings::ProgramOptions &programOptions() { return m_programOptions; }
+    settings::UserOptions &userOptions() { return m_userOptions; }
+    store::Session &session() { return m_session; }
+    store::Database *database() { return m_database.get(); }
+    MainWindow *mainWindow() { return m_mainWindow; }
+    TrayWindow *trayWindow() { return m_trayWindow; }
+    QStringList &captions() { return m_captions; }
+    QList<int> &dateFormats() { return m_dateFormats; }
+    bool loginFailed() const { return m_loginFailed; }
+    bool accountDisabled() const { return m_accountDisabled; }
+
+    // Shows the tips window modally.
+    void showTips();
+
+private:
+    bool runLoginGate(bool programOptionsRead);
+    void createMainWindow();
+    void closeMainWindowRequested(bool exitCommand);
+
+    Folders m_folders;
+    settings::ProgramOptions m_programOptions;
+    settings::UserOptions m_userOptions;
+    store::Session m_session;
+    std::unique_ptr<store::Database> m_database;
+    QStringList m_captions;
+    QList<int> m_dateFormats;
+    QPointer<MainWindow> m_mainWindow;
+    QPointer<TrayWindow> m_trayWindow;
+    bool m_loginFailed = false;
+    bool m_accountDisabled = false;
+    bool m_started = false;
+    bool m_activated = false;
+    bool m_shutDown = false;
+    bool m_closing = false;
+};
+
+} // namespace gb::shell

@@ -1,0 +1,54 @@
+#include "shell/ui/qtprompt.h"
+
+#include "shell/product.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace gb::shell {
+
+Prompt::Button QtPrompt::ask(const Message &m) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(m.caption.isEmpty() ? product::kTitle : m.caption);
+    QString text = m.text;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
+    switch (m.icon) {
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Confirmation: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons buttons;
+    if (m.buttons & Ok)
+        buttons |= QMessageBox::Ok;
+    if (m.buttons & Cancel)
+        buttons |= QMessageBox::Cancel;
+    if (m.buttons & Yes)
+        buttons |= QMessageBox::Yes;
+    if (m.buttons & No)
+        buttons |= QMessageBox::No;
+    if (m.buttons & Help)
+        buttons |= QMessageBox::Help;
+    box.setStandardButtons(buttons);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    case QMessageBox::Cancel: return Cancel;
+    case QMessageBox::Help: return Help;
+    default: return Ok;
+    }
+}
+
+bool QtPrompt::askText(const QString &caption, const QString &label, QString &text) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), caption, label, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
+}
+
+} // namespace gb::shell

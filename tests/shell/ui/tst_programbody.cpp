@@ -1,0 +1,286 @@
+#include "settings/options.h"
+#include "shell/product.h"
+#include "shell/shutdownmarker.h"
+#include "shell/ui/programbody.h"
+#include "shell/ui/tipsdialog.h"
+#include "store/database.h"
+#include "store/login.h"
+#include "store/tableschema.h"
+#include "store/users.h"
+#include "support/dbtestutil.h"
+#include "support/scriptedprompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace gb;
+using namespace gb::shell;
+
+namespace {
+
+// Runs action on the first modal dialog of the given object name once it is shown.
+void whenModal(const QString &objectName, std::function<void(QDialog *)> action) {
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, objectName, action] {
+        auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (w && w->objectName() == objectName) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        }
+    });
+    timer->start();
+}
+
+QMap<QString, QByteArray> treeSnapshot(const QString &folder) {
+    QMap<QString, QByteArray> m;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        m.insert(p, QFileInfo(p).isDir() ? QByteArray("<dir>") : test::readAll(p));
+    }
+    return m;
+}
+
+} // namespace
+
+class TestProgramBody : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
+    QString data() const { return prog() + QStringLiteral("/DATA"); }
+
+    Folders startupFolders() const {
+        Folders f;
+        f.programFolder = prog();
+        f.dataRootFolder = prog();
+        return f;
+    }
+
+    void closeTipsWhenShown() {
+        whenModal(QStringLiteral("TipsDlg"), [](QDialog *d) { d->accept(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { store::Database::setRetryPauseForTesting(0); }
+
+    void init() {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(prog());
+        QFile::copy(QStringLiteral(GB_TEST_DATA "/../../data/hints.txt"),
+                    prog() + QStringLiteral("/hints.txt"));
+    }
+
+    void firstRunInAnEmptyProgramFolder() {
+        test::ScriptedPrompt prompt;
+        {
+            ProgramBody body(prog());
+            closeTipsWhenShown();
+            QVERIFY(body.start());
+            QCOMPARE(prompt.shownTexts(), QStringList{store::Database::kSetAside});
+            QVERIFY(QFileInfo(data() + QStringLiteral("/BACKUP")).isDir());
+            for (const char *t : {"data.dbf", "data.dbt", "data.mdx", "master.dbf", "master.mdx", "list.dbf"})
+                QVERIFY2(QFileInfo::exists(prog() + QLatin1Char('/') + QLatin1String(t)), t);
+            QVERIFY(body.mainWindow()->isVisible());
+            QCOMPARE(body.mainWindow()->windowTitle(), product::kFullName + QStringLiteral(" - data.dbf"));
+            QVERIFY(body.session().supervisor);
+            QCOMPARE(body.folders().databaseFolder, data());
+            QCOMPARE(body.folders().dataFolder, data());
+
+            auto &catalog = body.database()->catalog();
+            int entries = 0;
+            for (catalog.first(); !catalog.eof(); catalog.next())
+                ++entries;
+            QCOMPARE(entries, 1);
+            catalog.findKey(QStringLiteral("data.dbf"));
+            QCOMPARE(catalog.asInteger(store::kCatalogCounterColumn), 1);
+            auto &table = body.database()->data();
+            table.append();
+            table.post();
+            QCOMPARE(table.asInteger(store::kRecordNumberColumn), 2);
+
+            body.firstActivation();
+            QCOMPARE(prompt.shown.size(), 1); // no shut.dat yet: no warning
+            QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("#10*\r\n"));
+            body.shutDown();
+            QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("@a$)\r\n"));
+            QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/options.dat")));
+            QVERIFY(QFileInfo::exists(data() + QStringLiteral("/options.dat")));
+            QVERIFY(QFileInfo::exists(data() + QStringLiteral("/wnd.dat")));
+        }
+        // the second start is quiet and finds the record
+        prompt.shown.clear();
+        ProgramBody body(prog());
+        closeTipsWhenShown();
+        QVERIFY(body.start());
+        body.firstActivation();
+        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(body.database()->data().rowCount(), 1);
+    }
+
+    void crashedRunIsReportedOnce() {
+        test::ScriptedPrompt prompt;
+        {
+            ProgramBody body(prog());
+            closeTipsWhenShown();
+            QVERIFY(body.start());
+            body.firstActivation();
+            body.shutDown();
+        }
+        shutdownmarker::markRunning(data()); // as a run that was killed leaves it
+        prompt.shown.clear();
+        {
+            ProgramBody body(prog());
+            closeTipsWhenShown();
+            QVERIFY(body.start());
+            body.firstActivation();
+            QCOMPARE(prompt.shown.size(), 1);
+            QCOMPARE(prompt.shown[0].text, shutdownmarker::notClosedWarning(product::kFullName));
+            QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Warning);
+            QCOMPARE(prompt.shown[0].buttons, Prompt::Ok | Prompt::Help);
+            QCOMPARE(prompt.shown[0].helpTopic, 123);
+            QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("#10*\r\n"));
+            body.shutDown();
+        }
+        prompt.shown.clear();
+        ProgramBody body(prog());
+        closeTipsWhenShown();
+        QVERIFY(body.start());
+        body.firstActivation();
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void failedLoginTouchesNothing_data() {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "Supervisor"
+                                        << "nope" << store::kIncorrectLoginText;
+        QTest::newRow("unknown user") << "nobody"
+                                      << "" << store::kIncorrectLoginText;
+        QTest::newRow("inactive account") << "sam"
+                                          << "pw" << store::kAccountDisabledText;
+    }
+    void failedLoginTouchesNothing() {
+        QFETCH(QString, userId);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        settings::ProgramOptions o;
+        o.dataRootFolder = prog();
+        o.userCount = settings::ProgramOptions::MultiUser;
+        o.passwordMode = settings::ProgramOptions::PasswordRequired;
+        o.supervisorPassword = QStringLiteral("secret");
+        QVERIFY(settings::writeProgramOptions(prog() + QStringLiteral("/options.dat"), o));
+        store::UserList users;
+        QVERIFY(
+            users.addUser(QStringLiteral("Sam Smith"), QStringLiteral("sam"), 0, 1, QStringLiteral("pw")));
+        QVERIFY(users.save(startupFolders()));
+        QDir().mkpath(data() + QStringLiteral("/BACKUP"));
+        shutdownmarker::markRunning(data());
+        const auto before = treeSnapshot(m_dir.path());
+
+        test::ScriptedPrompt prompt;
+        ProgramBody body(prog());
+        whenModal(QStringLiteral("LoginDlg"), [&](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("E_UserId"))->setText(userId);
+            d->findChild<QLineEdit *>(QStringLiteral("E_Password"))->setText(password);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        QVERIFY(!body.start());
+        QCOMPARE(prompt.shownTexts(), QStringList{message});
+        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Error);
+        body.shutDown();
+        QCOMPARE(treeSnapshot(m_dir.path()), before);
+    }
+
+    void loginOpensTheUsersFolder() {
+        settings::ProgramOptions o;
+        o.dataRootFolder = prog();
+        o.userCount = settings::ProgramOptions::MultiUser;
+        QVERIFY(settings::writeProgramOptions(prog() + QStringLiteral("/options.dat"), o));
+        store::UserList users;
+        QVERIFY(users.addUser(QStringLiteral("Sam Smith"), QStringLiteral("sam"), 1, 0, QString()));
+        QVERIFY(users.save(startupFolders()));
+        QDir().mkpath(prog() + QStringLiteral("/data0001"));
+
+        test::ScriptedPrompt prompt;
+        ProgramBody body(prog());
+        whenModal(QStringLiteral("LoginDlg"), [&](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("E_UserId"))->setText(QStringLiteral("sam"));
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+            closeTipsWhenShown();
+        });
+        QVERIFY(body.start());
+        QVERIFY(!body.session().supervisor);
+        QCOMPARE(body.session().userId, QStringLiteral("sam"));
+        QCOMPARE(body.folders().dataFolder, prog() + QStringLiteral("/data0001"));
+        QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/data0001/data.dbf")));
+        body.shutDown();
+        QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/data0001/options.dat")));
+        QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/data0001/shut.dat")));
+    }
+
+    void tipsWindow() {
+        test::writeAll(prog() + QStringLiteral("/hints.txt"),
+                       "3\r\n[1]\r\nOne\r\n[2]\r\nTwo\r\n[3]\r\nThree\r\n");
+        for (int i = 0; i < 20; ++i) {
+            TipsDialog d(prog() + QStringLiteral("/hints.txt"));
+            QVERIFY(d.currentTip() == 1 || d.currentTip() == 2);
+        }
+        TipsDialog d(prog() + QStringLiteral("/hints.txt"));
+        auto *prev = d.findChild<QPushButton *>(QStringLiteral("B_Previous"));
+        auto *next = d.findChild<QPushButton *>(QStringLiteral("B_Next"));
+        auto *text = d.findChild<QLabel *>(QStringLiteral("L_Tip"));
+        d.showTip(1);
+        QVERIFY(!prev->isEnabled());
+        QVERIFY(next->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(text->text(), QStringLiteral("Three"));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(prev->isEnabled());
+        QVERIFY(d.displayTipsOnStartup());
+        d.findChild<QCheckBox *>(QStringLiteral("CB_DoNotDisplay"))->setChecked(true);
+        QVERIFY(!d.displayTipsOnStartup());
+
+        test::writeAll(prog() + QStringLiteral("/hints.txt"), "1\r\n[1]\r\nOnly\r\n");
+        TipsDialog one(prog() + QStringLiteral("/hints.txt"));
+        QCOMPARE(one.currentTip(), 1);
+        QVERIFY(!one.findChild<QPushButton *>(QStringLiteral("B_Previous"))->isEnabled());
+        QVERIFY(!one.findChild<QPushButton *>(QStringLiteral("B_Next"))->isEnabled());
+
+        test::ScriptedPrompt prompt;
+        TipsDialog missing(prog() + QStringLiteral("/none.txt"));
+        QCOMPARE(prompt.shownTexts(), QStringList{TipsDialog::kCannotOpen});
+    }
+
+    void tipsChoiceIsKept() {
+        test::ScriptedPrompt prompt;
+        {
+            ProgramBody body(prog());
+            whenModal(QStringLiteral("TipsDlg"), [](QDialog *d) {
+                d->findChild<QCheckBox *>(QStringLiteral("CB_DoNotDisplay"))->setChecked(true);
+                d->accept();
+            });
+            QVERIFY(body.start());
+            QCOMPARE(body.userOptions().tipsOnStartup, uint8_t(0));
+            body.shutDown();
+        }
+        ProgramBody body(prog());
+        QVERIFY(body.start()); // no tips window this time: it would block here
+        body.shutDown();
+    }
+};
+
+QTEST_MAIN(TestProgramBody)
+#include "tst_programbody.moc"

@@ -77,6 +77,9 @@ public:
     // The data table's after-insert handler: a new record's number from the catalog counter.
     void assignRecordNumber(dbase::DbfTable &table);
 
+    // Takes the column sets and decimals of the open data table again (after its order changed).
+    void recordColumnInfo() { computeColumnSets(); }
+
     // Number of silent retries before the question; 10.
     static constexpr int kSilentRetries = 10;
     // Pause between retries, so that another program gets a moment to let go.

@@ -48,9 +48,9 @@ FieldList dataTemplateFields() {
     return {
         column("RECNUM", 'N', 10),      // record number
         column("FMARK", 'C', 1),        // filter mark
-        column("NAME", 'C', 80),        // 1 Name
-        column("PRODUCER", 'C', 60),    // 2 Producer
-        column("CATEGORY", 'C', 60),    // 3 Category
+        column("NAME", 'C', 50),        // 1 Name
+        column("PRODUCER", 'C', 40),    // 2 Producer
+        column("CATEGORY", 'C', 40),    // 3 Category
         column("SYMBOL", 'C', 40),      // 4 Item Symbol
         column("SERIAL", 'C', 40),      // 5 Serial #
         column("PURCHASED", 'D'),       // 6 Purchase Date

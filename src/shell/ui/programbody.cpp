@@ -11,6 +11,7 @@
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
 #include "store/database.h"
+#include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "store/ui/logindialog.h"
 
@@ -83,6 +84,18 @@ bool ProgramBody::start() {
     // 14. the main window opens the last database
     m_database = std::make_unique<store::Database>(m_folders);
     m_database->setFileName(databaseFile);
+    m_index = std::make_unique<store::TIndex>(*m_database);
+    m_index->letterTabsOption = m_userOptions.letterTabs == 0;
+    m_database->afterDataOpened = [this](bool newTable) {
+        if (newTable)
+            m_index->ResetChoice();
+        else
+            m_index->LoadChoice();
+        m_index->filterState = store::FilterState::AllRecords;
+        m_index->filterVariant = false;
+        m_index->ApplySortIndex();
+    };
+    m_database->beforeSwitch = [this] { m_index->WriteChoice(); };
     createMainWindow();
 
     // 15-16.
@@ -206,6 +219,8 @@ void ProgramBody::shutDown() {
         g.rightPageWidth = r.width() / 2;
         settings::saveWindowGeometry(dataFile(m_folders, "wnd.dat"), g, maximised);
     }
+    if (m_index && m_database && m_database->data().isOpen())
+        m_index->WriteChoice();
     startup::writeProgramOptions(m_folders, m_programOptions);
     startup::writeUserOptions(m_folders, m_userOptions,
                               m_database ? m_database->fileName() : QStringLiteral("data.dbf"));

@@ -13,7 +13,8 @@
 
 namespace gb::store {
 class Database;
-}
+class TIndex;
+} // namespace gb::store
 
 namespace gb::shell {
 
@@ -38,6 +39,7 @@ public:
     settings::UserOptions &userOptions() { return m_userOptions; }
     store::Session &session() { return m_session; }
     store::Database *database() { return m_database.get(); }
+    store::TIndex *sortIndex() { return m_index.get(); }
     MainWindow *mainWindow() { return m_mainWindow; }
     TrayWindow *trayWindow() { return m_trayWindow; }
     QStringList &captions() { return m_captions; }
@@ -58,6 +60,7 @@ private:
     settings::UserOptions m_userOptions;
     store::Session m_session;
     std::unique_ptr<store::Database> m_database;
+    std::unique_ptr<store::TIndex> m_index;
     QStringList m_captions;
     QList<int> m_dateFormats;
     QPointer<MainWindow> m_mainWindow;

@@ -188,17 +188,17 @@ void TestKeyExpr::keys_data() {
 
     // MLINE
     const QByteArray memo = "NOTES=First line\r\nsecond line\r\n";
-    row("mline 1 crlf", "UPPER(MLINE(NOTES, 1))", {memo}, pad("FIRST LINE", 100));
-    row("mline 2 crlf", "MLINE(NOTES, 2)", {memo}, pad("second line", 100));
-    row("mline past the end", "MLINE(NOTES, 3)", {memo}, pad("", 100));
-    row("mline 0", "MLINE(NOTES, 0)", {memo}, pad("", 100));
-    row("mline lf", "MLINE(NOTES, 2)", {"NOTES=one\ntwo\nthree"}, pad("two", 100));
-    row("mline cr", "MLINE(NOTES, 3)", {"NOTES=one\rtwo\rthree"}, pad("three", 100));
-    row("mline empty line", "MLINE(NOTES, 2)", {"NOTES=one\r\n\r\nthree"}, pad("", 100));
-    row("mline after empty line", "MLINE(NOTES, 3)", {"NOTES=one\r\n\r\nthree"}, pad("three", 100));
-    row("mline cut at 100", "MLINE(NOTES, 1)", {"NOTES=" + QByteArray(150, 'x')}, QByteArray(100, 'x'));
-    row("mline no memo", "MLINE(NOTES, 1)", {}, pad("", 100));
-    row("mline end of text mark", "MLINE(NOTES, 1)", {"NOTES=abc\x1a\x1a"}, pad("abc", 100));
+    row("mline 1 crlf", "UPPER(MLINE(NOTES, 1))", {memo}, pad("FIRST LINE", 50));
+    row("mline 2 crlf", "MLINE(NOTES, 2)", {memo}, pad("second line", 50));
+    row("mline past the end", "MLINE(NOTES, 3)", {memo}, pad("", 50));
+    row("mline 0", "MLINE(NOTES, 0)", {memo}, pad("", 50));
+    row("mline lf", "MLINE(NOTES, 2)", {"NOTES=one\ntwo\nthree"}, pad("two", 50));
+    row("mline cr", "MLINE(NOTES, 3)", {"NOTES=one\rtwo\rthree"}, pad("three", 50));
+    row("mline empty line", "MLINE(NOTES, 2)", {"NOTES=one\r\n\r\nthree"}, pad("", 50));
+    row("mline after empty line", "MLINE(NOTES, 3)", {"NOTES=one\r\n\r\nthree"}, pad("three", 50));
+    row("mline cut at the memo width", "MLINE(NOTES, 1)", {"NOTES=" + QByteArray(150, 'x')}, QByteArray(50, 'x'));
+    row("mline no memo", "MLINE(NOTES, 1)", {}, pad("", 50));
+    row("mline end of text mark", "MLINE(NOTES, 1)", {"NOTES=abc\x1a\x1a"}, pad("abc", 50));
     row("substr of mline", "UPPER(SUBSTR(MLINE(NOTES, 1), 1, 40))", {"NOTES=Dell laptop with dock\r\nmore"},
         pad("DELL LAPTOP WITH DOCK", 40));
 

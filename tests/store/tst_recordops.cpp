@@ -1,0 +1,627 @@
+// Copy buffer, paste, delete and value lists of single records. The lock test starts the test
+// program again as a second process that holds a row in edit mode.
+
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/table.h"
+#include "settings/options.h"
+#include "settings/smallfiles.h"
+#include "shell/folders.h"
+#include "store/database.h"
+#include "store/recordops.h"
+#include "store/tableschema.h"
+#include "support/dbtestutil.h"
+#include "support/scriptedprompt.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+using namespace gb;
+using namespace gb::store;
+using dbase::DbfTable;
+using Outcome = RecordOps::Outcome;
+
+namespace {
+
+// Columns of the data table used here (field n is column n + 1).
+constexpr int kName = kFirstFieldColumn; // field 1
+constexpr int kProducer = 3;             // field 2
+constexpr int kPurchased = 7;            // field 6, a date
+constexpr int kInstalled = 8;            // field 7, a date
+constexpr int kPrice = 10;               // field 9
+constexpr int kSmallPicture = 11;        // field 10
+constexpr int kCustom5 = 21;             // field 20, a date
+constexpr int kNotes = 23;               // field 22, a memo
+constexpr int kPicture = 24;             // field 23
+
+// The second process: GB_FOLDER and GB_FILE name the table, GB_RECNO the row it holds in edit
+// mode. It says "ready" once it holds the row and lets go when its standard input ends.
+int holdRow() {
+    DbfTable t;
+    t.setFolder(qEnvironmentVariable("GB_FOLDER"));
+    t.setFileName(qEnvironmentVariable("GB_FILE"));
+    try {
+        t.open();
+        t.gotoRecno(qEnvironmentVariable("GB_RECNO").toUInt());
+        t.edit();
+    } catch (const dbase::DbError &e) {
+        std::printf("error %s\n", qPrintable(e.message()));
+        std::fflush(stdout);
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    t.cancel();
+    return 0;
+}
+
+// Letter tabs that take the first letter of the name column and keep every adjustment.
+struct RecordingLetters {
+    Database *db = nullptr;
+    QList<QPair<int, int>> adjustments;
+
+    LetterTabs tabs() {
+        return {[this] {
+                    const QString name = db->data().asString(kName).trimmed().toUpper();
+                    const QChar c = name.isEmpty() ? QChar() : name.front();
+                    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? int(c.unicode()) : 0;
+                },
+                [this](int oldLetter, int newLetter) {
+                    adjustments.append({oldLetter, newLetter});
+                }};
+    }
+};
+
+} // namespace
+
+class TestRecordOps : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    shell::Folders m_folders;
+    settings::UserOptions m_options;
+
+    QString program() const { return m_dir.path() + QStringLiteral("/prog"); }
+    QString data() const { return m_folders.publicDataFolder(); }
+
+    // A database opened under the prompt given; the set-aside message of the first open is
+    // taken out of the prompt's list.
+    std::unique_ptr<Database> openDatabase(test::ScriptedPrompt &prompt) {
+        auto db = std::make_unique<Database>(m_folders);
+        if (!db->openDatabase())
+            qFatal("the database does not open");
+        prompt.shown.clear();
+        return db;
+    }
+
+    static void addRecord(Database &db, const QString &name, const QString &producer = QString()) {
+        DbfTable &t = db.data();
+        t.append();
+        t.setString(kName, name);
+        t.setString(kProducer, producer);
+        t.post();
+    }
+    static void addFullRecord(Database &db) {
+        DbfTable &t = db.data();
+        t.append();
+        t.setString(kName, QStringLiteral("Mainboard"));
+        t.setString(kProducer, QStringLiteral("Acme"));
+        t.setDate(kPurchased, QDate(2003, 4, 5));
+        t.setDate(kInstalled, QDate(2003, 4, 6));
+        t.setDate(kCustom5, QDate(2010, 12, 31));
+        t.setFloat(kPrice, 129.5);
+        t.setBytes(kPicture, QByteArray("\x89PNG fake picture", 17));
+        t.setString(kNotes, QStringLiteral("A first line that goes on for well over fifty characters, "
+                                           "surely\r\nsecond line"));
+        t.post();
+    }
+    static QStringList names(Database &db) {
+        QStringList out;
+        DbfTable &t = db.data();
+        for (t.first(); !t.eof(); t.next())
+            out << t.asString(kName).trimmed();
+        return out;
+    }
+    static int64_t recordNumber(Database &db, int index) {
+        RecordOps::gotoRecord(db.data(), index);
+        return db.data().asInteger(kRecordNumberColumn);
+    }
+    // Columns 2 to the last of the current rows of a and b are the same.
+    static bool sameFields(const DbfTable &a, const DbfTable &b) {
+        for (int c = kFirstFieldColumn; c < a.fieldCount(); ++c) {
+            const char type = a.field(c).type;
+            const bool same =
+                (type == 'M' || type == 'B') ? a.asBytes(c) == b.asBytes(c) : a.asString(c) == b.asString(c);
+            if (!same) {
+                qWarning("column %d differs", c);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::unique_ptr<QProcess> holder(const QString &file, uint32_t recno) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GB_HOLD_ROW"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GB_FOLDER"), data());
+        env.insert(QStringLiteral("GB_FILE"), file);
+        env.insert(QStringLiteral("GB_RECNO"), QString::number(recno));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        p->waitForStarted();
+        for (int i = 0; i < 200 && !p->canReadLine(); ++i)
+            p->waitForReadyRead(100);
+        const QByteArray line = p->readLine().trimmed();
+        if (line != "ready")
+            qWarning("holder said: %s", line.constData());
+        return p;
+    }
+    static void release(QProcess &p) {
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(10000));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Database::setRetryPauseForTesting(0); }
+
+    void init() {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(program());
+        m_folders.programFolder = program();
+        m_folders.dataRootFolder = program();
+        m_folders.databaseFolder = m_folders.publicDataFolder();
+        m_folders.dataFolder = m_folders.databaseFolder;
+        QDir().mkpath(data());
+        ensureTemplateTables(program());
+        m_options = settings::UserOptions();
+    }
+
+    // ------------------------------------------------------------ positions
+
+    void recordPositionsCountFromZero() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        for (const char *n : {"one", "two", "three"})
+            addRecord(*db, QString::fromLatin1(n));
+        QVERIFY(RecordOps::gotoRecord(db->data(), 0));
+        QCOMPARE(db->data().asString(kName).trimmed(), QStringLiteral("one"));
+        QVERIFY(RecordOps::gotoRecord(db->data(), 2));
+        QCOMPARE(db->data().asString(kName).trimmed(), QStringLiteral("three"));
+        QVERIFY(!RecordOps::gotoRecord(db->data(), 3));
+        QVERIFY(db->data().eof());
+        QVERIFY(!RecordOps::gotoRecord(db->data(), 100));
+        QVERIFY(db->data().eof());
+        QVERIFY(!RecordOps::gotoRecord(db->data(), -1));
+    }
+
+    // ------------------------------------------------------------ copy and paste
+
+    void pasteAfterTheLastRecordAppendsWithAFreshNumber() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addFullRecord(*db);
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QVERIFY(!ops.bufferFilled());
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        QVERIFY(ops.bufferFilled());
+        // the buffer holds the record's fields, not its number or mark
+        DbfTable &buffer = db->copyBuffer();
+        buffer.first();
+        RecordOps::gotoRecord(db->data(), 0);
+        QVERIFY(sameFields(buffer, db->data()));
+        QVERIFY(buffer.isEmpty(kRecordNumberColumn));
+        QVERIFY(buffer.isEmpty(kFilterMarkColumn));
+        QCOMPARE(buffer.rowCount(), 1);
+
+        QCOMPARE(ops.pasteFromBuffer(1), Outcome::Done);
+        QCOMPARE(db->data().rowCount(), 2);
+        QCOMPARE(recordNumber(*db, 0), 2);
+        QCOMPARE(recordNumber(*db, 1), 3);
+        DbfTable original;
+        test::openTable(original, data(), QStringLiteral("data.dbf"));
+        original.first();
+        RecordOps::gotoRecord(db->data(), 1);
+        QVERIFY(sameFields(original, db->data()));
+        QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{0, 'M'}}));
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void pasteOverARecordKeepsItsNumber() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addFullRecord(*db);
+        addRecord(*db, QStringLiteral("Bridge"), QStringLiteral("Other"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        QCOMPARE(ops.pasteFromBuffer(1), Outcome::Done);
+        QCOMPARE(db->data().rowCount(), 2);
+        QCOMPARE(recordNumber(*db, 1), 3);
+        QCOMPARE(db->data().asString(kName).trimmed(), QStringLiteral("Mainboard"));
+        QCOMPARE(db->data().asString(kProducer).trimmed(), QStringLiteral("Acme"));
+        QVERIFY(!db->data().isEmpty(kPicture));
+        // "B" loses the record, "M" gains it
+        QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{'B', 'M'}}));
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void letterCountsFollowPasteAndDelete() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Mike"));
+        addRecord(*db, QStringLiteral("Bravo"));
+        addRecord(*db, QStringLiteral("bus"));
+        TIndex index(*db);
+        index.choice.primary = kName;
+        QVERIFY(index.ApplySortIndex());
+        QVERIFY(index.letterRangesInUse());
+        index.CountLetters();
+        db->data().cancelRange();
+        auto count = [&index](char letter) { return index.letterCounts[size_t(letter - 'A')]; };
+        QCOMPARE(count('B'), 2);
+        QCOMPARE(count('M'), 1);
+        QList<int> redrawn;
+        index.letterCountChanged = [&redrawn](int letter) { redrawn << letter; };
+
+        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        RecordOps ops(*db, index, m_options);
+        QCOMPARE(names(*db),
+                 (QStringList{QStringLiteral("Bravo"), QStringLiteral("bus"), QStringLiteral("Mike")}));
+        QCOMPARE(ops.copyToBuffer(2), Outcome::Done);
+        QCOMPARE(ops.pasteFromBuffer(0), Outcome::Done); // "Bravo" becomes "Mike"
+        QCOMPARE(count('B'), 1);
+        QCOMPARE(count('M'), 2);
+        QCOMPARE(redrawn, (QList<int>{'B', 'M'}));
+        QCOMPARE(names(*db),
+                 (QStringList{QStringLiteral("bus"), QStringLiteral("Mike"), QStringLiteral("Mike")}));
+
+        QCOMPARE(ops.pasteFromBuffer(3), Outcome::Done); // a new "Mike"
+        QCOMPARE(count('M'), 3);
+        QCOMPARE(ops.deleteRecord(0, {}), Outcome::Done); // "bus"
+        QCOMPARE(count('B'), 0);
+        QCOMPARE(count('M'), 3);
+        QCOMPARE(redrawn, (QList<int>{'B', 'M', 'M', 'B'}));
+        QCOMPARE(db->data().rowCount(), 3);
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void copyOfAnEmptyPlaceWarnsAndKeepsTheBuffer() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Keyboard"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QCOMPARE(ops.copyToBuffer(1), Outcome::NoRecord);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].text, RecordOps::kEmptyNotCopied);
+        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Warning);
+        QVERIFY(!ops.bufferFilled());
+
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        prompt.shown.clear();
+        QCOMPARE(ops.copyToBuffer(7), Outcome::NoRecord);
+        QCOMPARE(prompt.shownTexts(), QStringList{RecordOps::kEmptyNotCopied});
+        QVERIFY(ops.bufferFilled());
+        db->copyBuffer().first();
+        QCOMPARE(db->copyBuffer().asString(kName).trimmed(), QStringLiteral("Keyboard"));
+    }
+
+    void bufferFilledIsOffForANewSession() {
+        {
+            test::ScriptedPrompt prompt;
+            auto db = openDatabase(prompt);
+            addRecord(*db, QStringLiteral("Monitor"));
+            RecordingLetters letters{db.get(), {}};
+            RecordOps ops(*db, letters.tabs(), m_options);
+            QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        }
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        db->copyBuffer().first();
+        QCOMPARE(db->copyBuffer().asString(kName).trimmed(), QStringLiteral("Monitor")); // still there
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QVERIFY(!ops.bufferFilled());
+        QCOMPARE(ops.pasteFromBuffer(1), Outcome::BufferEmpty);
+        QCOMPARE(db->data().rowCount(), 1);
+        QVERIFY(letters.adjustments.isEmpty());
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void copyLeavesTemplateRowsAlone() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        DbfTable &buffer = db->copyBuffer();
+        buffer.append();
+        buffer.setString(kName, QStringLiteral("template"));
+        buffer.post();
+        addRecord(*db, QStringLiteral("Mouse"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        QStringList rows;
+        for (buffer.first(); !buffer.eof(); buffer.next())
+            rows << buffer.asString(kName).trimmed();
+        QCOMPARE(rows, (QStringList{QStringLiteral("Mouse"), QStringLiteral("template")}));
+    }
+
+    void pasteOnTheRightPageRecordIsLeftToIt() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Alpha"));
+        addRecord(*db, QStringLiteral("Beta"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        int pasted = 0, deleted = 0;
+        ops.rightPage.shownRecordNumber = [] { return int64_t(3); }; // "Beta"
+        ops.rightPage.paste = [&] { ++pasted; };
+        ops.rightPage.deleteRecord = [&] { ++deleted; };
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        QCOMPARE(ops.pasteFromBuffer(1), Outcome::LeftToRightPage);
+        QCOMPARE(pasted, 1);
+        QCOMPARE(names(*db), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(ops.pasteFromBuffer(0), Outcome::Done); // another record: ours
+        QCOMPARE(pasted, 1);
+
+        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        QCOMPARE(ops.deleteRecord(1, {}), Outcome::LeftToRightPage);
+        QCOMPARE(deleted, 1);
+        QCOMPARE(db->data().rowCount(), 2);
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void pasteFailsQuietlyOnALockedRecord() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Alpha"));
+        addRecord(*db, QStringLiteral("Beta"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        auto other = holder(QStringLiteral("data.dbf"), 2);
+        QCOMPARE(ops.pasteFromBuffer(1), Outcome::Failed);
+        QCOMPARE(db->data().state(), DbfTable::State::Browse);
+        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(letters.adjustments.isEmpty());
+        release(*other);
+        QCOMPARE(names(*db), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    }
+
+    void copyFailsQuietlyWhenTheBufferIsLocked() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Alpha"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        auto other = holder(QStringLiteral("copy.dbf"), 1);
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Failed);
+        QVERIFY(!ops.bufferFilled());
+        QCOMPARE(db->copyBuffer().state(), DbfTable::State::Browse);
+        QVERIFY(prompt.shown.isEmpty());
+        release(*other);
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+    }
+
+    // ------------------------------------------------------------ delete
+
+    void deleteAtOnce() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Alpha"));
+        addRecord(*db, QStringLiteral("Beta"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        int refreshed = 0, asked = 0;
+        ops.refreshLeftPage = [&] { ++refreshed; };
+        QCOMPARE(ops.deleteRecord(1, [&] { return ++asked, false; }), Outcome::Done);
+        QCOMPARE(asked, 0);
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(names(*db), QStringList{QStringLiteral("Alpha")});
+        QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{'B', 0}}));
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void deleteAfterConfirmation() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Alpha"));
+        addRecord(*db, QStringLiteral("Beta"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QCOMPARE(m_options.recordDeleteMode, RecordOps::kAskToConfirm);
+        int refreshed = 0, asked = 0;
+        ops.refreshLeftPage = [&] { ++refreshed; };
+
+        // not confirmed
+        QCOMPARE(ops.deleteRecord(0, [&] { return ++asked, false; }), Outcome::NotConfirmed);
+        QCOMPARE(asked, 1);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].text, RecordOps::kNotDeleted);
+        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Information);
+        QCOMPARE(refreshed, 0);
+        QCOMPARE(db->data().rowCount(), 2);
+        // no way to ask: not confirmed either
+        prompt.shown.clear();
+        QCOMPARE(ops.deleteRecord(0, {}), Outcome::NotConfirmed);
+        QCOMPARE(prompt.shownTexts(), QStringList{RecordOps::kNotDeleted});
+
+        // confirmed
+        prompt.shown.clear();
+        QCOMPARE(ops.deleteRecord(0, [&] { return ++asked, true; }), Outcome::Done);
+        QCOMPARE(asked, 2);
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(names(*db), QStringList{QStringLiteral("Beta")});
+        QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{'A', 0}}));
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void deleteOfAnEmptyPlace() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Alpha"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        int asked = 0;
+        QCOMPARE(ops.deleteRecord(1, [&] { return ++asked, true; }), Outcome::NoRecord);
+        QCOMPARE(asked, 0);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].text, RecordOps::kEmptyNotDeleted);
+        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Information);
+        QCOMPARE(db->data().rowCount(), 1);
+    }
+
+    void deleteOfARecordHeldByAnotherProcess() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addRecord(*db, QStringLiteral("Alpha"));
+        addRecord(*db, QStringLiteral("Beta"));
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        int refreshed = 0;
+        ops.refreshLeftPage = [&] { ++refreshed; };
+        auto other = holder(QStringLiteral("data.dbf"), 2); // "Beta"
+        QCOMPARE(ops.deleteRecord(1, {}), Outcome::Failed);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].text, RecordOps::kInUseNotDeleted);
+        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Error);
+        QCOMPARE(db->data().state(), DbfTable::State::Browse);
+        QCOMPARE(refreshed, 0);
+        QVERIFY(letters.adjustments.isEmpty());
+        QCOMPARE(names(*db), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        // the other record is free
+        QCOMPARE(ops.deleteRecord(0, {}), Outcome::Done);
+        release(*other);
+        QCOMPARE(names(*db), QStringList{QStringLiteral("Beta")});
+        // and once let go, so is this one
+        QCOMPARE(ops.deleteRecord(0, {}), Outcome::Done);
+        QCOMPARE(db->data().rowCount(), 0);
+    }
+
+    // ------------------------------------------------------------ value lists
+
+    void valueListOfARecordAndOfTheBuffer_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("purchased");
+        QTest::addColumn<QString>("custom5");
+        QTest::newRow("mm/dd/yyyy") << 0 << "04/05/2003"
+                                    << "12/31/2010";
+        QTest::newRow("dd/mm/yyyy") << 1 << "05/04/2003"
+                                    << "31/12/2010";
+        QTest::newRow("yyyy/mm/dd") << 2 << "2003/04/05"
+                                    << "2010/12/31";
+        QTest::newRow("yyyy") << 3 << "2003"
+                              << "2010";
+    }
+    void valueListOfARecordAndOfTheBuffer() {
+        QFETCH(int, format);
+        QFETCH(QString, purchased);
+        QFETCH(QString, custom5);
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        addFullRecord(*db);
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        // the three date fields each have their own format; the installation date keeps the first
+        const settings::DateFormats formats{format, settings::MonthDayYear, format};
+
+        const QStringList values = ops.recordValues(0, formats);
+        QCOMPARE(values.size(), 23);
+        auto item = [&values](int column) { return values.at(column - kFirstFieldColumn); };
+        QCOMPARE(item(kName), QStringLiteral("Mainboard"));
+        QCOMPARE(item(kProducer), QStringLiteral("Acme"));
+        QCOMPARE(item(kPurchased), purchased);
+        QCOMPARE(item(kInstalled), QStringLiteral("04/06/2003"));
+        QCOMPARE(item(kCustom5), custom5);
+        QCOMPARE(item(kPrice), QStringLiteral("129.50"));
+        QCOMPARE(item(kSmallPicture), QStringLiteral("<PICTURE> - Empty"));
+        QCOMPARE(item(kPicture), QStringLiteral("<PICTURE> - Not Empty"));
+        QCOMPARE(item(kNotes), QStringLiteral("A first line that goes on for well over fifty char"));
+        QCOMPARE(item(kNotes).size(), 50);
+        QCOMPARE(item(kCustom5 - 1), QString()); // an empty text field
+        QVERIFY(prompt.shown.isEmpty());
+
+        // nothing at that place
+        QVERIFY(ops.recordValues(1, formats).isEmpty());
+
+        // the buffer after a copy shows the same
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
+        QCOMPARE(ops.copyBufferValues(formats), values);
+    }
+
+    void longTextIsCutTo50Characters() {
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        const QString longText = QString(60, QLatin1Char('x'));
+        addRecord(*db, longText);
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        QCOMPARE(ops.recordValues(0, {}).first(), QString(50, QLatin1Char('x')));
+    }
+
+    void corruptMemoIsReported() {
+        {
+            test::ScriptedPrompt prompt;
+            auto db = openDatabase(prompt);
+            addFullRecord(*db);
+        }
+        // point the memo of the first row far past the end of the memo file
+        const QString path = data() + QStringLiteral("/data.dbf");
+        QByteArray bytes = test::readAll(path);
+        int headerLength = 0, offset = 0, length = 0;
+        {
+            DbfTable t;
+            test::openTable(t, data(), QStringLiteral("data.dbf"));
+            headerLength = t.header().headerLength;
+            offset = t.field(kNotes).offset;
+            length = t.field(kNotes).length;
+        }
+        const QByteArray pointer = QByteArray::number(999999).rightJustified(length, ' ');
+        bytes.replace(headerLength + 1 + offset, length, pointer);
+        test::writeAll(path, bytes);
+
+        test::ScriptedPrompt prompt;
+        auto db = openDatabase(prompt);
+        RecordingLetters letters{db.get(), {}};
+        RecordOps ops(*db, letters.tabs(), m_options);
+        const QStringList values = ops.recordValues(0, {});
+        QCOMPARE(values.size(), 23);
+        QCOMPARE(values.at(kNotes - kFirstFieldColumn), QString());
+        QCOMPARE(values.at(kName - kFirstFieldColumn), QStringLiteral("Mainboard")); // the rest is there
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].text,
+                 QStringLiteral("Corrupt Memo Field!!! You should delete record: \rAcme"));
+        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Error);
+        QCOMPARE(prompt.shown[0].buttons, Prompt::Buttons(Prompt::Ok));
+
+        // such a record cannot be copied, quietly
+        prompt.shown.clear();
+        QCOMPARE(ops.copyToBuffer(0), Outcome::Failed);
+        QVERIFY(!ops.bufferFilled());
+        QCOMPARE(db->copyBuffer().state(), DbfTable::State::Browse);
+        QVERIFY(prompt.shown.isEmpty());
+    }
+};
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("GB_HOLD_ROW"))
+        return holdRow();
+    TestRecordOps tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_recordops.moc"

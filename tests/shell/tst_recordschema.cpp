@@ -1,0 +1,307 @@
+#include "shell/recordeditors.h"
+#include "shell/recordschema.h"
+#include "shell/recordstore.h"
+#include "store/tableschema.h"
+
+#include <QTest>
+
+using namespace gb;
+using namespace gb::shell;
+
+class TestRecordSchema : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyFieldIsDescribed() {
+        const auto &fields = recordFields();
+        QCOMPARE(fields.size(), 23);
+        for (int n = 1; n <= kFieldCount; ++n) {
+            QCOMPARE(fields[n - 1].number, n);
+            QCOMPARE(fields[n - 1].column(), n + 1);
+            QCOMPARE(&recordField(n), &fields[n - 1]);
+        }
+        QVERIFY(!isFieldNumber(0));
+        QVERIFY(!isFieldNumber(24));
+        // The columns of the data template line up with the fields.
+        const auto columns = store::dataTemplateFields();
+        QCOMPARE(columns.size(), kFieldCount + store::kFirstFieldColumn);
+    }
+
+    void captionsKindsAndTabs_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<char>("columnType");
+        using K = FieldKind;
+        const auto row = [](int n, const char *caption, K kind, int tab, const char *list, char type) {
+            QTest::addRow("%d", n) << n << QString::fromLatin1(caption) << int(kind) << tab
+                                   << QString::fromLatin1(list) << type;
+        };
+        row(1, "Name:", K::Text, 1, "", 'C');
+        row(2, "Producer:", K::Lookup, 1, "list1.dbf", 'C');
+        row(3, "Category:", K::Lookup, 1, "list2.dbf", 'C');
+        row(4, "Item Symbol:", K::Text, 1, "", 'C');
+        row(5, "Serial #:", K::Text, 1, "", 'C');
+        row(6, "Purchase Date:", K::Date, 1, "", 'D');
+        row(7, "Installation Date:", K::Date, 1, "", 'D');
+        row(8, "Warranty Expiry Date:", K::Text, 1, "", 'C');
+        row(9, "Price:", K::Currency, 1, "", 'N');
+        row(10, "Small Picture:", K::Picture, 1, "", 'B');
+        row(11, "Phone Support:", K::Phone, 2, "", 'C');
+        row(12, "Email Support:", K::Email, 2, "", 'C');
+        row(13, "Internet:", K::Web, 2, "", 'C');
+        row(14, "Short Note:", K::Text, 2, "", 'C');
+        row(15, "Status:", K::Lookup, 2, "list3.dbf", 'C');
+        row(16, "Custom 1:", K::Lookup, 2, "list4.dbf", 'C');
+        row(17, "Custom 2:", K::Text, 2, "", 'C');
+        row(18, "Custom 3:", K::Currency, 2, "", 'N');
+        row(19, "Custom 4:", K::Lookup, 2, "list5.dbf", 'C');
+        row(20, "Custom 5:", K::Date, 2, "", 'D');
+        row(21, "Attachment:", K::Attachment, 2, "", 'C');
+        row(22, "Notes:", K::Notes, 3, "", 'M');
+        row(23, "Picture:", K::Picture, 4, "", 'B');
+    }
+    void captionsKindsAndTabs() {
+        QFETCH(int, number);
+        QFETCH(QString, caption);
+        QFETCH(int, kind);
+        QFETCH(int, tab);
+        QFETCH(QString, list);
+        QFETCH(char, columnType);
+        const FieldDescriptor &f = recordField(number);
+        QCOMPARE(f.caption, caption);
+        QCOMPARE(int(f.kind), kind);
+        QCOMPARE(f.tab, tab);
+        QCOMPARE(f.listFile, list);
+        QCOMPARE(store::dataTemplateFields()[f.column()].type, columnType);
+    }
+
+    void layoutAndHints_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QRect>("editor");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QPoint>("caption");
+        const auto row = [](int n, int l, int t, int w, int h, int o, int cx, int cy) {
+            QTest::addRow("%d", n) << n << QRect(l, t, w, h) << o << QPoint(cx, cy);
+        };
+        row(1, 6, 20, 257, 24, 0, 7, 6);
+        row(2, 70, 53, 193, 24, 1, 6, 58);
+        row(3, 70, 84, 193, 24, 2, 6, 89);
+        row(4, 6, 127, 115, 24, 3, 7, 113);
+        row(5, 126, 127, 137, 24, 4, 127, 113);
+        row(6, 6, 169, 115, 24, 5, 7, 155);
+        row(7, 6, 209, 115, 24, 6, 7, 195);
+        row(8, 6, 249, 115, 24, 7, 7, 235);
+        row(9, 6, 289, 115, 24, 8, 7, 275);
+        row(10, 126, 169, 137, 145, 9, 127, 155);
+        row(11, 6, 21, 112, 24, 0, 7, 7);
+        row(12, 123, 21, 140, 24, 1, 125, 7);
+        row(13, 70, 58, 193, 24, 2, 6, 63);
+        row(14, 70, 93, 193, 24, 3, 6, 98);
+        row(15, 70, 129, 193, 24, 4, 6, 134);
+        row(16, 70, 164, 193, 24, 5, 6, 169);
+        row(17, 70, 199, 193, 24, 6, 6, 204);
+        row(18, 6, 246, 113, 24, 7, 7, 232);
+        row(19, 124, 246, 139, 24, 8, 125, 232);
+        row(20, 6, 290, 113, 24, 9, 7, 276);
+        row(21, 124, 290, 139, 24, 10, 125, 276);
+        row(22, 6, 18, 257, 301, 0, 6, 4);
+        row(23, 6, 16, 260, 305, 0, 8, 2);
+    }
+    void layoutAndHints() {
+        QFETCH(int, number);
+        QFETCH(QRect, editor);
+        QFETCH(int, order);
+        QFETCH(QPoint, caption);
+        const FieldDescriptor &f = recordField(number);
+        QCOMPARE(f.editor, editor);
+        QCOMPARE(f.tabOrder, order);
+        QCOMPARE(f.captionAt, caption);
+        QString hint;
+        if (QList<int>{1, 4, 5, 8, 14, 17, 22}.contains(number))
+            hint = QStringLiteral("Enter Text Here");
+        else if (number == 12)
+            hint = QStringLiteral("E-Mail field - see Help on how to link it with E-Mail Applications");
+        else if (number == 13)
+            hint = QStringLiteral("Internet Address Field - see Help on how to use it with your Web Browser");
+        QCOMPARE(f.hint, hint);
+    }
+
+    void tabOrdersAreUniquePerTab() {
+        for (int tab = 1; tab <= kTabCount; ++tab) {
+            QList<int> orders;
+            for (const FieldDescriptor &f : recordFields())
+                if (f.tab == tab)
+                    orders << f.tabOrder;
+            std::sort(orders.begin(), orders.end());
+            for (int i = 0; i < orders.size(); ++i)
+                QCOMPARE(orders[i], i);
+        }
+        QCOMPARE(tabCaption(1), QStringLiteral("Part 1"));
+        QCOMPARE(tabCaption(4), QStringLiteral("Part 4"));
+    }
+
+    void constants() {
+        QCOMPARE(kCurrencyFormat, QStringLiteral(",0.00"));
+        QCOMPARE(dateFieldPosition(6), 0);
+        QCOMPARE(dateFieldPosition(7), 1);
+        QCOMPARE(dateFieldPosition(20), 2);
+        QCOMPARE(dateFieldPosition(8), -1);
+        for (int n = 1; n <= kFieldCount; ++n)
+            QCOMPARE(dateFieldPosition(n) >= 0, recordField(n).kind == FieldKind::Date);
+        QVERIFY(isOneLineKind(FieldKind::Lookup));
+        QVERIFY(isOneLineKind(FieldKind::Attachment));
+        QVERIFY(!isOneLineKind(FieldKind::Currency));
+        QVERIFY(!isOneLineKind(FieldKind::Notes));
+    }
+
+    void captionsFromFile() {
+        const QStringList defaults = defaultCaptions();
+        QCOMPARE(defaults.size(), 23);
+        QCOMPARE(defaults.first(), QStringLiteral("Name:"));
+        QCOMPARE(defaults.last(), QStringLiteral("Picture:"));
+
+        QCOMPARE(completeCaptions({}), defaults);
+
+        // Fewer lines: the rest from the built-in captions; a blank line stays blank.
+        const QStringList shortFile{QStringLiteral("Model:"), QString(), QStringLiteral("Kind:")};
+        QStringList expected = defaults;
+        expected[0] = QStringLiteral("Model:");
+        expected[1] = QString();
+        expected[2] = QStringLiteral("Kind:");
+        QCOMPARE(completeCaptions(shortFile), expected);
+
+        // More lines: the extra ones are dropped.
+        QStringList longFile;
+        for (int i = 1; i <= 30; ++i)
+            longFile << QStringLiteral("C%1").arg(i);
+        const QStringList done = completeCaptions(longFile);
+        QCOMPARE(done.size(), 23);
+        QCOMPARE(done.last(), QStringLiteral("C23"));
+
+        RecordSchema schema;
+        QCOMPARE(schema.captions, defaults);
+        schema.setCaptions(shortFile);
+        QCOMPARE(schema.caption(1), QStringLiteral("Model:"));
+        QCOMPARE(schema.caption(4), QStringLiteral("Item Symbol:"));
+        QCOMPARE(schema.caption(0), QString());
+    }
+
+    void dateFormatsFromFile() {
+        const QStringList zeros{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+        QCOMPARE(completeDateFormats({}), zeros);
+        QCOMPARE(completeDateFormats({QStringLiteral("2")}),
+                 (QStringList{QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")}));
+        QCOMPARE(completeDateFormats(
+                     {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+
+        RecordSchema schema;
+        QCOMPARE(schema.dateFormats, zeros);
+        schema.setDateFormats({QStringLiteral("1"), QStringLiteral(" 3 "), QStringLiteral("x")});
+        QCOMPARE(schema.dateFormat(6), 1);
+        QCOMPARE(schema.dateFormat(7), 3);
+        QCOMPARE(schema.dateFormat(20), 0); // not a format
+        QCOMPARE(schema.dateFormat(8), 0);  // not a date field
+        QCOMPARE(schema.datePattern(6), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(schema.datePattern(7), QStringLiteral("yyyy"));
+        QCOMPARE(schema.datePattern(20), QStringLiteral("mm/dd/yyyy"));
+        schema.setDateFormats({QStringLiteral("9")});
+        QCOMPARE(schema.dateFormat(6), 0);
+        QVERIFY(schema.requiredFields.isEmpty());
+        QVERIFY(schema.todayStampedFields.isEmpty());
+    }
+
+    void numericCleaning_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<double>("value");
+        const auto row = [](const char *name, const QString &text, const QString &kept, double value) {
+            QTest::newRow(name) << text << kept << value;
+        };
+        row("grouped", QStringLiteral("1,234.50"), QStringLiteral("1234.50"), 1234.5);
+        row("trailing letter", QStringLiteral("12a"), QStringLiteral("12"), 12);
+        row("empty", QString(), QString(), 0);
+        row("two points", QStringLiteral("..5"), QStringLiteral("..5"), 0);
+        row("three parts", QStringLiteral("1.2.3"), QStringLiteral("1.2.3"), 0);
+        row("point only", QStringLiteral("."), QStringLiteral("."), 0);
+        row("leading point", QStringLiteral(".5"), QStringLiteral(".5"), 0.5);
+        row("trailing point", QStringLiteral("5."), QStringLiteral("5."), 5);
+        row("currency sign", QStringLiteral("$ 19.99"), QStringLiteral("19.99"), 19.99);
+        row("minus dropped", QStringLiteral("-7"), QStringLiteral("7"), 7);
+        row("exponent dropped", QStringLiteral("1e3"), QStringLiteral("13"), 13);
+        row("letters only", QStringLiteral("abc"), QString(), 0);
+        row("blanks", QStringLiteral(" 4 2 "), QStringLiteral("42"), 42);
+        row("other digits", QStringLiteral("\u0663"), QString(), 0); // Arabic-Indic three
+        // Only the first 255 characters count.
+        row("long", QString(255, QLatin1Char('x')) + QStringLiteral("9"), QString(), 0);
+        row("long kept", QStringLiteral("7") + QString(254, QLatin1Char('x')) + QStringLiteral("9"),
+            QStringLiteral("7"), 7);
+    }
+    void numericCleaning() {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(double, value);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(RecordStore::numericCharacters(text, english), kept);
+        QCOMPARE(RecordStore::numberFromText(text, english), value);
+    }
+
+    void numericCleaningInOtherLocales() {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QCOMPARE(RecordStore::numericCharacters(QStringLiteral("1.234,50 €"), german),
+                 QStringLiteral("1234,50"));
+        QCOMPARE(RecordStore::numberFromText(QStringLiteral("1.234,50 €"), german), 1234.5);
+        QCOMPARE(RecordStore::numberFromText(QStringLiteral("3.5"), german), 35.0);
+    }
+
+    void numericCleaningWithSameSeparators_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<double>("value");
+        QTest::newRow("grouped") << QStringLiteral("1.234.5") << QStringLiteral("1234.5") << 1234.5;
+        QTest::newRow("one") << QStringLiteral("12.75") << QStringLiteral("12.75") << 12.75;
+        QTest::newRow("none") << QStringLiteral("1 000") << QStringLiteral("1000") << 1000.0;
+        QTest::newRow("leading") << QStringLiteral("..5") << QStringLiteral(".5") << 0.5;
+        QTest::newRow("trailing") << QStringLiteral("1.000.") << QStringLiteral("1000.") << 1000.0;
+    }
+    void numericCleaningWithSameSeparators() {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(double, value);
+        // No stock locale has them equal, but a user's own settings may.
+        const QChar dot = QLatin1Char('.');
+        QCOMPARE(RecordStore::numericCharacters(text, dot, dot), kept);
+        QCOMPARE(RecordStore::numberFromText(text, dot, dot), value);
+        // Different separators keep every decimal point.
+        QCOMPARE(RecordStore::numberFromText(QStringLiteral("1.234.5"), dot, QLatin1Char(',')), 0.0);
+    }
+
+    void memoryEditorsHoldEveryKind() {
+        MemoryEditors a;
+        a.setText(1, QStringLiteral("Board"));
+        a.setLines(22, {QStringLiteral("one"), QStringLiteral("two")});
+        a.setDate(6, QDate(2020, 2, 29));
+        a.setAmount(9, 12.5);
+        a.setPicture(23, QByteArray("\x89PNG", 4));
+        QCOMPARE(a.text(1), QStringLiteral("Board"));
+        QCOMPARE(a.lines(22).size(), 2);
+        QCOMPARE(a.date(6), QDate(2020, 2, 29));
+        QCOMPARE(a.amount(9), std::optional<double>(12.5));
+        QVERIFY(!a.amount(18).has_value());
+        QCOMPARE(a.picture(23).size(), 4);
+
+        MemoryEditors b;
+        QVERIFY(!(a == b));
+        b.copyFrom(a);
+        QVERIFY(a == b);
+        // Out of range numbers go nowhere that matters.
+        b.setText(99, QStringLiteral("x"));
+        QCOMPARE(b.text(1), QStringLiteral("Board"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordSchema)
+#include "tst_recordschema.moc"

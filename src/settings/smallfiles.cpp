@@ -82,6 +82,12 @@ QString dateFormatPattern(int format) {
     }
 }
 
+QString qtDatePattern(int format) {
+    QString pattern = dateFormatPattern(format);
+    pattern.replace(QLatin1String("mm"), QLatin1String("MM"));
+    return pattern;
+}
+
 DateFormats parseDateFormats(QByteArrayView data) {
     DateFormats formats{};
     formats.fill(MonthDayYear);

@@ -28,6 +28,8 @@ constexpr int kDateFieldCount = 3;
 using DateFormats = std::array<int, kDateFieldCount>; // fields 6, 7, 20 in that order
 // "mm/dd/yyyy", "dd/mm/yyyy", "yyyy/mm/dd", "yyyy"; the first for anything else.
 QString dateFormatPattern(int format);
+// The same pattern for QDate::toString, where the month is "MM".
+QString qtDatePattern(int format);
 // Every field starts at MonthDayYear; a line that is not a number from 0 to 3 (surrounding
 // blanks allowed), or a missing line, leaves its field there. Lines past the third are ignored.
 DateFormats parseDateFormats(QByteArrayView data);

@@ -191,10 +191,7 @@ RecordOps::Outcome RecordOps::deleteRecord(int index, const std::function<bool()
 
 QString RecordOps::datePattern(int column, const settings::DateFormats &dateFormats) {
     const int slot = dateFormatSlot(column);
-    QString pattern = settings::dateFormatPattern(slot >= 0 ? dateFormats[size_t(slot)] : 0);
-    // The stored patterns write the month as "mm"; for QDate that would be minutes.
-    pattern.replace(QLatin1String("mm"), QLatin1String("MM"));
-    return pattern;
+    return settings::qtDatePattern(slot >= 0 ? dateFormats[size_t(slot)] : 0);
 }
 
 QStringList RecordOps::valueList(const DbfTable &table, const settings::DateFormats &dateFormats) {

@@ -1,0 +1,113 @@
+#include "shell/ui/widgets/bookaccessible.h"
+
+#include "shell/ui/widgets/colorbutton.h"
+#include "shell/ui/widgets/corvoheader.h"
+#include "shell/ui/widgets/percent.h"
+#include "shell/ui/widgets/sortbutton.h"
+
+#include <QAccessibleWidget>
+
+namespace gb::shell {
+
+namespace {
+
+class ColorButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ColorButtonAccessible(TColorButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    TColorButton *button() const { return static_cast<TColorButton *>(widget()); }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        if (button()->stayDown()) {
+            s.checkable = true;
+            s.checked = button()->selected();
+        }
+        s.defaultButton = button()->isDefault();
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &actionName) override {
+        if (actionName == pressAction() && widget()->isEnabled())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+class PercentAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PercentAccessible(TPercent *gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    TPercent *gauge() const { return static_cast<TPercent *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return gauge()->displayText();
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return gauge()->percentShaded(); }
+    void setCurrentValue(const QVariant &) override {} // a gauge takes no input
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface *bookFactory(const QString &, QObject *object) {
+    if (auto *b = qobject_cast<TColorButton *>(object))
+        return new ColorButtonAccessible(b);
+    if (auto *p = qobject_cast<TPercent *>(object))
+        return new PercentAccessible(p);
+    if (auto *h = qobject_cast<TCorvoHeader *>(object))
+        return new QAccessibleWidget(h, QAccessible::ColumnHeader);
+    if (auto *s = qobject_cast<TSortButton *>(object))
+        return new QAccessibleWidget(s, QAccessible::Grouping);
+    return nullptr;
+}
+
+} // namespace
+
+void installBookAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(bookFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void notifyAccessibleState(QWidget *widget) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.pressed = true;
+    changed.checked = true;
+    QAccessibleStateChangeEvent e(widget, changed);
+    QAccessible::updateAccessibility(&e);
+}
+
+void notifyAccessibleValue(QWidget *widget, const QVariant &value) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent e(widget, value);
+    QAccessible::updateAccessibility(&e);
+}
+
+void notifyAccessibleName(QWidget *widget) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent e(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&e);
+}
+
+} // namespace gb::shell

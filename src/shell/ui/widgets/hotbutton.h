@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPushButton>
+#include <QToolButton>
+
+class QTimer;
+
+namespace gb::shell {
+
+// Buttons whose caption turns red while the mouse is over them (and they are enabled).
+
+class THotBtn : public QPushButton {
+    Q_OBJECT
+public:
+    static constexpr int kRecheckMs = 500;
+
+    explicit THotBtn(QWidget *parent = nullptr);
+    explicit THotBtn(const QString &text, QWidget *parent = nullptr);
+
+    bool isHot() const { return m_hot; }
+    void setHot(bool hot);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void init();
+    // Half a second after lighting up: a leave that went unnoticed turns it black again.
+    void recheck();
+
+    bool m_hot = false;
+    QTimer *m_recheck = nullptr;
+};
+
+class THotSpeedBtn : public QToolButton {
+    Q_OBJECT
+public:
+    explicit THotSpeedBtn(QWidget *parent = nullptr);
+
+    bool isHot() const { return m_hot; }
+    void setHot(bool hot);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool m_hot = false;
+};
+
+} // namespace gb::shell

@@ -1,0 +1,68 @@
+#include "shell/ui/widgets/percentdlg.h"
+
+#include "shell/ui/widgets/percent.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace gb::shell {
+
+TPercentDlg::TPercentDlg(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("PercentDlg"));
+    setCaption(kDefaultCaption);
+    setFixedSize(357, 76);
+
+    m_gauge = new TPercent(this);
+    m_gauge->setObjectName(QStringLiteral("Percent1"));
+    m_gauge->setGeometry(30, 21, 297, 33);
+    m_gauge->setPercentColor(kGreen);
+    QFont f = m_gauge->font();
+    f.setPixelSize(13);
+    m_gauge->setFont(f);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+TPercentDlg *TPercentDlg::Open(const QString &caption) {
+    if (!s_current) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        s_current = new TPercentDlg;
+        s_current->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    s_current->setCaption(caption);
+    s_current->show();
+    return s_current;
+}
+
+void TPercentDlg::Close() {
+    if (!s_current)
+        return;
+    delete s_current.data();
+    s_current = nullptr;
+    QApplication::restoreOverrideCursor();
+}
+
+void TPercentDlg::setCaption(const QString &caption) {
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+}
+
+void TPercentDlg::SetPosition(qint64 p) {
+    if (p == m_position)
+        return;
+    m_position = p;
+    const int percent = m_total == 0 ? 100 : int(std::lround(double(p) / double(m_total) * 100.0));
+    const int before = m_gauge->percentShaded();
+    m_gauge->setPercentShaded(percent);
+    if (m_gauge->percentShaded() != before)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace gb::shell

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+namespace gb::shell {
+
+class TPercent;
+
+// The progress window of long operations: one gauge, above every other window, centred on the
+// screen. At most one exists; Open makes it (with the hourglass) and Close frees it.
+class TPercentDlg : public QDialog {
+    Q_OBJECT
+public:
+    static inline const QString kDefaultCaption = QStringLiteral("Progress");
+    static inline const QColor kGreen = QColor(0, 128, 0);
+
+    // The open progress window, or nullptr.
+    static TPercentDlg *current() { return s_current; }
+    // Shows the hourglass and the window with this caption, without waiting; an open window
+    // only takes the caption.
+    static TPercentDlg *Open(const QString &caption);
+    // Frees the open window, if any, and restores the cursor.
+    static void Close();
+
+    void setCaption(const QString &caption);
+    qint64 total() const { return m_total; }
+    void setTotal(qint64 total) { m_total = total; }
+    qint64 position() const { return m_position; }
+    // Moves to p; the gauge shows p of the total in percent (100 when the total is 0) and the
+    // window repaints whenever that percentage changes.
+    void SetPosition(qint64 p);
+    void Step() { SetPosition(m_position + 1); }
+
+    TPercent *gauge() const { return m_gauge; }
+
+private:
+    explicit TPercentDlg(QWidget *parent = nullptr);
+
+    static inline QPointer<TPercentDlg> s_current;
+    TPercent *m_gauge = nullptr;
+    qint64 m_total = 0;
+    qint64 m_position = 0;
+};
+
+} // namespace gb::shell

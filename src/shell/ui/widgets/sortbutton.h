@@ -1,0 +1,123 @@
+#pragma once
+
+#include "store/sortindex.h"
+
+#include <QPixmap>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class QMenu;
+class QAction;
+class QToolButton;
+
+namespace gb::shell {
+
+// The strip above the record list: the primary sort field, the secondary sort field and the
+// filter state, as three buttons that never take the focus. A click on a button reports it;
+// the right button opens its menu, which changes the sort choice of the TIndex it works on.
+// The owner applies the new choice and then shows it again through setLabels().
+class TSortButton : public QWidget {
+    Q_OBJECT
+public:
+    using FilterState = store::FilterState;
+
+    // Texts the user sees.
+    static inline const QString kEntryOrder = QStringLiteral("Entry Order");
+    static inline const QString kNone = QStringLiteral("NONE");
+    static inline const QString kAscending = QStringLiteral("Ascending");
+    static inline const QString kDescending = QStringLiteral("Descending");
+    static inline const QString kPrimaryField = QStringLiteral("&Primary Sort Field");
+    static inline const QString kPrimaryDirection = QStringLiteral("&Sort Direction");
+    static inline const QString kSecondaryField = QStringLiteral("&Secondary Sort Field");
+    static inline const QString kSecondaryDirection = QStringLiteral("Sort &Direction");
+    static inline const QString kHelp = QStringLiteral("&Help");
+    static inline const QString kLoadTemplate = QStringLiteral("&Load From Template");
+    static inline const QString kSaveTemplate = QStringLiteral("&Save As Template");
+    static inline const QString kDeleteTemplate = QStringLiteral("&Delete Template");
+    static inline const QString kSaveTemplateCaption = QStringLiteral("Save Filter As Template");
+    static inline const QString kTemplateName = QStringLiteral("Template Name:");
+    static QString filterStateText(FilterState state);
+
+    explicit TSortButton(QWidget *parent = nullptr);
+
+    // --- what the strip shows
+    QString label1() const { return m_label1; }
+    QString label2() const { return m_label2; }
+    bool isDown1() const { return m_down1; }
+    bool isDown2() const { return m_down2; }
+    // Both field captions and both directions (true: descending, a down arrow) at once.
+    void setLabels(const QString &label1, const QString &label2, bool down1, bool down2);
+    FilterState filterState() const { return m_filterState; }
+    void setFilterState(FilterState state);
+    QPixmap filterBmp() const { return m_filterBmp; }
+    void setFilterBmp(const QPixmap &glyph); // a null pixmap brings back the funnel
+    void setHint1(const QString &hint);
+    void setHint2(const QString &hint);
+    void setHint3(const QString &hint);
+    QToolButton *button(int which) const; // 1, 2 or 3
+
+    // --- what the menus work on
+    void setIndex(store::TIndex *index) { m_index = index; }
+    store::TIndex *index() const { return m_index; }
+    // The field captions in field order: field n (caption n - 1) is column n + 1.
+    void setFieldCaptions(const QStringList &captions) { m_captions = captions; }
+    // The column sets of the data table (column positions), as Database reports them.
+    void setColumnKinds(const QVector<int> &text, const QVector<int> &memo, const QVector<int> &picture);
+    void setFilterTemplates(const QStringList &names) { m_templates = names; }
+
+    // The menus, built from the current state as when they open (and not shown).
+    QMenu *buildSortMenu1();
+    QMenu *buildSortMenu2();
+    QMenu *buildFilterMenu();
+    // Builds menu 1, 2 or 3 and opens it at a global position without waiting.
+    void popupMenu(int which, const QPoint &globalPos);
+
+    QSize sizeHint() const override { return {300, 20}; }
+
+Q_SIGNALS:
+    void OnClick(int button); // the first (1) or the second (2) button
+    void OnFilterClick();
+    void OnQuickFilter(); // the filter button clicked with Ctrl held
+    void OnSortByClick();
+    void OnSort1MenuClick();
+    void OnSort2MenuClick();
+    void OnFilterMenuClick();
+    void OnLoadTemplate(const QString &name);
+    void OnSaveTemplate(const QString &name);
+    void OnDeleteTemplate(const QString &name);
+    void OnHelp();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    store::TIndex::Choice &choice();
+    bool isText(int column) const { return m_text.contains(column); }
+    bool isMemoOrPicture(int column) const { return m_memo.contains(column) || m_picture.contains(column); }
+    bool secondarySet() const;
+    bool bothText();
+    void chooseField(bool primary, int column);
+    void chooseDirection(bool primary, bool descending, QAction *ascending, QAction *descendingAction);
+    void chooseFilterState(FilterState state);
+    void saveTemplate();
+    void refreshButtons();
+    void layoutButtons();
+    static void resetMenu(QMenu *menu);
+
+    QToolButton *m_buttons[3] = {};
+    QMenu *m_menus[3] = {};
+    store::TIndex *m_index = nullptr;
+    store::TIndex::Choice m_ownChoice; // used while no index is set
+    QStringList m_captions;
+    QVector<int> m_text, m_memo, m_picture;
+    QStringList m_templates;
+    QString m_label1 = kEntryOrder;
+    QString m_label2 = kNone;
+    bool m_down1 = false;
+    bool m_down2 = false;
+    FilterState m_filterState = FilterState::AllRecords;
+    QPixmap m_filterBmp;
+};
+
+} // namespace gb::shell

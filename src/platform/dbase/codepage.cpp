@@ -27,10 +27,12 @@ char encodeOne(char16_t u) {
 } // namespace
 
 QByteArray toCp1252(QStringView text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out.append(encodeOne(c.unicode()));
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *dst++ = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? static_cast<char>(u) : encodeOne(u);
+    }
     return out;
 }
 

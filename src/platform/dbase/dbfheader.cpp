@@ -3,6 +3,7 @@
 #include "platform/dbase/dberror.h"
 
 #include <QtEndian>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -314,19 +315,31 @@ void setText(const FieldDef &f, QByteArray &record, QByteArrayView bytes) {
     std::memset(dst + n, ' ', size_t(f.length - n));
 }
 
-QString formatNumber(double value, int decimals) {
-    QString s = QString::number(value, 'f', decimals);
-    if (s.startsWith(QLatin1Char('-')) && s.count(QLatin1Char('0')) + 2 == s.size() - (decimals > 0))
-        s.remove(0, 1); // no "-0.00"
+// The number in fixed notation with the given decimals, without a "-" before a zero.
+static QByteArray formatFixed(double value, int decimals) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    QByteArray s(buf, r.ec == std::errc() ? int(r.ptr - buf) : 0);
+    if (s.startsWith('-')) {
+        bool zero = true;
+        for (qsizetype i = 1; i < s.size() && zero; ++i)
+            zero = s[i] == '0' || s[i] == '.';
+        if (zero)
+            s.remove(0, 1);
+    }
     return s;
+}
+
+QString formatNumber(double value, int decimals) {
+    return QString::fromLatin1(formatFixed(value, decimals));
 }
 
 void setNumber(const FieldDef &f, QByteArray &record, double value) {
     if (!std::isfinite(value))
         throw DbError(QStringLiteral("field %1: the value is not a number").arg(QString::fromLatin1(f.name)));
     const int decimals = (f.type == 'N' || f.type == 'F') ? f.decimals : 0;
-    const QByteArray s = formatNumber(value, decimals).toLatin1();
-    if (s.size() > f.length)
+    const QByteArray s = formatFixed(value, decimals);
+    if (s.isEmpty() || s.size() > f.length)
         throw DbError(QStringLiteral("field %1: the value %2 does not fit its width %3")
                           .arg(QString::fromLatin1(f.name), QString::fromLatin1(s))
                           .arg(f.length));
@@ -336,11 +349,21 @@ void setNumber(const FieldDef &f, QByteArray &record, double value) {
 }
 
 void setDate(const FieldDef &f, QByteArray &record, const QDate &d) {
-    if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+    int y = 0, m = 0, day = 0;
+    if (d.isValid())
+        d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) {
         clear(f, record);
         return;
     }
-    setText(f, record, d.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    char digits[8];
+    for (int i = 3; i >= 0; --i, y /= 10)
+        digits[i] = char('0' + y % 10);
+    digits[4] = char('0' + m / 10);
+    digits[5] = char('0' + m % 10);
+    digits[6] = char('0' + day / 10);
+    digits[7] = char('0' + day % 10);
+    setText(f, record, QByteArrayView(digits, 8));
 }
 
 void setLogical(const FieldDef &f, QByteArray &record, std::optional<bool> value) {

@@ -36,7 +36,7 @@ public:
     KeyExpression(KeyExpression &&) noexcept;
     KeyExpression &operator=(KeyExpression &&) noexcept;
 
-    static constexpr int kMaxKeyLength = 100;  // bytes of a character key
+    static constexpr int kMaxKeyLength = 100; // bytes of a character key
     static constexpr int kMemoLineWidth = 50; // bytes of an MLINE() value (the memo width)
 
     // Throws DbError naming the expression and what is wrong with it.

@@ -285,7 +285,9 @@ void MdxFile::loadTags() const {
     const int count = getU16(d + 28);
     if (count > kMaxTags)
         fail(QStringLiteral("the header lists %1 tags, more than %2").arg(count).arg(kMaxTags));
-    m_pageCount = getU32(d + 32);
+    // New blocks go after the last page in use. A count past the file's end is not believed: new
+    // blocks would land far beyond it, making a huge sparse file that every size bound then trusts.
+    m_pageCount = std::min<uint32_t>(getU32(d + 32), uint32_t((m_fileSize + kPage - 1) / kPage));
     m_firstFree = getU32(d + 36);
     m_freeBlocks = getU32(d + 40);
     m_generation = getU32(d + kGenerationAt);

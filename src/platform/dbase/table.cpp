@@ -809,7 +809,9 @@ void DbfTable::post() {
         const uint32_t oldBlock = inserting ? 0 : fieldcodec::memoBlock(f, m_original);
         const uint32_t block = m_memo.write(*it, 0);
         fieldcodec::setMemoBlock(f, m_record, block);
-        if (oldBlock != 0 && oldBlock != block)
+        // A row can point into a memo file the table does not have (one of another program's
+        // tables): there is nothing to give back then.
+        if (oldBlock != 0 && oldBlock != block && m_memo.isOpen())
             released.append(oldBlock);
     }
     const uint32_t recno = inserting ? count + 1 : m_recno;
@@ -1019,7 +1021,11 @@ double DbfTable::asFloat(int index) const {
         const QDate d = fieldcodec::date(f, rec);
         return d.isValid() ? double(d.toJulianDay()) : 0.0;
     }
-    case 'I': return double(qFromLittleEndian<qint32>(fieldcodec::raw(f, rec).data()));
+    case 'I': {
+        // Four bytes wide as every program writes them; a narrower column reads as 0.
+        const QByteArrayView v = fieldcodec::raw(f, rec);
+        return v.size() < 4 ? 0.0 : double(qFromLittleEndian<qint32>(v.data()));
+    }
     default:
         fail(QStringLiteral("the column %1 cannot be read as a number").arg(QString::fromLatin1(f.name)));
     }
@@ -1086,7 +1092,11 @@ void DbfTable::setString(int index, const QString &value) {
     QByteArray &rec = editBuffer(index);
     const FieldDef &f = m_header.fields[index];
     switch (f.type) {
-    case 'M': m_pendingMemos.insert(index, toCp1252(value)); return;
+    case 'M':
+        if (!m_memo.isOpen() && !value.isEmpty())
+            fail(QStringLiteral("the table has no memo file for column %1").arg(QString::fromLatin1(f.name)));
+        m_pendingMemos.insert(index, toCp1252(value));
+        return;
     case 'B':
     case 'G': setBytes(index, value.toLatin1()); return;
     case 'N':

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 using namespace gb::dbase;
 using namespace gb::test;
@@ -34,6 +35,39 @@ class TestTable : public QObject {
         for (t.first(); !t.eof(); t.next())
             out << t.asString(ColName);
         return out;
+    }
+    // A table file written byte by byte, as another program could have: fields are
+    // "NAME:TYPE:WIDTH", records the bytes after each deletion flag.
+    void writeTable(const QString &name, uint8_t version, const QStringList &fields,
+                    const QList<QByteArray> &records) {
+        int recordLength = 1;
+        QByteArray descriptors;
+        for (const QString &spec : fields) {
+            const QStringList p = spec.split(QLatin1Char(':'));
+            QByteArray d(32, '\0');
+            d.replace(0, p[0].size(), p[0].toLatin1());
+            d[11] = p[1].at(0).toLatin1();
+            d[16] = char(p[2].toInt());
+            descriptors += d;
+            recordLength += p[2].toInt();
+        }
+        const int headerLength = 32 + int(descriptors.size()) + 1;
+        QByteArray dbf(32, '\0');
+        dbf[0] = char(version);
+        dbf[1] = 124;
+        dbf[2] = 1;
+        dbf[3] = 1;
+        dbf[4] = char(records.size());
+        dbf[8] = char(headerLength & 0xFF);
+        dbf[9] = char(headerLength >> 8);
+        dbf[10] = char(recordLength & 0xFF);
+        dbf[11] = char(recordLength >> 8);
+        dbf += descriptors;
+        dbf += char(0x0D);
+        for (const QByteArray &r : records)
+            dbf += ' ' + r.leftJustified(recordLength - 1, ' ', true);
+        dbf += char(0x1A);
+        writeAll(folder() + QLatin1Char('/') + name, dbf);
     }
     static QStringList namesBackward(DbfTable &t) {
         QStringList out;
@@ -652,6 +686,153 @@ private Q_SLOTS:
                 return a.toUpper() < b.toUpper();
             }));
         }
+    }
+
+    // Columns of other programs' tables narrower than their type needs read as empty.
+    void narrowColumnsOfOtherPrograms() {
+        writeTable(QStringLiteral("odd.dbf"), 0x30,
+                   {QStringLiteral("NAME:C:3"), QStringLiteral("DAY:D:3"), QStringLiteral("NUM:I:1")},
+                   {QByteArray("abc201\x07", 7)});
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("odd.dbf"));
+        QCOMPARE(t.asString(0), QStringLiteral("abc"));
+        QVERIFY(!t.asDate(1).isValid());
+        QCOMPARE(t.asFloat(2), 0.0);
+        QCOMPARE(t.asInteger(2), 0);
+    }
+
+    // A row of another program's table can point into a memo file we do not read; clearing the
+    // column drops the pointer, and a value cannot be written there.
+    void memoColumnWithoutMemoFile() {
+        writeTable(QStringLiteral("fox.dbf"), 0x30, {QStringLiteral("NAME:C:4"), QStringLiteral("NOTES:M:4")},
+                   {QByteArray("abcd\x05\0\0\0", 8)});
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("fox.dbf"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, t.asBytes(1));
+        t.edit();
+        QVERIFY_THROWS_EXCEPTION(DbError, t.setString(1, QStringLiteral("text")));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.setBytes(1, "bytes"));
+        t.clearField(1);
+        t.post();
+        QVERIFY(t.isEmpty(1));
+        QCOMPARE(t.asBytes(1), QByteArray());
+        QCOMPARE(t.header().incomplete, 0);
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+    }
+
+    // The inputs the fuzz target (src/platform/dbase/fuzz/fuzz_dbase.cpp) found trouble with,
+    // run the same way: the table file's and memo file's lengths (little-endian 32-bit), then
+    // the table, memo and index files. Reading every row in every order, changing rows and
+    // packing gives DbError at worst, and never makes a file grow wildly.
+    void fuzzCorpusGivesOnlyDbErrors_data() {
+        QTest::addColumn<QString>("input");
+        const QDir dir(QStringLiteral(GB_TEST_DATA "/fuzz-corpus"));
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QString &f : files)
+            if (!f.startsWith(QLatin1String("README")))
+                QTest::newRow(qPrintable(f)) << dir.filePath(f);
+    }
+    void fuzzCorpusGivesOnlyDbErrors() {
+        QFETCH(QString, input);
+        const QByteArray bytes = readAll(input);
+        QVERIFY(bytes.size() >= 8);
+        auto le32 = [&](int at) {
+            quint32 v = 0;
+            for (int i = 3; i >= 0; --i)
+                v = v << 8 | uchar(bytes.at(at + i));
+            return v;
+        };
+        const quint32 dbfLen = le32(0), dbtLen = le32(4);
+        QVERIFY(qint64(dbfLen) + dbtLen <= bytes.size() - 8);
+        const QByteArray dbt = bytes.mid(8 + dbfLen, dbtLen), mdx = bytes.mid(8 + qsizetype(dbfLen) + dbtLen);
+        writeAll(folder() + QStringLiteral("/t.dbf"), bytes.mid(8, dbfLen));
+        if (!dbt.isEmpty())
+            writeAll(folder() + QStringLiteral("/t.dbt"), dbt);
+        if (!mdx.isEmpty())
+            writeAll(folder() + QStringLiteral("/t.mdx"), mdx);
+
+        auto readAllRows = [](DbfTable &t) {
+            for (t.first(); !t.eof(); t.next())
+                for (int c = 0; c < t.fieldCount(); ++c) {
+                    try {
+                        const char type = t.field(c).type;
+                        if (type == 'B' || type == 'G')
+                            (void)t.asBytes(c);
+                        else
+                            (void)t.memoLines(c);
+                        if (type == 'D')
+                            (void)t.asDate(c);
+                        else if (type == 'N' || type == 'F' || type == 'I')
+                            (void)t.asFloat(c);
+                    } catch (const DbError &) {
+                    }
+                }
+        };
+        auto attempt = [](DbfTable &t, const std::function<void()> &change) {
+            try {
+                change();
+            } catch (const DbError &) {
+                t.cancel();
+            }
+        };
+        DbfTable t;
+        t.setFolder(folder());
+        t.setFileName(QStringLiteral("t.dbf"));
+        try {
+            t.open();
+            readAllRows(t);
+            for (const TagInfo &tag : t.tags()) {
+                attempt(t, [&] {
+                    t.setCurrentTag(tag.name);
+                    readAllRows(t);
+                    for (t.last(); !t.bof(); t.prior()) {
+                    }
+                });
+            }
+            (void)t.check();
+        } catch (const DbError &) {
+        }
+        if (t.isOpen() && !t.isReadOnly()) {
+            const QByteArray value = bytes.right(48);
+            try {
+                attempt(t, [&] {
+                    t.first();
+                    if (t.hasRow()) {
+                        t.edit();
+                        for (int c = 0; c < t.fieldCount(); ++c)
+                            attempt(t, [&] {
+                                if (t.field(c).isMemoLike())
+                                    t.setBytes(c, value.repeated(value.isEmpty() ? 0 : uchar(value[0]) % 40));
+                                else
+                                    t.setString(c, QString::fromLatin1(value));
+                            });
+                        t.post();
+                    }
+                });
+                attempt(t, [&] {
+                    t.append();
+                    t.post();
+                });
+                attempt(t, [&] {
+                    t.last();
+                    if (t.hasRow())
+                        t.deleteRecord();
+                });
+                (void)t.check();
+                t.close();
+                t.setExclusive(true);
+                t.open();
+                t.pack(true);
+                readAllRows(t);
+                (void)t.check();
+            } catch (const DbError &) {
+            }
+        }
+        t.close();
+        for (const QFileInfo &f : QDir(folder()).entryInfoList(QDir::Files))
+            QVERIFY2(f.size() <= bytes.size() + 16 * 1024 * 1024,
+                     qPrintable(QStringLiteral("%1: %2 bytes").arg(f.fileName()).arg(f.size())));
     }
 
     void staleIndexFromAnotherProgramIsRebuilt() {

@@ -1,11 +1,14 @@
 // libFuzzer target: arbitrary bytes opened as a table with its memo file and production index,
 // every row read in physical order and in every tag; then, when the files could be opened, a
 // row edited, one appended and one deleted (values and memos made from the input's last
-// bytes), and the table packed. Only DbError may come out.
+// bytes), and the table packed. Only DbError may come out, and no file may grow far past the
+// input's size.
 //
 // Input layout: two little-endian 32-bit lengths (table file, memo file), then the table file,
-// the memo file, and the rest as the index file. Build with -DGB_FUZZ=ON (clang), run e.g.
-//   build-fuzz/src/fuzz_dbase -max_total_time=600 corpus/
+// the memo file, and the rest as the index file. Build with -DGB_FUZZ=ON (clang); seeds come
+// from tools/make_fuzz_seeds.py, and tests/data/fuzz-corpus holds the inputs that found
+// trouble (tst_table runs them all). Run e.g.
+//   build-fuzz/src/fuzz_dbase -max_total_time=600 corpus/ tests/data/fuzz-corpus/
 
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
@@ -13,9 +16,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -23,13 +28,32 @@ using namespace gb::dbase;
 
 namespace {
 
-QString workFolder() {
-    static const QString folder = [] {
+// No change to a table of a few kilobytes needs more than this; more means the engine believed
+// a size or position that a file made up.
+constexpr qint64 kMaxFileGrowth = 16 * 1024 * 1024;
+
+// A folder of this process's own, removed when it ends.
+struct WorkFolder {
+    QString path;
+    ~WorkFolder() { QDir(path).removeRecursively(); }
+};
+
+const QString &workFolder() {
+    static const WorkFolder folder = [] {
         const QString f = QStringLiteral("/dev/shm/gbfuzz-%1").arg(::getpid());
         QDir().mkpath(f);
-        return f;
+        return WorkFolder{f};
     }();
-    return folder;
+    return folder.path;
+}
+
+void checkSizes(size_t inputSize) {
+    const QFileInfoList files = QDir(workFolder()).entryInfoList(QDir::Files);
+    for (const QFileInfo &f : files)
+        if (f.size() > qint64(inputSize) + kMaxFileGrowth) {
+            std::fprintf(stderr, "%s grew to %lld bytes\n", qPrintable(f.fileName()), f.size());
+            std::abort();
+        }
 }
 
 void put(const QString &name, const uint8_t *data, size_t n, bool present) {
@@ -165,8 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         (void)t.check();
     } catch (const DbError &) {
     }
-    if (!t.isOpen() || t.isReadOnly())
+    if (!t.isOpen() || t.isReadOnly()) {
+        checkSizes(size);
         return 0;
+    }
 
     const QByteArray payload(reinterpret_cast<const char *>(data + size - std::min<size_t>(size, 48)),
                              qsizetype(std::min<size_t>(size, 48)));
@@ -185,5 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         (void)t.check();
     } catch (const DbError &) {
     }
+    checkSizes(size);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
 
 #include <QLocale>
@@ -30,13 +31,7 @@ class TestLeftPage : public QObject {
         m_page.reset();
         m_index.reset();
         m_db.reset();
-        QDir(m_dir.path()).removeRecursively();
-        const QString prog = m_dir.path() + QStringLiteral("/prog");
-        QDir().mkpath(prog);
-        m_folders.programFolder = m_folders.dataRootFolder = prog;
-        m_folders.databaseFolder = m_folders.dataFolder = m_folders.publicDataFolder();
-        QDir().mkpath(m_folders.databaseFolder);
-        ensureTemplateTables(prog);
+        m_folders = test::freshInstall(m_dir.path());
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<Database>(m_folders);
         m_index = std::make_unique<TIndex>(*m_db);

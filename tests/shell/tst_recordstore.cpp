@@ -8,6 +8,7 @@
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
+#include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
 
 #include <QBuffer>
@@ -136,14 +137,7 @@ private Q_SLOTS:
     }
 
     void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(program());
-        m_folders.programFolder = program();
-        m_folders.dataRootFolder = program();
-        m_folders.databaseFolder = m_folders.publicDataFolder();
-        m_folders.dataFolder = m_folders.databaseFolder;
-        QDir().mkpath(data());
-        store::ensureTemplateTables(program());
+        m_folders = test::freshInstall(m_dir.path());
 
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<store::Database>(m_folders);

@@ -10,6 +10,7 @@
 #include "store/recordops.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
+#include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
 
 #include <QCoreApplication>
@@ -175,14 +176,7 @@ private Q_SLOTS:
     void initTestCase() { Database::setRetryPauseForTesting(0); }
 
     void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(program());
-        m_folders.programFolder = program();
-        m_folders.dataRootFolder = program();
-        m_folders.databaseFolder = m_folders.publicDataFolder();
-        m_folders.dataFolder = m_folders.databaseFolder;
-        QDir().mkpath(data());
-        ensureTemplateTables(program());
+        m_folders = test::freshInstall(m_dir.path());
         m_options = settings::UserOptions();
     }
 

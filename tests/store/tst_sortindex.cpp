@@ -4,6 +4,7 @@
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
+#include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
 
 #include <QTemporaryDir>
@@ -97,15 +98,7 @@ private Q_SLOTS:
         m_index.reset();
         m_db.reset();
         m_prompt.reset();
-        QDir(m_dir.path()).removeRecursively();
-        const QString prog = m_dir.path() + QStringLiteral("/prog");
-        QDir().mkpath(prog);
-        m_folders.programFolder = prog;
-        m_folders.dataRootFolder = prog;
-        m_folders.databaseFolder = m_folders.publicDataFolder();
-        m_folders.dataFolder = m_folders.databaseFolder;
-        QDir().mkpath(m_folders.databaseFolder);
-        ensureTemplateTables(prog);
+        m_folders = test::freshInstall(m_dir.path());
     }
 
     void expressions_data() {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shell/folders.h"
+
+#include <QString>
+
+namespace gb::test {
+
+// An installation in root: root is emptied, root/prog is the program folder with the template
+// tables, root/prog/DATA the public data folder, which is also the database and data folder.
+shell::Folders freshInstall(const QString &root);
+
+} // namespace gb::test

@@ -7,16 +7,22 @@
 #include "shell/shutdownmarker.h"
 #include "shell/startup.h"
 #include "shell/ui/aboutbox.h"
+#include "shell/ui/bookcommands.h"
+#include "shell/ui/leftpagewidget.h"
+#include "shell/ui/letterbar.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
 #include "store/database.h"
+#include "store/recordops.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "store/ui/logindialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QThread>
 #include <QTimer>
 
@@ -127,8 +133,15 @@ bool ProgramBody::runLoginGate(bool programOptionsRead) {
 }
 
 void ProgramBody::createMainWindow() {
-    m_mainWindow = new MainWindow;
+    m_mainWindow = new MainWindow(&m_userOptions);
     connect(m_mainWindow, &MainWindow::closeRequested, this, [this] { closeMainWindowRequested(false); });
+    connect(m_mainWindow, &MainWindow::displayOptionsChanged, this, &ProgramBody::displayOptionsChanged);
+    BookCommands *commands = m_mainWindow->commands();
+    connect(commands->action(BookCommands::Tips), &QAction::triggered, this, &ProgramBody::showTips);
+    connect(commands->action(BookCommands::About), &QAction::triggered, this, [this] {
+        AboutBox about(AboutBox::Mode::About, m_mainWindow);
+        about.exec();
+    });
 
     settings::WindowGeometry g;
     if (settings::loadWindowGeometry(dataFile(m_folders, "wnd.dat"), g)) {
@@ -149,6 +162,7 @@ void ProgramBody::createMainWindow() {
         prompt().error(e.message());
     }
     if (opened) {
+        buildBook();
         auto &catalog = m_database->catalog();
         const QString name = catalog.asString(store::kCatalogNameColumn);
         m_mainWindow->setDatabaseCaption(
@@ -216,24 +230,76 @@ void ProgramBody::shutDown() {
         g.left = r.left();
         g.width = r.width();
         g.height = r.height();
-        g.rightPageWidth = r.width() / 2;
+        g.rightPageWidth = m_mainWindow->rightPageWidth();
         settings::saveWindowGeometry(dataFile(m_folders, "wnd.dat"), g, maximised);
     }
     if (m_index && m_database && m_database->data().isOpen())
         m_index->WriteChoice();
+    if (m_leftPage)
+        m_leftPage->saveHeader();
     startup::writeProgramOptions(m_folders, m_programOptions);
     startup::writeUserOptions(m_folders, m_userOptions,
                               m_database ? m_database->fileName() : QStringLiteral("data.dbf"));
     if (m_mainWindow) {
         m_mainWindow->m_closingForReal = true;
         m_mainWindow->close();
-        delete m_mainWindow;
+        delete m_mainWindow; // the left page with it
     }
+    m_recordOps.reset();
     // The tables, the marker.
     if (m_database)
         m_database->closeDatabase();
     shutdownmarker::markStopped(m_folders.dataFolder);
     delete m_trayWindow;
+}
+
+} // namespace gb::shell
+
+namespace gb::shell {
+
+LeftPageWidget *ProgramBody::leftPage() {
+    return m_leftPage;
+}
+
+// The pages of the book on the open database.
+void ProgramBody::buildBook() {
+    m_recordOps = std::make_unique<store::RecordOps>(*m_database, *m_index, m_userOptions);
+    m_leftPage = new LeftPageWidget(*m_database, *m_index, *m_recordOps, m_userOptions);
+    m_leftPage->setFieldCaptions(m_captions);
+    settings::DateFormats formats{};
+    for (int i = 0; i < int(formats.size()) && i < m_dateFormats.size(); ++i)
+        formats[size_t(i)] = m_dateFormats[i];
+    m_leftPage->setDateFormats(formats);
+    m_leftPage->setReadOnly(m_session.isReadOnly(m_folders.databaseFolder, m_folders.publicDataFolder()));
+    m_leftPage->loadHeader();
+    // The right page, where a record is edited, is an empty page for now.
+    auto *rightPage = new QFrame;
+    rightPage->setObjectName(QStringLiteral("RightPage"));
+    rightPage->setAccessibleName(QStringLiteral("Record"));
+    rightPage->setFrameShape(QFrame::StyledPanel);
+    rightPage->setAutoFillBackground(true);
+    rightPage->setBackgroundRole(QPalette::Base);
+    m_mainWindow->setPages(m_leftPage, m_leftPage->letterBar(), rightPage);
+
+    BookCommands *commands = m_mainWindow->commands();
+    connect(commands->action(BookCommands::First), &QAction::triggered, m_leftPage,
+            &LeftPageWidget::firstPage);
+    connect(commands->action(BookCommands::PageUp), &QAction::triggered, m_leftPage, &LeftPageWidget::pageUp);
+    connect(commands->action(BookCommands::PageDown), &QAction::triggered, m_leftPage,
+            &LeftPageWidget::pageDown);
+    connect(commands->action(BookCommands::Last), &QAction::triggered, m_leftPage, &LeftPageWidget::lastPage);
+    m_leftPage->orderChanged();
+}
+
+void ProgramBody::displayOptionsChanged() {
+    // Letter tabs switched on or off: the order is applied again and the page starts at "A".
+    const bool tabs = m_userOptions.letterTabs == 0;
+    if (m_index && tabs != m_index->letterTabsOption) {
+        m_index->SaveChoice();
+        m_index->letterTabsOption = tabs;
+        if (m_leftPage)
+            m_leftPage->orderChanged();
+    }
 }
 
 } // namespace gb::shell

@@ -13,6 +13,7 @@
 
 namespace gb::store {
 class Database;
+class RecordOps;
 class TIndex;
 } // namespace gb::store
 
@@ -20,6 +21,8 @@ namespace gb::shell {
 
 // The program from start to end: folders, options, login, windows, and the saves on the way
 // out, in their fixed order.
+class LeftPageWidget;
+
 class ProgramBody : public QObject {
     Q_OBJECT
 public:
@@ -49,11 +52,14 @@ public:
 
     // Shows the tips window modally.
     void showTips();
+    LeftPageWidget *leftPage();
 
 private:
     bool runLoginGate(bool programOptionsRead);
     void createMainWindow();
     void closeMainWindowRequested(bool exitCommand);
+    void buildBook();
+    void displayOptionsChanged();
 
     Folders m_folders;
     settings::ProgramOptions m_programOptions;
@@ -61,6 +67,8 @@ private:
     store::Session m_session;
     std::unique_ptr<store::Database> m_database;
     std::unique_ptr<store::TIndex> m_index;
+    std::unique_ptr<store::RecordOps> m_recordOps;
+    QPointer<LeftPageWidget> m_leftPage;
     QStringList m_captions;
     QList<int> m_dateFormats;
     QPointer<MainWindow> m_mainWindow;

@@ -92,7 +92,8 @@ private Q_SLOTS:
             for (const char *t : {"data.dbf", "data.dbt", "data.mdx", "master.dbf", "master.mdx", "list.dbf"})
                 QVERIFY2(QFileInfo::exists(prog() + QLatin1Char('/') + QLatin1String(t)), t);
             QVERIFY(body.mainWindow()->isVisible());
-            QCOMPARE(body.mainWindow()->windowTitle(), product::kFullName + QStringLiteral(" - data.dbf"));
+            QCOMPARE(body.mainWindow()->windowTitle(),
+                     product::kFullName + QStringLiteral(" - Database: data.dbf"));
             QVERIFY(body.session().supervisor);
             QCOMPARE(body.folders().databaseFolder, data());
             QCOMPARE(body.folders().dataFolder, data());

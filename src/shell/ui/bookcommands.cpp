@@ -1,0 +1,225 @@
+#include "shell/ui/bookcommands.h"
+
+#include "shell/ui/widgets/hotbutton.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+namespace gb::shell {
+
+namespace {
+
+constexpr int kSpeedButtonHeight = 26;
+
+QString plain(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+BookCommands::BookCommands(QWidget *window) : QObject(window), m_window(window), m_actions(CommandCount) {
+    make(NewRecord, QStringLiteral("&New Record"), QStringLiteral("A_NewRecord"),
+         QStringLiteral("Add New Record"));
+    make(LoadDatabase, QStringLiteral("&Load Database"), QStringLiteral("A_LoadDatabase"),
+         QStringLiteral("Load Another Database"));
+    make(Print, QStringLiteral("&Print"), QStringLiteral("A_Print"),
+         QStringLiteral("Create and Print Reports or Labels"));
+    make(TableView, QStringLiteral("&Table View"), QStringLiteral("A_TableView"),
+         QStringLiteral("View Database in Table Format"));
+    make(HtmlReport, QStringLiteral("&HTML Report"), QStringLiteral("A_HtmlReport"),
+         QStringLiteral("Generate HTML Report"));
+    make(Exit, QStringLiteral("&Exit"), QStringLiteral("A_Exit"),
+         QStringLiteral("Program Shutdown [Alt+F4]"));
+    make(Find, QStringLiteral("&Find"), QStringLiteral("A_Find"), QStringLiteral("Find Text"));
+    make(Replace, QStringLiteral("&Replace"), QStringLiteral("A_Replace"), QStringLiteral("Replace Text"));
+    make(Options, QStringLiteral("&Options"), QStringLiteral("A_Options"), QStringLiteral("Set Options"));
+    make(First, QStringLiteral("&First"), QStringLiteral("A_First"));
+    make(PageUp, QStringLiteral("Page&Up"), QStringLiteral("A_PageUp"));
+    make(PageDown, QStringLiteral("Page&Down"), QStringLiteral("A_PageDown"));
+    make(Last, QStringLiteral("&Last"), QStringLiteral("A_Last"));
+    make(Previous, QStringLiteral("&Previous"), QStringLiteral("A_Previous"));
+    make(Next, QStringLiteral("&Next"), QStringLiteral("A_Next"));
+    make(Export, QStringLiteral("&Export"), QStringLiteral("A_Export"),
+         QStringLiteral("Export Data From Current Database"));
+    make(Import, QStringLiteral("&Import"), QStringLiteral("A_Import"),
+         QStringLiteral("Import Data Into Current Database"));
+    make(Password, QStringLiteral("&Password"), QStringLiteral("A_Password"),
+         QStringLiteral("Change Password"));
+    make(Maintenance, QStringLiteral("&Maintenance"), QStringLiteral("A_Maintenance"),
+         QStringLiteral("Database Maintenance Functions"));
+    make(Filter, QStringLiteral("&Filter"), QStringLiteral("A_Filter"), QStringLiteral("Define/Use Filter"));
+    make(Sort, QStringLiteral("&Sort"), QStringLiteral("A_Sort"), QStringLiteral("Sort Data"));
+    make(Summary, QStringLiteral("S&ummary"), QStringLiteral("A_Summary"), QStringLiteral("Display Summary"));
+    make(HelpContents, QStringLiteral("&Help Contents"), QStringLiteral("A_HelpContents"));
+    make(Tips, QStringLiteral("&Tips"), QStringLiteral("A_Tips"));
+    make(Manual, QStringLiteral("&Manual"), QStringLiteral("A_Manual"));
+    make(HomePage, QStringLiteral("Home &Page"), QStringLiteral("A_HomePage"));
+    make(OnlineFaq, QStringLiteral("&Online FAQ"), QStringLiteral("A_OnlineFaq"));
+    make(EmailSupport, QStringLiteral("&Email Support"), QStringLiteral("A_EmailSupport"));
+    make(About, QStringLiteral("&About"), QStringLiteral("A_About"));
+
+    m_actions[First]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    m_actions[PageUp]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    m_actions[PageDown]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    m_actions[Last]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    m_actions[Find]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_actions[NewRecord]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_actions[Options]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_actions[Print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_actions[HomePage]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_actions[Previous]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageUp));
+    m_actions[Next]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageDown));
+    for (QAction *a : std::as_const(m_actions))
+        a->setShortcutContext(Qt::WindowShortcut);
+
+    // What the later parts of the book bring stays disabled until they are there.
+    for (Command c : {NewRecord, LoadDatabase, Print,   TableView,    HtmlReport, Find,      Replace,
+                      Options,   Previous,     Next,    Export,       Import,     Password,  Maintenance,
+                      Filter,    Sort,         Summary, HelpContents, HomePage,   OnlineFaq, EmailSupport})
+        m_actions[c]->setEnabled(false);
+}
+
+QAction *BookCommands::make(Command c, const QString &text, const QString &objectName, const QString &hint) {
+    auto *a = new QAction(text, m_window);
+    a->setObjectName(objectName);
+    if (!hint.isEmpty()) {
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
+    m_window->addAction(a); // the keys work wherever the focus is in the window
+    m_actions[c] = a;
+    return a;
+}
+
+void BookCommands::fillMenuBar(QMenuBar *bar) {
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("M_File"));
+    file->addActions({m_actions[NewRecord], m_actions[LoadDatabase], m_actions[Print], m_actions[TableView],
+                      m_actions[HtmlReport]});
+    file->addSeparator();
+    file->addAction(m_actions[Exit]);
+    QMenu *search = bar->addMenu(QStringLiteral("&Search"));
+    search->setObjectName(QStringLiteral("M_Search"));
+    search->addActions({m_actions[Find], m_actions[Replace]});
+    bar->addAction(m_actions[Options]);
+    QMenu *move = bar->addMenu(QStringLiteral("&Move"));
+    move->setObjectName(QStringLiteral("M_Move"));
+    move->addActions({m_actions[First], m_actions[PageUp], m_actions[PageDown], m_actions[Last],
+                      m_actions[Previous], m_actions[Next]});
+    QMenu *advanced = bar->addMenu(QStringLiteral("&Advanced"));
+    advanced->setObjectName(QStringLiteral("M_Advanced"));
+    advanced->addActions({m_actions[Export], m_actions[Import], m_actions[Password], m_actions[Maintenance],
+                          m_actions[Filter], m_actions[Sort], m_actions[Summary]});
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("M_Help"));
+    help->addActions({m_actions[HelpContents], m_actions[Tips], m_actions[Manual]});
+    help->addSeparator();
+    help->addActions({m_actions[HomePage], m_actions[OnlineFaq], m_actions[EmailSupport]});
+    help->addSeparator();
+    help->addAction(m_actions[About]);
+}
+
+QTabWidget *BookCommands::createSpeedBar(QWidget *parent) {
+    auto *tabs = new QTabWidget(parent);
+    tabs->setObjectName(QStringLiteral("SpeedBar"));
+    tabs->setAccessibleName(QStringLiteral("Speed Bar"));
+    tabs->setDocumentMode(true);
+    auto addPage = [&](const QString &title, const QString &name,
+                       std::initializer_list<std::pair<Command, const char *>> items) {
+        auto *page = new QWidget(tabs);
+        page->setObjectName(name);
+        auto *row = new QHBoxLayout(page);
+        row->setContentsMargins(4, 2, 4, 2);
+        row->setSpacing(4);
+        for (const auto &[command, caption] : items) {
+            QAction *a = m_actions[command];
+            auto *b = new THotBtn(QString::fromLatin1(caption), page);
+            b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(caption));
+            b->setAccessibleName(QString::fromLatin1(caption));
+            b->setToolTip(a->toolTip());
+            b->setFixedHeight(kSpeedButtonHeight);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setEnabled(a->isEnabled());
+            connect(b, &QPushButton::clicked, a, &QAction::trigger);
+            connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+            row->addWidget(b);
+        }
+        row->addStretch();
+        tabs->addTab(page, title);
+    };
+    addPage(QStringLiteral("Standard"), QStringLiteral("T_Standard"),
+            {{Find, "Find"},
+             {Replace, "Replace"},
+             {Options, "Options"},
+             {Print, "Print"},
+             {TableView, "Table"},
+             {HtmlReport, "HTML"},
+             {NewRecord, "New"},
+             {LoadDatabase, "Load"},
+             {Exit, "Exit"}});
+    addPage(QStringLiteral("Advanced"), QStringLiteral("T_Advanced"),
+            {{Export, "Export"},
+             {Import, "Import"},
+             {Password, "Password"},
+             {Maintenance, "Maintenance"},
+             {Filter, "Filter"},
+             {Sort, "Sort"},
+             {Summary, "Summary"}});
+    return tabs;
+}
+
+QMenu *BookCommands::createDisplayMenu(settings::UserOptions &o, QWidget *parent) {
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("DisplayMenu"));
+    // A submenu of exclusive choices bound to one option.
+    auto choices = [&](QMenu *sub, int16_t &option, const QStringList &captions, int base = 0) {
+        auto *group = new QActionGroup(sub);
+        for (int i = 0; i < captions.size(); ++i) {
+            QAction *a = sub->addAction(captions[i]);
+            a->setObjectName(QStringLiteral("D_") + plain(captions[i]).remove(QLatin1Char(' ')));
+            a->setCheckable(true);
+            a->setActionGroup(group);
+            const int value = base + i;
+            connect(sub, &QMenu::aboutToShow, a, [a, &option, value] { a->setChecked(option == value); });
+            connect(a, &QAction::triggered, this, [this, &option, value] {
+                if (option != value) {
+                    option = int16_t(value);
+                    Q_EMIT displayOptionChanged();
+                }
+            });
+        }
+    };
+    QMenu *bars = menu->addMenu(QStringLiteral("&Menus And SpeedBars"));
+    bars->setObjectName(QStringLiteral("D_MenusAndSpeedBars"));
+    choices(bars, o.menusAndSpeedBars,
+            {QStringLiteral("Show Both"), QStringLiteral("Show Only Menus"),
+             QStringLiteral("Show Only Speed Bars")});
+    bars->addSeparator();
+    choices(bars, o.speedBarLocation,
+            {QStringLiteral("Speed Bar At The Top"), QStringLiteral("Speed Bar At The Bottom")});
+    QMenu *letters = menu->addMenu(QStringLiteral("&Letter Tabs"));
+    letters->setObjectName(QStringLiteral("D_LetterTabs"));
+    choices(letters, o.letterTabs, {QStringLiteral("Enabled"), QStringLiteral("Disabled")});
+    letters->addSeparator();
+    choices(letters, o.letterTabsLocation,
+            {QStringLiteral("Display In Center"), QStringLiteral("Display On Right Side")});
+    QMenu *hints = menu->addMenu(QStringLiteral("H&int Messages"));
+    hints->setObjectName(QStringLiteral("D_HintMessages"));
+    choices(hints, o.hintMessages, {QStringLiteral("Show"), QStringLiteral("Hide")});
+    QMenu *deleting = menu->addMenu(QStringLiteral("&Record Delete Mode"));
+    deleting->setObjectName(QStringLiteral("D_RecordDeleteMode"));
+    choices(deleting, o.recordDeleteMode,
+            {QStringLiteral("Ask User To Confirm"), QStringLiteral("Immediate Delete")});
+    menu->addSeparator();
+    QAction *help = menu->addAction(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("D_Help"));
+    help->setEnabled(false); // the help viewer comes later
+    return menu;
+}
+
+} // namespace gb::shell

@@ -1,0 +1,703 @@
+#include "settings/smallfiles.h"
+#include "shell/folders.h"
+#include "shell/leftpage.h"
+#include "shell/recordschema.h"
+#include "shell/ui/leftpagewidget.h"
+#include "shell/ui/letterbar.h"
+#include "shell/ui/widgets/colorbutton.h"
+#include "shell/ui/widgets/corvoheader.h"
+#include "shell/ui/widgets/formatedbutton.h"
+#include "shell/ui/widgets/hotbutton.h"
+#include "shell/ui/widgets/sortbutton.h"
+#include "store/database.h"
+#include "store/recordops.h"
+#include "store/sortindex.h"
+#include "store/tableschema.h"
+#include "support/scriptedprompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace gb;
+using namespace gb::shell;
+using namespace gb::store;
+
+namespace {
+
+constexpr int kName = kFirstFieldColumn; // field 1
+constexpr int kProducer = kName + 1;     // field 2
+constexpr int kPurchased = 7;            // field 6
+constexpr int kPrice = 10;               // field 9
+
+// "text" for an item, with "-" when disabled and ">" for a submenu; "|" for a separator.
+QStringList describe(const QMenu *menu) {
+    QStringList out;
+    for (const QAction *a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << QStringLiteral("|");
+            continue;
+        }
+        QString s = a->text();
+        if (a->menu())
+            s += QLatin1Char('>');
+        if (!a->isEnabled())
+            s += QLatin1Char('-');
+        out << s;
+    }
+    return out;
+}
+
+QAction *item(const QMenu *menu, const QString &text) {
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    qWarning() << "no menu item" << text << describe(menu);
+    return nullptr;
+}
+
+QStringList numbered(const QString &prefix, int from, int to) {
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << QStringLiteral("%1%2").arg(prefix).arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+} // namespace
+
+class TestLeftPageWidget : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Folders m_folders;
+    settings::UserOptions m_options;
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<RecordOps> m_ops;
+    std::unique_ptr<LeftPageWidget> m_w;
+
+    static constexpr int kWidth = 520;
+
+    struct Row {
+        QString name;
+        QString producer;
+        double price = 0;
+        QDate purchased;
+    };
+
+    void close() {
+        m_w.reset();
+        m_ops.reset();
+        m_index.reset();
+        m_db.reset();
+    }
+
+    // A database holding rows, sorted by name, and the page over it showing ten lines. The
+    // header shows the columns given (caption, width) or the name alone.
+    void open(const QList<Row> &rows, bool letterTabs,
+              const QList<settings::HeaderColumn> &header = {{QStringLiteral("Name:"), 200}}) {
+        close();
+        QDir(m_dir.path()).removeRecursively();
+        const QString prog = m_dir.path() + QStringLiteral("/prog");
+        QDir().mkpath(prog);
+        m_folders.programFolder = m_folders.dataRootFolder = prog;
+        m_folders.databaseFolder = m_folders.dataFolder = m_folders.publicDataFolder();
+        QDir().mkpath(m_folders.databaseFolder);
+        ensureTemplateTables(prog);
+        if (!header.isEmpty())
+            QVERIFY(settings::saveHeaderColumns(
+                Folders::join(m_folders.dataFolder, QStringLiteral("header.dat")), header));
+        m_prompt.reset(); // before the next one installs itself
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+        m_options = settings::UserOptions();
+        m_db = std::make_unique<Database>(m_folders);
+        m_index = std::make_unique<TIndex>(*m_db);
+        QVERIFY(m_db->openDatabase());
+        auto &t = m_db->data();
+        for (const Row &r : rows) {
+            t.append();
+            t.setString(kName, r.name);
+            if (!r.producer.isEmpty())
+                t.setString(kProducer, r.producer);
+            if (r.price != 0)
+                t.setFloat(kPrice, r.price);
+            if (r.purchased.isValid())
+                t.setDate(kPurchased, r.purchased);
+            t.post();
+        }
+        m_index->letterTabsOption = letterTabs;
+        m_index->choice = {kName, 0, 0, 0};
+        QVERIFY(m_index->ApplySortIndex());
+        m_prompt->shown.clear(); // the new database was reported
+        m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
+        m_w = std::make_unique<LeftPageWidget>(*m_db, *m_index, *m_ops, m_options);
+        m_w->resize(kWidth, heightFor(10));
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        QCOMPARE(m_w->linesPerPage(), 10);
+    }
+    void open(const QStringList &names, bool letterTabs) {
+        QList<Row> rows;
+        for (const QString &n : names)
+            rows << Row{n, {}, 0, {}};
+        open(rows, letterTabs);
+    }
+
+    // The widget height that gives exactly this many lines.
+    int heightFor(int lines) const {
+        return LeftPageWidget::kFirstLineTop + LeftPageWidget::kPagingBarHeight +
+               lines * (m_w->lineHeight() + LeftPageWidget::kLineSpacing);
+    }
+
+    // The first column of every line that shows a record, as drawn.
+    QStringList shown(int column = 0) const {
+        QStringList out;
+        for (int i = 0; i < m_w->lines().size(); ++i)
+            if (i < m_w->shownLines().size() && !m_w->shownLines()[i].isEmpty())
+                out << m_w->lines()[i]->columns().value(column).text;
+        return out;
+    }
+    bool enabled(LeftPageWidget::PagingButton b) const { return m_w->pagingButton(b)->isEnabled(); }
+    void click(LeftPageWidget::PagingButton b) { QTest::mouseClick(m_w->pagingButton(b), Qt::LeftButton); }
+    TColorButton *tab(char letter) const { return m_w->letterBar()->tab(letter); }
+    void key(int k, Qt::KeyboardModifiers mods) {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !m_w->isAncestorOf(target))
+            target = m_w->lines().first();
+        QTest::keyClick(target, Qt::Key(k), mods);
+    }
+
+    // Saves a picture of the page when GB_WIDGET_SHOTS names a folder, to look at by eye.
+    void shoot(const QString &name) {
+        const QString dir = qEnvironmentVariable("GB_WIDGET_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(m_w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        Database::setRetryPauseForTesting(0);
+    }
+    void cleanup() { close(); }
+
+    void partsAreNamed() {
+        open(QStringList{QStringLiteral("Anvil")}, true);
+        QCOMPARE(m_w->sortButton()->objectName(), QStringLiteral("SortButton1"));
+        QCOMPARE(m_w->header()->objectName(), QStringLiteral("CorvoHeader1"));
+        const QList<QWidget *> all = m_w->findChildren<QWidget *>();
+        for (QWidget *w : all) {
+            if (qobject_cast<QMenu *>(w) || w->inherits("QFocusFrame"))
+                continue;
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        }
+        QCOMPARE(m_w->lines().first()->toolTip(), LeftPageWidget::kLineHint);
+        QVERIFY(m_w->lines().first()->stayDown());
+        QCOMPARE(m_w->letterBar()->scrollUpButton()->toolTip(), QStringLiteral("Scroll Letter Bar Up"));
+        QCOMPARE(m_w->letterBar()->scrollDownButton()->toolTip(), QStringLiteral("Scroll Letter Bar Down"));
+        QCOMPARE(m_w->letterBar()->panel()->toolTip(),
+                 QStringLiteral("If Letter Tabs are disabled select Primary Sort Field"));
+        QCOMPARE(tab('Q')->caption(), QStringLiteral("Q"));
+        QCOMPARE(tab('Q')->toolTip(), QStringLiteral("Jump to Page beginning with Q"));
+        QVERIFY(tab('Q')->stayDown());
+    }
+
+    void geometry() {
+        open(numbered(QStringLiteral("C"), 1, 25), false);
+        const int cw = m_w->clientArea()->width();
+        QCOMPARE(cw, kWidth - LetterBar::kWidth);
+        QCOMPARE(m_w->sortButton()->geometry(), QRect(5, 3, cw - 10, 20));
+        QCOMPARE(m_w->header()->geometry(), QRect(5, 25, cw - 10, 20));
+        const int lh = m_w->lineHeight();
+        const QFontMetrics record(m_w->recordFont());
+        const QFontMetrics plain(m_w->font());
+        QCOMPARE(lh, 4 + record.height() + std::min(record.height(), plain.height()) / 4);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(m_w->lines()[i]->geometry(), QRect(4, 25 + 20 + i * (lh + 2) + 8, cw - 10, lh));
+        QCOMPARE(m_w->pagingBar()->geometry(), QRect(0, m_w->height() - 35, cw, 35));
+        QCOMPARE(m_w->letterBar()->geometry(), QRect(0, 0, 24, m_w->height()));
+
+        // Wider: everything takes the new width, and the columns their new percentages.
+        m_w->resize(kWidth + 100, m_w->height());
+        QCOMPARE(m_w->header()->width(), cw + 90);
+        QCOMPARE(m_w->lines().last()->width(), cw + 90);
+        QCOMPARE(m_w->lines().first()->columns().first().percent, m_w->header()->sections().first().percent);
+        QCOMPARE(m_w->header()->sections().first().percent, qRound(200 * 100.0 / (cw + 90)));
+        QCOMPARE(shown().size(), 10); // the texts stay
+    }
+
+    void pagingBarLayout() {
+        open(numbered(QStringLiteral("C"), 1, 25), false);
+        const int w = m_w->pagingBar()->width();
+        QVERIFY(!m_w->pagingBarCompact());
+        auto geo = [this](LeftPageWidget::PagingButton b) { return m_w->pagingButton(b)->geometry(); };
+        QCOMPARE(geo(LeftPageWidget::First).left(), 4);
+        QCOMPARE(geo(LeftPageWidget::PageUp).left(), geo(LeftPageWidget::First).right() + 1 + 2);
+        QCOMPARE(geo(LeftPageWidget::Last).right() + 1, w - 4);
+        QCOMPARE(geo(LeftPageWidget::PageDown).right() + 1 + 2, geo(LeftPageWidget::Last).left());
+        const int gapLeft = geo(LeftPageWidget::Home).left() - (geo(LeftPageWidget::PageUp).right() + 1);
+        const int gapRight = geo(LeftPageWidget::PageDown).left() - (geo(LeftPageWidget::Home).right() + 1);
+        QVERIFY(std::abs(gapLeft - gapRight) <= 1);
+        QCOMPARE(m_w->pagingButton(LeftPageWidget::First)->text(), QStringLiteral("First"));
+        QCOMPARE(m_w->pagingButton(LeftPageWidget::PageUp)->text(), QStringLiteral("PgUp"));
+        QCOMPARE(m_w->pagingButton(LeftPageWidget::PageDown)->text(), QStringLiteral("PgDn"));
+        QCOMPARE(m_w->pagingButton(LeftPageWidget::Last)->text(), QStringLiteral("Last"));
+        QVERIFY(!m_w->pagingButton(LeftPageWidget::Home)->icon().isNull());
+        shoot(QStringLiteral("leftpage-wide-bar"));
+
+        // Narrower than the five buttons: square glyphs without captions.
+        m_w->resize(LetterBar::kWidth + LeftPageWidget::kFullPagingBarWidth - 1, m_w->height());
+        QVERIFY(m_w->pagingBarCompact());
+        for (auto b : {LeftPageWidget::First, LeftPageWidget::PageUp, LeftPageWidget::Home,
+                       LeftPageWidget::PageDown, LeftPageWidget::Last}) {
+            QVERIFY(m_w->pagingButton(b)->text().isEmpty());
+            QCOMPARE(geo(b).width(), geo(b).height());
+        }
+        QCOMPARE(geo(LeftPageWidget::First).left(), 4);
+        QCOMPARE(geo(LeftPageWidget::Last).right() + 1, m_w->pagingBar()->width() - 4);
+        shoot(QStringLiteral("leftpage-narrow"));
+        m_w->resize(LetterBar::kWidth + LeftPageWidget::kFullPagingBarWidth, m_w->height());
+        QVERIFY(!m_w->pagingBarCompact());
+    }
+
+    void pagingWithTheButtons() {
+        open(numbered(QStringLiteral("C"), 1, 25), false);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 1, 10));
+        QVERIFY(!enabled(LeftPageWidget::First));
+        QVERIFY(!enabled(LeftPageWidget::PageUp));
+        QVERIFY(enabled(LeftPageWidget::PageDown));
+        QVERIFY(enabled(LeftPageWidget::Last));
+
+        click(LeftPageWidget::PageDown);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 11, 20));
+        QVERIFY(enabled(LeftPageWidget::First) && enabled(LeftPageWidget::PageUp));
+
+        click(LeftPageWidget::Last);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 21, 25));
+        QVERIFY(!enabled(LeftPageWidget::PageDown));
+        QVERIFY(!enabled(LeftPageWidget::Last));
+        // The lines past the last record are blank.
+        QVERIFY(m_w->lines()[5]->columns().first().text.isEmpty());
+
+        click(LeftPageWidget::PageUp);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 11, 20));
+        click(LeftPageWidget::First);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 1, 10));
+        QVERIFY(!enabled(LeftPageWidget::First));
+
+        QSignalSpy home(m_w.get(), &LeftPageWidget::homePageRequested);
+        click(LeftPageWidget::Home);
+        QCOMPARE(home.count(), 1);
+    }
+
+    void pagingKeys() {
+        open(numbered(QStringLiteral("C"), 1, 25), false);
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(shown().first(), QStringLiteral("C11"));
+        key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(shown().first(), QStringLiteral("C21"));
+        key(Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(shown().first(), QStringLiteral("C11"));
+        key(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(shown().first(), QStringLiteral("C01"));
+        key(Qt::Key_PageDown, Qt::NoModifier); // without Ctrl: nothing
+        QCOMPARE(shown().first(), QStringLiteral("C01"));
+    }
+
+    void letterTabs() {
+        open(QStringList{QStringLiteral("Anvil"), QStringLiteral("apple"), QStringLiteral("Bolt"),
+                         QStringLiteral("Bracket"), QStringLiteral("Cable"), QStringLiteral("Zip tie")},
+             true);
+        const LetterBar::Colors colors = m_w->letterBar()->colors();
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("apple")}));
+        QVERIFY(tab('A')->selected());
+        QVERIFY(tab('A')->isEnabled());
+        QCOMPARE(m_w->letterBar()->selectedLetter(), 'A');
+        // Coloured by what each letter holds.
+        QCOMPARE(tab('B')->bgndColor(), colors.bgnd);
+        QCOMPARE(tab('D')->bgndColor(), colors.emptyBgnd);
+        QCOMPARE(tab('D')->textColor(), colors.emptyText);
+        QCOMPARE(tab('A')->currentBgndColor(), colors.selBgnd);
+        QVERIFY(colors.bgnd != colors.emptyBgnd && colors.bgnd != colors.selBgnd);
+
+        QTest::mouseClick(tab('B'), Qt::LeftButton);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Bracket")}));
+        QVERIFY(tab('B')->selected());
+        QVERIFY(!tab('A')->selected());
+        QCOMPARE(m_w->page().currentLetter, 'B');
+
+        QTest::mouseClick(tab('D'), Qt::LeftButton);
+        QVERIFY(shown().isEmpty());
+        QVERIFY(!enabled(LeftPageWidget::First)); // nothing past the first page
+        QVERIFY(enabled(LeftPageWidget::PageUp)); // but a letter before
+        QVERIFY(enabled(LeftPageWidget::PageDown));
+
+        // PgDn on the last page of a letter goes to the next letter.
+        click(LeftPageWidget::PageDown);
+        QCOMPARE(m_w->letterBar()->selectedLetter(), 'E');
+
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(shown(), QStringList{QStringLiteral("Zip tie")});
+        QVERIFY(tab('Z')->selected());
+        QVERIFY(!enabled(LeftPageWidget::PageDown));
+        key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(shown(), QStringList{QStringLiteral("Cable")});
+        shoot(QStringLiteral("leftpage-letter-c"));
+    }
+
+    void tabsAreGreyedWhenLetterTabsAreOff() {
+        open(QStringList{QStringLiteral("Anvil"), QStringLiteral("Bolt")}, false);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("Bolt")}));
+        for (char l = 'A'; l <= 'Z'; ++l)
+            QVERIFY(!tab(l)->isEnabled());
+        QCOMPARE(m_w->letterBar()->selectedLetter(), char(0));
+        key(Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(shown().size(), 2);
+        shoot(QStringLiteral("leftpage-tabs-off"));
+    }
+
+    void entryOrderGreysTheTabs() {
+        open(QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}, true);
+        QCOMPARE(m_w->sortButton()->label1(), QStringLiteral("Name:"));
+        QCOMPARE(m_w->sortButton()->label2(), TSortButton::kNone);
+        QVERIFY(tab('A')->isEnabled());
+        // The sort strip's menu chooses Entry Order.
+        QMenu *menu = m_w->sortButton()->buildSortMenu1();
+        QMenu *fields = menu->findChild<QMenu *>(QStringLiteral("PrimaryFieldMenu"));
+        QVERIFY(fields);
+        item(fields, TSortButton::kEntryOrder)->trigger();
+        QCOMPARE(m_index->choice.primary, 0);
+        QCOMPARE(m_w->sortButton()->label1(), TSortButton::kEntryOrder);
+        QVERIFY(!tab('A')->isEnabled());
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}));
+
+        // Back to the name, descending: the tabs come back and letter A is shown.
+        m_index->SaveChoice();
+        m_index->filterState = FilterState::Normal;
+        m_index->choice = {kName, 1, kProducer, 0};
+        Q_EMIT m_w->sortButton()->OnSortByClick();
+        QCOMPARE(m_index->filterState, FilterState::AllRecords); // a new order ends the filter
+        QCOMPARE(m_w->sortButton()->label1(), QStringLiteral("Name:"));
+        QCOMPARE(m_w->sortButton()->label2(), QStringLiteral("Producer:"));
+        QVERIFY(m_w->sortButton()->isDown1());
+        QVERIFY(tab('A')->isEnabled() && tab('A')->selected());
+        QCOMPARE(shown(), QStringList{QStringLiteral("Anvil")});
+    }
+
+    void headerColumnsLayTheLinesOut() {
+        QList<Row> rows;
+        for (int i = 1; i <= 3; ++i)
+            rows << Row{QStringLiteral("Item%1").arg(i), QStringLiteral("Maker%1").arg(i), 10.0 * i, {}};
+        open(rows, false);
+        TCorvoHeader *h = m_w->header();
+        QCOMPARE(h->count(), 1);
+        QCOMPARE(m_w->lines().first()->columnCount(), 1);
+
+        h->insertField(1); // Producer:
+        QCOMPARE(h->count(), 2);
+        for (TFormatedButton *line : m_w->lines()) {
+            QCOMPARE(line->columnCount(), 2);
+            QCOMPARE(line->gap(), 0);
+            for (int c = 0; c < 2; ++c)
+                QCOMPARE(line->columns()[c].percent, h->sections()[c].percent);
+        }
+        QCOMPARE(shown(1), (QStringList{QStringLiteral(" Maker1"), QStringLiteral(" Maker2"),
+                                        QStringLiteral(" Maker3")}));
+
+        h->insertField(8); // Price: right-aligned
+        QCOMPARE(m_w->lines().first()->columnCount(), 3);
+        QVERIFY(m_w->lines().first()->columns()[2].right);
+        QVERIFY(!m_w->lines().first()->columns()[0].right);
+        QVERIFY(!m_w->lines()[5]->columns()[2].right); // an empty line has nothing to align
+
+        h->removeSection(0);
+        QCOMPARE(m_w->lines().first()->columnCount(), 2);
+        QCOMPARE(shown(0),
+                 (QStringList{QStringLiteral("Maker1"), QStringLiteral("Maker2"), QStringLiteral("Maker3")}));
+        QCOMPARE(m_w->lines().first()->columns()[0].percent, h->sections()[0].percent);
+        QCOMPARE(m_w->lines().first()->columns()[1].percent, h->sections()[1].percent);
+
+        // The header is saved to and loaded from header.dat.
+        QVERIFY(m_w->saveHeader());
+        h->removeSection(1);
+        QVERIFY(m_w->loadHeader());
+        QCOMPARE(h->count(), 2);
+        QCOMPARE(m_w->lines().first()->columnCount(), 2);
+    }
+
+    void missingHeaderGivesTheDefaults() {
+        open({Row{QStringLiteral("Anvil"), QStringLiteral("Acme"), 0, {}}}, false, {});
+        QCOMPARE(m_w->header()->count(), 2);
+        QCOMPARE(m_w->header()->sections()[0].caption, QStringLiteral("Name:"));
+        QCOMPARE(m_w->header()->sections()[1].field, 1);
+        QCOMPARE(shown(1), QStringList{QStringLiteral(" Acme")});
+    }
+
+    void clickingALineChoosesItsRecord() {
+        open(numbered(QStringLiteral("C"), 1, 25), false);
+        QSignalSpy chosen(m_w.get(), &LeftPageWidget::recordChosen);
+        click(LeftPageWidget::PageDown);
+        QTest::mouseClick(m_w->lines()[3], Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toInt(), 13);
+        QVERIFY(m_w->lines()[3]->selected());
+        QCOMPARE(m_w->page().selectedLine, 3);
+        QTest::mouseClick(m_w->lines()[5], Qt::LeftButton);
+        QVERIFY(!m_w->lines()[3]->selected());
+        QVERIFY(m_w->lines()[5]->selected());
+        QCOMPARE(chosen.last().first().toInt(), 15);
+
+        // The line of the chosen record stays marked when the page comes back to it.
+        click(LeftPageWidget::First);
+        QCOMPARE(TColorButton::selectedUnder(m_w->clientArea()), nullptr);
+        QVERIFY(m_w->lines().first()->hasFocus()); // none selected: the first line has the focus
+        click(LeftPageWidget::PageDown);
+        QVERIFY(m_w->lines()[5]->selected());
+        QVERIFY(m_w->lines()[5]->hasFocus());
+
+        // No table, no details.
+        m_db->data().close();
+        QTest::mouseClick(m_w->lines()[2], Qt::LeftButton);
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(m_prompt->shownTexts(), QStringList{LeftPage::kNotOpen});
+        QCOMPARE(m_prompt->shown.last().icon, Prompt::Icon::Error);
+    }
+
+    void lineMenu() {
+        QList<Row> rows;
+        for (const char *n : {"Anvil", "Bolt", "Cable"})
+            rows << Row{QString::fromLatin1(n), QStringLiteral("Acme & Co"), 0, QDate(2024, 3, 9)};
+        open(rows, false);
+        QMenu *menu = m_w->buildLineMenu(1);
+        QCOMPARE(describe(menu), (QStringList{
+                                     QStringLiteral("&Quick View>"),
+                                     QStringLiteral("&View Copy Buffer>-"),
+                                     QStringLiteral("|"),
+                                     QStringLiteral("&Copy Record"),
+                                     QStringLiteral("&Paste Record-"),
+                                     QStringLiteral("&Delete Record"),
+                                     QStringLiteral("P&rint Record-"),
+                                     QStringLiteral("|"),
+                                     QStringLiteral("&Font..."),
+                                     QStringLiteral("C&olor...-"),
+                                     QStringLiteral("|"),
+                                     QStringLiteral("&Help-"),
+                                 }));
+        QMenu *quick = item(menu, LeftPageWidget::kQuickView)->menu();
+        QCOMPARE(quick->actions().size(), store::kFieldCount);
+        QCOMPARE(quick->actions()[0]->text(), QStringLiteral("Bolt"));
+        QCOMPARE(quick->actions()[1]->text(), QStringLiteral("Acme && Co"));
+        QCOMPARE(quick->actions()[5]->text(), QStringLiteral("03/09/2024"));
+        for (const QAction *a : quick->actions())
+            QVERIFY(!a->isEnabled());
+        // An empty line has nothing to view.
+        QVERIFY(!item(m_w->buildLineMenu(7), LeftPageWidget::kQuickView)->isEnabled());
+
+        // Copy line 0, paste over line 2.
+        item(m_w->buildLineMenu(0), LeftPageWidget::kCopyRecord)->trigger();
+        QVERIFY(m_ops->bufferFilled());
+        menu = m_w->buildLineMenu(2);
+        QVERIFY(item(menu, LeftPageWidget::kViewCopyBuffer)->isEnabled());
+        QCOMPARE(item(menu, LeftPageWidget::kViewCopyBuffer)->menu()->actions().first()->text(),
+                 QStringLiteral("Anvil"));
+        QVERIFY(item(menu, LeftPageWidget::kPasteRecord)->isEnabled());
+        item(menu, LeftPageWidget::kPasteRecord)->trigger();
+        QCOMPARE(shown(),
+                 (QStringList{QStringLiteral("Anvil"), QStringLiteral("Anvil"), QStringLiteral("Bolt")}));
+
+        // Delete asks first when the delete mode says so.
+        int asked = 0;
+        bool answer = false;
+        m_w->confirmDelete = [&] {
+            ++asked;
+            return answer;
+        };
+        item(m_w->buildLineMenu(2), LeftPageWidget::kDeleteRecord)->trigger();
+        QCOMPARE(asked, 1);
+        QCOMPARE(shown().size(), 3);
+        QCOMPARE(m_prompt->shownTexts(), QStringList{RecordOps::kNotDeleted});
+        answer = true;
+        item(m_w->buildLineMenu(2), LeftPageWidget::kDeleteRecord)->trigger();
+        QCOMPARE(asked, 2);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("Anvil")}));
+        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        item(m_w->buildLineMenu(0), LeftPageWidget::kDeleteRecord)->trigger();
+        QCOMPARE(asked, 2);
+        QCOMPARE(shown(), QStringList{QStringLiteral("Anvil")});
+
+        // Read-only: nothing that writes, and no copy buffer.
+        m_w->setReadOnly(true);
+        menu = m_w->buildLineMenu(0);
+        QVERIFY(item(menu, LeftPageWidget::kQuickView)->isEnabled());
+        QVERIFY(!item(menu, LeftPageWidget::kViewCopyBuffer)->isEnabled());
+        QVERIFY(!item(menu, LeftPageWidget::kCopyRecord)->isEnabled());
+        QVERIFY(!item(menu, LeftPageWidget::kPasteRecord)->isEnabled());
+        QVERIFY(!item(menu, LeftPageWidget::kDeleteRecord)->isEnabled());
+        QVERIFY(item(menu, LeftPageWidget::kFont)->isEnabled());
+    }
+
+    void lineMenuFromTheKeyboardAndTheMouse() {
+        open(numbered(QStringLiteral("C"), 1, 5), false);
+        QMenu *menu = m_w->findChild<QMenu *>(QStringLiteral("LineMenu"));
+        QVERIFY(menu);
+        m_w->lines()[2]->setFocus();
+        key(Qt::Key_F3, Qt::NoModifier);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(item(menu, LeftPageWidget::kQuickView)->menu()->actions().first()->text(),
+                 QStringLiteral("C03"));
+        menu->hide();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                m_w->lines()[4]->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(m_w->lines()[4], &right);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(item(menu, LeftPageWidget::kQuickView)->menu()->actions().first()->text(),
+                 QStringLiteral("C05"));
+        menu->hide();
+    }
+
+    void linesFollowTheHeight() {
+        open(numbered(QStringLiteral("C"), 1, 25), false);
+        const int lh = m_w->lineHeight();
+        m_w->resize(kWidth, heightFor(10) + lh + 1);
+        QCOMPARE(m_w->linesPerPage(), 10);
+        m_w->resize(kWidth, heightFor(12));
+        QCOMPARE(m_w->linesPerPage(), 12);
+        QCOMPARE(m_w->page().linesPerPage, 12);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 1, 12));
+        QCOMPARE(m_w->lines().last()->objectName(), QStringLiteral("RecordLine11"));
+        m_w->resize(kWidth, heightFor(3));
+        QCOMPARE(m_w->linesPerPage(), 3);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 1, 3));
+        m_w->resize(kWidth, 40); // too small: one line all the same
+        QCOMPARE(m_w->linesPerPage(), 1);
+        QCOMPARE(shown(), numbered(QStringLiteral("C"), 1, 1));
+        QCOMPARE(LeftPageWidget::linesFor(0, lh), 1);
+    }
+
+    void recordFontMakesTheLinesAgain() {
+        open(numbered(QStringLiteral("C"), 1, 25), false);
+        const int before = m_w->lineHeight();
+        QFont big = m_w->recordFont();
+        big.setPointSize(big.pointSize() * 2);
+        big.setItalic(true);
+        m_w->setRecordFont(big);
+        QCOMPARE(m_options.fontRecordButtons.size, big.pointSize());
+        QCOMPARE(m_options.fontRecordButtons.style & 2u, 2u);
+        QVERIFY(m_w->lineHeight() > before);
+        QCOMPARE(m_w->lineHeight(), LeftPageWidget::lineHeightFor(big, m_w->font()));
+        QCOMPARE(m_w->linesPerPage(),
+                 LeftPageWidget::linesFor(m_w->clientArea()->height(), m_w->lineHeight()));
+        QVERIFY(m_w->linesPerPage() < 10);
+        QCOMPARE(m_w->lines().first()->font().pointSize(), big.pointSize());
+        QCOMPARE(shown().first(), QStringLiteral("C01"));
+    }
+
+    void letterBarScrolls() {
+        LetterBar bar;
+        bar.resize(LetterBar::kWidth, 2 * LetterBar::kScrollButtonHeight + 26 * 20);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.tabHeight(), 20);
+        QVERIFY(!bar.canScrollUp());
+        QVERIFY(!bar.canScrollDown());
+        QVERIFY(!bar.scrollUpButton()->isEnabled());
+        QCOMPARE(bar.tab('B')->y() - bar.tab('A')->y(), 19); // one pixel over the one before
+
+        bar.resize(LetterBar::kWidth, 2 * LetterBar::kScrollButtonHeight + 200);
+        QCOMPARE(bar.tabHeight(), LetterBar::kMinTabHeight);
+        QVERIFY(!bar.canScrollUp());
+        QVERIFY(bar.canScrollDown());
+        QVERIFY(bar.scrollDownButton()->isEnabled());
+        const int aTop = bar.tab('A')->y();
+        bar.scrollDownButton()->click();
+        QCOMPARE(bar.tab('A')->y(), aTop - (LetterBar::kMinTabHeight - 1));
+        QVERIFY(bar.canScrollUp());
+        while (bar.canScrollDown())
+            bar.scrollDown();
+        QVERIFY(bar.tab('Z')->geometry().bottom() < bar.panel()->height());
+        QVERIFY(!bar.scrollDownButton()->isEnabled());
+        bar.scrollUpButton()->click();
+        QVERIFY(bar.canScrollDown());
+        // Selecting a letter out of view brings it in.
+        bar.setSelectedLetter('A');
+        QCOMPARE(bar.tab('A')->y(), 0);
+        QVERIFY(!bar.canScrollUp());
+    }
+
+    void picture() {
+        // Forty records of hardware, as the page shows them.
+        const char *names[] = {"Asus ROG Strix B650",
+                               "Acer Nitro 27\" monitor",
+                               "AMD Ryzen 7 7800X3D",
+                               "Apple Magic Keyboard",
+                               "Belkin surge protector",
+                               "Brother HL-L2350DW printer",
+                               "be quiet! Pure Rock 2",
+                               "Corsair Vengeance 32GB DDR5",
+                               "Crucial P5 Plus 1TB",
+                               "Cooler Master MWE 750",
+                               "Dell UltraSharp U2723QE",
+                               "Epson V600 scanner",
+                               "EVGA GeForce RTX 3060",
+                               "Fractal Design North",
+                               "Gigabyte B550 Aorus",
+                               "HP LaserJet Pro",
+                               "Intel Core i5-13600K",
+                               "Kingston A2000 500GB",
+                               "Logitech MX Master 3S",
+                               "Logitech C920 webcam",
+                               "MSI MAG B760",
+                               "Netgear Nighthawk router",
+                               "Noctua NH-D15",
+                               "NZXT H510",
+                               "Philips Hue bridge",
+                               "Razer BlackWidow V3",
+                               "Samsung 980 Pro 2TB",
+                               "Samsung Odyssey G7",
+                               "Seagate IronWolf 8TB",
+                               "Sennheiser HD 560S",
+                               "Synology DS920+",
+                               "TP-Link Archer AX55",
+                               "Ubiquiti UniFi AP",
+                               "Western Digital Red 4TB",
+                               "WD Black SN850X",
+                               "Wacom Intuos S",
+                               "Xerox B210",
+                               "Yamaha HS5 monitors",
+                               "Zotac RTX 4070",
+                               "Zyxel GS1200-8 switch"};
+        const char *makers[] = {"Asus", "Acer", "AMD", "Apple", "Belkin", "Brother", "be quiet!", "Corsair"};
+        QList<Row> rows;
+        int i = 0;
+        for (const char *n : names) {
+            rows << Row{QString::fromLatin1(n), QString::fromLatin1(makers[i % 8]), 19.99 + 37.5 * i,
+                        QDate(2021, 1 + i % 12, 1 + (i * 7) % 28)};
+            ++i;
+        }
+        open(rows, true,
+             {{QStringLiteral("Name:"), 210},
+              {QStringLiteral("Producer:"), 90},
+              {QStringLiteral("Price:"), 70},
+              {QStringLiteral("Purchase Date:"), 110}});
+        QCOMPARE(shown().size(), 4);
+        QTest::mouseClick(m_w->lines()[1], Qt::LeftButton);
+        shoot(QStringLiteral("leftpage-a"));
+        m_index->letterTabsOption = false;
+        m_w->orderChanged();
+        QCOMPARE(shown().size(), 10);
+        m_w->resize(kWidth, heightFor(14) + 5);
+        QCOMPARE(shown().size(), 14);
+        shoot(QStringLiteral("leftpage-all"));
+    }
+};
+
+QTEST_MAIN(TestLeftPageWidget)
+#include "tst_leftpagewidget.moc"

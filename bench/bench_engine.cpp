@@ -7,8 +7,10 @@
 //
 // Output, one item per line, "name value":
 //   rows N                      rows read from the CSV
-//   append|addtag|first20|letters|finds|pack MS
+//   append|addtag|first20|letters|finds|sortletters|pack MS
 //                               milliseconds of each step, timed with QElapsedTimer
+//   sortletters_key EXPR        the key the sort choice Producer, then Price gives (TIndex::buildKey)
+//   sortletters_counts C1 .. C26 rows under each letter tab A..Z in that order
 //   cpu_<step> MS               processor time of the step (user + system)
 //   letters_counts C1 .. C26    rows under each letter tab A..Z
 //   letters_sum S of T ok|MISMATCH
@@ -27,6 +29,7 @@
 #include "platform/dbase/csv.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
+#include "store/sortindex.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,17 +57,39 @@ constexpr int kFinds = 1000;
 
 // Table columns.
 enum Col {
-    cRecno = 0, cMark, cName, cProducer, cCategory, cSymbol, cSerial, cPurchased, cInstalled,
-    cWarranty, cPrice, cSPicture, cPhone, cEmail, cInternet, cShortNote, cStatus, cCustom1,
-    cCustom2, cCustom3, cCustom4, cCustom5, cAttach, cNotes, cLPicture, cColumnCount
+    cRecno = 0,
+    cMark,
+    cName,
+    cProducer,
+    cCategory,
+    cSymbol,
+    cSerial,
+    cPurchased,
+    cInstalled,
+    cWarranty,
+    cPrice,
+    cSPicture,
+    cPhone,
+    cEmail,
+    cInternet,
+    cShortNote,
+    cStatus,
+    cCustom1,
+    cCustom2,
+    cCustom3,
+    cCustom4,
+    cCustom5,
+    cAttach,
+    cNotes,
+    cLPicture,
+    cColumnCount
 };
 
 // Table column of each CSV column, in CSV order.
-constexpr int kCsvToColumn[kCsvColumns] = {cName,      cProducer, cCategory, cSymbol,   cSerial,
-                                           cPurchased, cInstalled, cWarranty, cPrice,   cPhone,
-                                           cEmail,     cInternet, cShortNote, cStatus,  cCustom1,
-                                           cCustom2,   cCustom3,  cCustom4,  cCustom5,  cAttach,
-                                           cNotes};
+constexpr int kCsvToColumn[kCsvColumns] = {cName,      cProducer, cCategory, cSymbol,  cSerial,  cPurchased,
+                                           cInstalled, cWarranty, cPrice,    cPhone,   cEmail,   cInternet,
+                                           cShortNote, cStatus,   cCustom1,  cCustom2, cCustom3, cCustom4,
+                                           cCustom5,   cAttach,   cNotes};
 
 FieldDef fieldDef(const char *name, char type, int length = 0, int decimals = 0) {
     FieldDef f;
@@ -77,18 +102,14 @@ FieldDef fieldDef(const char *name, char type, int length = 0, int decimals = 0)
 
 FieldList dataTableFields() {
     return {
-        fieldDef("RECNO", 'N', 10, 0),   fieldDef("MARK", 'C', 1),
-        fieldDef("NAME", 'C', 30),       fieldDef("PRODUCER", 'C', 30),
-        fieldDef("CATEGORY", 'C', 30),   fieldDef("SYMBOL", 'C', 20),
-        fieldDef("SERIAL", 'C', 30),     fieldDef("PURCHASED", 'D'),
-        fieldDef("INSTALLED", 'D'),      fieldDef("WARRANTY", 'C', 20),
-        fieldDef("PRICE", 'N', 12, 2),   fieldDef("SPICTURE", 'B'),
-        fieldDef("PHONE", 'C', 30),      fieldDef("EMAIL", 'C', 60),
-        fieldDef("INTERNET", 'C', 80),   fieldDef("SHORTNOTE", 'C', 60),
-        fieldDef("STATUS", 'C', 30),     fieldDef("CUSTOM1", 'C', 40),
-        fieldDef("CUSTOM2", 'C', 40),    fieldDef("CUSTOM3", 'N', 12, 2),
-        fieldDef("CUSTOM4", 'C', 40),    fieldDef("CUSTOM5", 'D'),
-        fieldDef("ATTACH", 'C', 120),    fieldDef("NOTES", 'M'),
+        fieldDef("RECNO", 'N', 10, 0),  fieldDef("MARK", 'C', 1),        fieldDef("NAME", 'C', 30),
+        fieldDef("PRODUCER", 'C', 30),  fieldDef("CATEGORY", 'C', 30),   fieldDef("SYMBOL", 'C', 20),
+        fieldDef("SERIAL", 'C', 30),    fieldDef("PURCHASED", 'D'),      fieldDef("INSTALLED", 'D'),
+        fieldDef("WARRANTY", 'C', 20),  fieldDef("PRICE", 'N', 12, 2),   fieldDef("SPICTURE", 'B'),
+        fieldDef("PHONE", 'C', 30),     fieldDef("EMAIL", 'C', 60),      fieldDef("INTERNET", 'C', 80),
+        fieldDef("SHORTNOTE", 'C', 60), fieldDef("STATUS", 'C', 30),     fieldDef("CUSTOM1", 'C', 40),
+        fieldDef("CUSTOM2", 'C', 40),   fieldDef("CUSTOM3", 'N', 12, 2), fieldDef("CUSTOM4", 'C', 40),
+        fieldDef("CUSTOM5", 'D'),       fieldDef("ATTACH", 'C', 120),    fieldDef("NOTES", 'M'),
         fieldDef("LPICTURE", 'B'),
     };
 }
@@ -134,7 +155,10 @@ Rows readCsv(const QString &path) {
     if (!csv.readRow(row))
         die(QStringLiteral("%1 is empty").arg(path));
     if (row.size() != kCsvColumns)
-        die(QStringLiteral("%1: the header has %2 columns, not %3").arg(path).arg(row.size()).arg(kCsvColumns));
+        die(QStringLiteral("%1: the header has %2 columns, not %3")
+                .arg(path)
+                .arg(row.size())
+                .arg(kCsvColumns));
     while (csv.readRow(row)) {
         if (row.size() == 1 && row[0].isEmpty())
             continue; // a blank last line
@@ -341,6 +365,56 @@ void stepLettersAndFinds(const QString &folder, const QStringList &findKeys, int
     check(found == findKeys.size(), QStringLiteral("finds_all_found"));
 }
 
+// A new sort choice as the program applies it (TIndex::ApplySortIndex, then CountLetters): the
+// tag of the choice "Producer, then Price" is added with the table open exclusively, the table
+// is opened again shared in that tag, and the 26 letter ranges are counted from Z to A.
+void stepSortLetters(const QString &folder, int64_t expectedRows) {
+    gb::store::TIndex::Choice choice;
+    choice.primary = cProducer;
+    choice.secondary = cPrice;
+    const gb::store::TIndex::Key key = gb::store::TIndex::buildKey(choice, dataTableFields());
+    if (key.expression.isEmpty())
+        die(QStringLiteral("no key for the sort choice"));
+    std::printf("sortletters_key %s\n", qPrintable(key.expression));
+    std::vector<int64_t> counts(26, 0);
+    StepTimer timer;
+    timer.start();
+    {
+        DbfTable t;
+        configure(t, folder, true);
+        t.open();
+        TagOptions options;
+        options.descending = key.descending;
+        t.addTag(QStringLiteral("SORT"), key.expression, options);
+        t.close();
+    }
+    DbfTable t;
+    configure(t, folder, false, QStringLiteral("SORT"));
+    t.open();
+    for (char letter = 'Z'; letter >= 'A'; --letter) {
+        const QByteArray lo = letter == 'A' ? QByteArray("\x01") : QByteArray(1, letter);
+        const QByteArray hi = letter == 'Z' ? QByteArray("\xFF") : QByteArray(1, letter) + '\xFF';
+        t.setRangeStart();
+        t.setBytes(cProducer, lo);
+        t.setRangeEnd();
+        t.setBytes(cProducer, hi);
+        t.applyRange();
+        t.first();
+        counts[size_t(letter - 'A')] = t.rowCount();
+    }
+    printStep("sortletters", timer);
+    t.close();
+    int64_t sum = 0;
+    std::printf("sortletters_counts");
+    for (int64_t c : counts) {
+        std::printf(" %lld", static_cast<long long>(c));
+        sum += c;
+    }
+    std::printf("\n");
+    std::printf("sortletters_sum %lld of %lld\n", static_cast<long long>(sum),
+                static_cast<long long>(expectedRows));
+}
+
 void stepAppendMore(const QString &folder, const QStringList &notes) {
     StepTimer timer;
     timer.start();
@@ -436,6 +510,10 @@ int main(int argc, char **argv) {
         resetPeak();
         stepLettersAndFinds(folder, findKeys, n);
         printPeak("letters_finds");
+
+        resetPeak();
+        stepSortLetters(folder, n);
+        printPeak("sortletters");
 
         resetPeak();
         stepPack(folder, n);

@@ -26,6 +26,12 @@ used for single long statements and the wall time of a process for the rest):
   finds    one process with 1000 SELECT ... WHERE upper(name) = key LIMIT 1 (keys: every
            (N/1000)-th row's name, upper-cased as sqlite's upper() does it); wall time minus the
            empty process.
+  sortletters
+           a new sort choice (Producer, then Price) and its letter tabs: CREATE INDEX idx3 ON
+           items(upper(producer), price) (".timer on" real time) plus one process with the 26
+           SELECT count(*) ... WHERE upper(producer) BETWEEN lo AND hi (wall time minus the empty
+           process, best of 9). Ours adds the tag of that choice (TIndex::buildKey) with the table
+           open exclusively, opens it shared in that tag and counts the 26 letter ranges.
   pack     DELETE of every 10th row (not timed), then VACUUM: ".timer on" real time.
 
 A step whose sqlite figure is below the noise of the wall-time method (three standard deviations of
@@ -44,7 +50,7 @@ import sys
 import tempfile
 import time
 
-STEPS = ["append", "addtag", "first20", "letters", "finds", "pack"]
+STEPS = ["append", "addtag", "first20", "letters", "finds", "sortletters", "pack"]
 WALL_STEPS = {"append", "first20", "letters", "finds"}  # sqlite figure = process wall time - baseline
 GOALS = {"append": 1.5}  # the others: 1.0
 FINDS = 1000
@@ -303,6 +309,16 @@ def sqlite_run(sqlite, work, nrows, keys, items_csv, staging_csv, reps=9):
     if found != len(keys):
         die(f"sqlite found {found} of {len(keys)} keys")
 
+    p = run([sqlite, db], ".timer on\nCREATE INDEX idx3 ON items(upper(producer), price);\n")
+    (create_ms, create_cpu), create_mem = timer_ms(p.out), p.maxrss
+    script = "".join(f"SELECT count(*) FROM items WHERE upper(producer) BETWEEN {sql_text(lo)} AND {sql_text(hi)};\n"
+                     for _, lo, hi in letter_bounds())
+    p = run_best([sqlite, db], script, reps)
+    ms["sortletters"] = create_ms + (p.wall - base) * 1000
+    cpu["sortletters"] = create_cpu + (p.cpu - base_cpu) * 1000
+    mem["sortletters"] = max(create_mem, p.maxrss)
+    info["sortletters_counts"] = [int(x) for x in p.out.split()]
+
     run([sqlite, db], "DELETE FROM items WHERE recno % 10 = 0;\n")
     p = run([sqlite, db], ".timer on\nVACUUM;\n")
     (ms["pack"], cpu["pack"]), mem["pack"] = timer_ms(p.out), p.maxrss
@@ -411,6 +427,10 @@ def main():
     print(f"letters (ours):   {our_info.get('letters_counts')}  [{our_info.get('letters_sum')}]")
     print(f"letters (sqlite): {' '.join(map(str, their_info['letters_counts']))}"
           + (f"  [{their_info['letters_note']}]" if "letters_note" in their_info else ""))
+    if "sortletters_counts" in our_info:
+        print(f"sort choice key (ours): {our_info.get('sortletters_key')}")
+        print(f"sort letters (ours):   {our_info.get('sortletters_counts')}")
+        print(f"sort letters (sqlite): {' '.join(map(str, their_info['sortletters_counts']))}")
     if "info_append_1000_after_pack" in our_info:
         print(f"ours, 1,000 more rows with notes on the packed table: {our_info['info_append_1000_after_pack']} ms")
     print(f"sqlite empty-process baseline: {their_info['baseline_ms']:.1f} ms, noise (3 sigma) {noise:.1f} ms; "

@@ -26,13 +26,16 @@ char encodeOne(char16_t u) {
 
 } // namespace
 
-QByteArray toCp1252(QStringView text) {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *dst = out.data();
+void toCp1252(QStringView text, char *out) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        *dst++ = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? static_cast<char>(u) : encodeOne(u);
+        *out++ = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? static_cast<char>(u) : encodeOne(u);
     }
+}
+
+QByteArray toCp1252(QStringView text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    toCp1252(text, out.data());
     return out;
 }
 

@@ -7,6 +7,8 @@ namespace gb::dbase {
 
 // Stored text is Windows-1252. Characters outside it become '?'.
 QByteArray toCp1252(QStringView text);
+// Writes text.size() bytes of Windows-1252 to out.
+void toCp1252(QStringView text, char *out);
 QString fromCp1252(QByteArrayView bytes);
 
 // dBASE UPPER() on Windows-1252 bytes: a-z and the accented small letters.

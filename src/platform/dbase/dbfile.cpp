@@ -19,6 +19,21 @@ std::atomic<int64_t> g_writeBudget{-1};
 QString errnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
+
+[[noreturn]] void pathError(const QString &path, const QString &what) {
+    throw DbError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), what));
+}
+
+// Takes one byte of the test write budget for a change to a folder; false when none is left.
+bool takeFolderChange() {
+    const int64_t budget = g_writeBudget.load();
+    if (budget < 0)
+        return true;
+    if (budget < 1)
+        return false;
+    g_writeBudget = budget - 1;
+    return true;
+}
 } // namespace
 
 DbFile::~DbFile() {
@@ -202,8 +217,47 @@ void DbFile::unlock(uint64_t offset, uint64_t length) {
     }
 }
 
+bool DbFile::isAt(const QString &path) const {
+    struct stat mine {
+    }, there{};
+    if (m_fd < 0 || ::fstat(m_fd, &mine) != 0)
+        return false;
+    if (::stat(QFile::encodeName(path).constData(), &there) != 0)
+        return false;
+    return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
 void DbFile::setWriteBudgetForTesting(int64_t bytes) {
     g_writeBudget = bytes;
+}
+
+int64_t DbFile::writeBudgetForTesting() {
+    return g_writeBudget.load();
+}
+
+void DbFile::replaceFile(const QString &from, const QString &to) {
+    if (!takeFolderChange())
+        pathError(to, QStringLiteral("cannot replace the file: %1").arg(errnoText(ENOSPC)));
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        pathError(to, QStringLiteral("cannot replace the file: %1").arg(errnoText(errno)));
+}
+
+void DbFile::removeFile(const QString &path) {
+    if (!takeFolderChange())
+        pathError(path, QStringLiteral("cannot remove the file: %1").arg(errnoText(ENOSPC)));
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        pathError(path, QStringLiteral("cannot remove the file: %1").arg(errnoText(errno)));
+}
+
+void DbFile::syncFolder(const QString &folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        pathError(folder, QStringLiteral("cannot open the folder: %1").arg(errnoText(errno)));
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL)
+        pathError(folder, QStringLiteral("cannot flush the folder to disk: %1").arg(errnoText(err)));
 }
 
 QString resolvePathNoCase(const QString &folder, const QString &name) {

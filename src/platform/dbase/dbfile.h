@@ -40,13 +40,27 @@ public:
     void truncate(int64_t size);
     void sync();
 
+    // The file was renamed to path (by replaceFile) while open: the name errors give follows it.
+    void setPath(const QString &path) { m_path = path; }
+    // Whether path names this open file (and not a file that has replaced it since it was opened).
+    bool isAt(const QString &path) const;
+
     bool tryLock(uint64_t offset, uint64_t length, LockKind kind);
     void lockWait(uint64_t offset, uint64_t length, LockKind kind);
     void unlock(uint64_t offset, uint64_t length);
 
     // For tests: after this many more bytes are written by any DbFile, every write throws, as
     // if the disk filled up or the process died. A negative budget means no limit.
+    // Renames and removals count as one byte each.
     static void setWriteBudgetForTesting(int64_t bytes);
+    static int64_t writeBudgetForTesting();
+
+    // Renames from over to in one step (both in one folder); DbError when it cannot.
+    static void replaceFile(const QString &from, const QString &to);
+    // Removes path when it exists; DbError when it cannot.
+    static void removeFile(const QString &path);
+    // Flushes the folder's entries (renames, new and removed files) to disk.
+    static void syncFolder(const QString &folder);
 
 private:
     [[noreturn]] void fail(const QString &what) const;

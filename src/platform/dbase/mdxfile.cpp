@@ -677,15 +677,18 @@ std::vector<uint32_t> MdxFile::allocBlocks(size_t count, std::vector<uint32_t> r
 
 // Replaces a tag's tree with one holding entries: sorted in memory, leaves written left to
 // right and branch levels bottom-up into one buffer, written with one write per run of pages.
-void MdxFile::buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<uint32_t> reuse) {
+void MdxFile::buildTree(TagInfo &t, const KeyBlock &entries, std::vector<uint32_t> reuse) {
     const int kl = t.keyLength;
     const int item = t.itemLength;
-    for (const KeyEntry &e : entries) {
-        checkKey(t, e.key);
-        if (e.recno == 0)
-            fail(QStringLiteral("tag %1: record number 0 cannot be indexed").arg(tagName(t)));
-    }
+    if (entries.keyLength() != kl && entries.size() > 0)
+        fail(QStringLiteral("tag %1: keys of %2 bytes where keys have %3")
+                 .arg(tagName(t))
+                 .arg(entries.keyLength())
+                 .arg(kl));
     const size_t total = entries.size();
+    for (size_t i = 0; i < total; ++i)
+        if (entries.recno(i) == 0)
+            fail(QStringLiteral("tag %1: record number 0 cannot be indexed").arg(tagName(t)));
     std::vector<uint32_t> order(total);
     if (t.keyType == 'C') {
         // Sort on the first eight key bytes as one number; the rest of the key only on ties.
@@ -697,7 +700,7 @@ void MdxFile::buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<
         // Bytes every key shares (a common leading text) decide nothing: start after them.
         int common = total > 0 ? kl : 0;
         for (size_t i = 1; i < total && common > 0; ++i) {
-            const char *a = entries[0].key.constData(), *b = entries[i].key.constData();
+            const char *a = entries.key(0), *b = entries.key(i);
             int j = 0;
             while (j < common && a[j] == b[j])
                 ++j;
@@ -705,7 +708,7 @@ void MdxFile::buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<
         }
         const int head = std::min(kl, common + 8);
         for (size_t i = 0; i < total; ++i) {
-            const auto *k = reinterpret_cast<const unsigned char *>(entries[i].key.constData());
+            const auto *k = reinterpret_cast<const unsigned char *>(entries.key(i));
             uint64_t v = 0;
             for (int j = common; j < common + 8; ++j)
                 v = (v << 8) | (j < head ? k[j] : 0);
@@ -716,14 +719,12 @@ void MdxFile::buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<
         std::sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
-            const KeyEntry &ea = entries[a.index];
-            const KeyEntry &eb = entries[b.index];
             if (rest > 0) {
-                const int c = std::memcmp(ea.key.constData() + head, eb.key.constData() + head, rest);
+                const int c = std::memcmp(entries.key(a.index) + head, entries.key(b.index) + head, rest);
                 if (c != 0)
                     return desc ? c > 0 : c < 0;
             }
-            return ea.recno < eb.recno;
+            return entries.recno(a.index) < entries.recno(b.index);
         });
         for (size_t i = 0; i < total; ++i)
             order[i] = items[i].index;
@@ -731,16 +732,14 @@ void MdxFile::buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<
         for (size_t i = 0; i < total; ++i)
             order[i] = uint32_t(i);
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return cmpEntry(t, entries[a].key.constData(), entries[a].recno, entries[b].key.constData(),
-                            entries[b].recno) < 0;
+            return cmpEntry(t, entries.key(a), entries.recno(a), entries.key(b), entries.recno(b)) < 0;
         });
     }
     // An entry is unique by (key, record number).
     order.erase(std::unique(order.begin(), order.end(),
                             [&](uint32_t a, uint32_t b) {
-                                return entries[a].recno == entries[b].recno &&
-                                       cmpKeys(t, entries[a].key.constData(), entries[b].key.constData()) ==
-                                           0;
+                                return entries.recno(a) == entries.recno(b) &&
+                                       cmpKeys(t, entries.key(a), entries.key(b)) == 0;
                             }),
                 order.end());
 
@@ -766,9 +765,8 @@ void MdxFile::buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<
             const size_t cnt = base + (i < extra ? 1 : 0);
             putU32(blk, uint32_t(cnt));
             for (size_t k = 0; k < cnt; ++k, ++pos) {
-                const KeyEntry &e = entries[order[pos]];
-                putU32(blk + 8 + k * size_t(item), e.recno);
-                std::memcpy(blk + 12 + k * size_t(item), e.key.constData(), size_t(kl));
+                putU32(blk + 8 + k * size_t(item), entries.recno(order[pos]));
+                std::memcpy(blk + 12 + k * size_t(item), entries.key(order[pos]), size_t(kl));
             }
             last.push_back(pos > 0 ? pos - 1 : 0);
         }
@@ -787,8 +785,7 @@ void MdxFile::buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<
             for (size_t k = 0; k < cnt; ++k, ++child) {
                 putU32(blk + 8 + k * size_t(item), pages[levelStart + child]);
                 if (k + 1 < cnt)
-                    std::memcpy(blk + 12 + k * size_t(item), entries[order[last[child]]].key.constData(),
-                                size_t(kl));
+                    std::memcpy(blk + 12 + k * size_t(item), entries.key(order[last[child]]), size_t(kl));
             }
             upper.push_back(last[child - 1]);
         }
@@ -889,7 +886,25 @@ void MdxFile::writeTagTable() {
 
 // ---- tags ----
 
+KeyBlock MdxFile::toBlock(const TagInfo &t, const std::vector<KeyEntry> &entries) const {
+    KeyBlock block(t.keyLength);
+    block.reserve(entries.size());
+    for (const KeyEntry &e : entries) {
+        checkKey(t, e.key);
+        block.append(e.key.constData(), e.recno);
+    }
+    return block;
+}
+
 int MdxFile::addTag(const TagDef &def, std::vector<KeyEntry> entries) {
+    TagInfo t;
+    t.keyLength = def.keyLength;
+    const KeyBlock block = toBlock(t, entries);
+    entries = {};
+    return addTag(def, block);
+}
+
+int MdxFile::addTag(const TagDef &def, const KeyBlock &entries) {
     revalidate();
     const QString label = QString::fromLatin1(def.name);
     if (def.name.isEmpty() || def.name.size() > 10 || def.name.contains('\0'))
@@ -911,8 +926,8 @@ int MdxFile::addTag(const TagDef &def, std::vector<KeyEntry> entries) {
     t.maxKeys = (kBlock - 12) / t.itemLength;
     t.keyType = def.keyType;
     t.descending = def.descending;
-    for (const KeyEntry &e : entries)
-        checkKey(t, e.key);
+    if (entries.size() > 0 && entries.keyLength() != t.keyLength)
+        checkKey(t, QByteArray(entries.key(0), entries.keyLength()));
 
     WriteScope scope(this);
     t.headerPage = allocBlock();
@@ -951,8 +966,15 @@ void MdxFile::deleteTag(int tag) {
 
 void MdxFile::rebuildTag(int tag, std::vector<KeyEntry> entries) {
     revalidate();
-    for (const KeyEntry &e : entries)
-        checkKey(info(tag), e.key);
+    const KeyBlock block = toBlock(info(tag), entries);
+    entries = {};
+    rebuildTag(tag, block);
+}
+
+void MdxFile::rebuildTag(int tag, const KeyBlock &entries) {
+    revalidate();
+    if (entries.size() > 0 && entries.keyLength() != info(tag).keyLength)
+        checkKey(info(tag), QByteArray(entries.key(0), entries.keyLength()));
     WriteScope scope(this);
     TagInfo &t = m_info[tag];
     std::vector<uint32_t> reuse;

@@ -28,6 +28,31 @@ struct KeyEntry {
     uint32_t recno = 0;
 };
 
+// Many entries of one tag in one piece: key i is the keyLength bytes at i * keyLength, with
+// record number recnos[i]. Takes a fraction of the memory of as many KeyEntry values.
+class KeyBlock {
+public:
+    explicit KeyBlock(int keyLength) : m_keyLength(keyLength) {}
+    int keyLength() const { return m_keyLength; }
+    size_t size() const { return m_recnos.size(); }
+    void reserve(size_t n) {
+        m_keys.reserve(n * size_t(m_keyLength));
+        m_recnos.reserve(n);
+    }
+    // key holds keyLength bytes.
+    void append(const char *key, uint32_t recno) {
+        m_keys.insert(m_keys.end(), key, key + m_keyLength);
+        m_recnos.push_back(recno);
+    }
+    const char *key(size_t i) const { return m_keys.data() + i * size_t(m_keyLength); }
+    uint32_t recno(size_t i) const { return m_recnos[i]; }
+
+private:
+    int m_keyLength;
+    std::vector<char> m_keys;
+    std::vector<uint32_t> m_recnos;
+};
+
 // A dBASE IV production index (.mdx): 1024-byte blocks, at most 47 tags, each tag a B-tree of
 // fixed-width keys. Entries are kept in tag order: ascending by key (compareKeys of the tag's
 // key type) or descending for a descending tag, equal keys by ascending record number.
@@ -65,9 +90,11 @@ public:
     // Adds a tag and fills it with entries (in any order). DbError when the file already holds
     // kMaxTags tags or the name is taken. Returns the tag's index.
     int addTag(const TagDef &def, std::vector<KeyEntry> entries);
+    int addTag(const TagDef &def, const KeyBlock &entries);
     void deleteTag(int tag);
     // Replaces every entry of a tag (regenerating an index).
     void rebuildTag(int tag, std::vector<KeyEntry> entries);
+    void rebuildTag(int tag, const KeyBlock &entries);
     void insertKey(int tag, const QByteArray &key, uint32_t recno);
     // Returns false when the entry was not there.
     bool removeKey(int tag, const QByteArray &key, uint32_t recno);
@@ -165,7 +192,8 @@ private:
     std::vector<uint32_t> allocBlocks(size_t count, std::vector<uint32_t> reuse);
     void unlinkChild(TagInfo &t, const Path &path, int level);
     void propagateLastKey(const TagInfo &t, const Path &path, int level, const char *key);
-    void buildTree(TagInfo &t, std::vector<KeyEntry> &entries, std::vector<uint32_t> reuse);
+    void buildTree(TagInfo &t, const KeyBlock &entries, std::vector<uint32_t> reuse);
+    KeyBlock toBlock(const TagInfo &t, const std::vector<KeyEntry> &entries) const;
     void writeTagTable();
     static QByteArray makeTagHeader(const TagDef &def, const TagInfo &t);
 

@@ -54,16 +54,6 @@ void putLe32(char *p, uint32_t v) {
         p[i] = char((v >> (8 * i)) & 0xFF);
 }
 
-QByteArray le32(uint32_t v) {
-    QByteArray out(4, Qt::Uninitialized);
-    putLe32(out.data(), v);
-    return out;
-}
-
-QByteArray le32Pair(uint32_t a, uint32_t b) {
-    return le32(a) + le32(b);
-}
-
 bool validBlockSize(int size) {
     return size >= kMinBlockSize && size <= kMaxBlockSize && size % kMinBlockSize == 0;
 }
@@ -140,8 +130,8 @@ void MemoFile::damaged(uint32_t block, const QString &what) const {
                           .arg(what));
 }
 
-uint32_t MemoFile::blocksInFile() const {
-    const int64_t blocks = (m_file.size() + m_blockSize - 1) / m_blockSize;
+uint32_t MemoFile::blocksIn(int64_t fileSize) const {
+    const int64_t blocks = (fileSize + m_blockSize - 1) / m_blockSize;
     if (blocks > int64_t(std::numeric_limits<uint32_t>::max()))
         damaged(0, QStringLiteral("the memo file is too large"));
     return std::max<uint32_t>(uint32_t(blocks), 1);
@@ -166,19 +156,45 @@ uint32_t MemoFile::headerNext() const {
 
 // Points the header (linkBlock 0) or the free run at linkBlock to target.
 void MemoFile::setLink(uint32_t linkBlock, uint32_t target) {
-    m_file.write(offsetOf(linkBlock), le32(target));
+    char buf[4];
+    putLe32(buf, target);
+    m_file.write(offsetOf(linkBlock), buf, 4);
 }
 
 QByteArray MemoFile::read(uint32_t block) const {
     if (block == 0)
         return {};
-    const uint32_t end = blocksInFile();
-    if (block >= end)
+    return readAt(block, m_file.size());
+}
+
+// The value at block of a file of fileSize bytes. A dBASE IV value is read with its header in one
+// piece when it fits in one block, as most do.
+QByteArray MemoFile::readAt(uint32_t block, int64_t fileSize) const {
+    const uint32_t end = blocksIn(fileSize);
+    if (block == 0 || block >= end)
         damaged(block, QStringLiteral("past the end of the file (%1 blocks)").arg(end));
     if (m_kind == Kind::DBase3)
         return readDBase3(block);
-    const uint32_t length = dBase4Length(block);
-    return m_file.readExact(offsetOf(block) + kValueHeaderSize, int64_t(length) - kValueHeaderSize);
+    const int64_t at = offsetOf(block);
+    QByteArray out(qsizetype(std::min<int64_t>(m_blockSize, fileSize - at)), Qt::Uninitialized);
+    const int64_t got = m_file.readSome(at, out.data(), out.size());
+    if (got < kValueHeaderSize)
+        damaged(block, QStringLiteral("the value header runs past the end of the file"));
+    if (getLe32(out.constData()) != kValueSignature)
+        damaged(block, QStringLiteral("no value starts here (no FF FF 08 00 block header)"));
+    const uint32_t length = getLe32(out.constData() + 4);
+    if (length < kValueHeaderSize)
+        damaged(block, QStringLiteral("invalid value length %1").arg(length));
+    if (at + int64_t(length) > fileSize)
+        damaged(block, QStringLiteral("the value length %1 runs past the end of the file (%2 bytes)")
+                           .arg(length)
+                           .arg(fileSize));
+    if (int64_t(length) <= got) {
+        out.truncate(qsizetype(length));
+        out.remove(0, kValueHeaderSize);
+        return out;
+    }
+    return m_file.readExact(at + kValueHeaderSize, int64_t(length) - kValueHeaderSize);
 }
 
 // Text up to the first 0x1A, or to the end of the file when there is none.
@@ -201,8 +217,8 @@ QByteArray MemoFile::readDBase3(uint32_t block) const {
 }
 
 // The length field of the dBASE IV value at block (header included), checked against the file.
-uint32_t MemoFile::dBase4Length(uint32_t block) const {
-    const uint32_t end = blocksInFile();
+uint32_t MemoFile::dBase4Length(uint32_t block, int64_t fileSize) const {
+    const uint32_t end = blocksIn(fileSize);
     if (block == 0 || block >= end)
         damaged(block, QStringLiteral("past the end of the file (%1 blocks)").arg(end));
     char header[kValueHeaderSize];
@@ -213,34 +229,46 @@ uint32_t MemoFile::dBase4Length(uint32_t block) const {
     const uint32_t length = getLe32(header + 4);
     if (length < kValueHeaderSize)
         damaged(block, QStringLiteral("invalid value length %1").arg(length));
-    const int64_t size = m_file.size();
-    if (offsetOf(block) + int64_t(length) > size)
+    if (offsetOf(block) + int64_t(length) > fileSize)
         damaged(block, QStringLiteral("the value length %1 runs past the end of the file (%2 bytes)")
                            .arg(length)
-                           .arg(size));
+                           .arg(fileSize));
     return length;
 }
 
-// Writes value with its block header and end marker at block, filling count blocks.
-void MemoFile::writeValueAt(uint32_t block, const QByteArray &value, uint32_t count) {
-    int64_t pos = offsetOf(block);
-    QByteArray tail;
-    if (m_kind == Kind::DBase3) {
-        tail = QByteArray(2, kDBase3End);
-    } else {
-        m_file.write(pos, le32Pair(kValueSignature, uint32_t(value.size() + kValueHeaderSize)));
-        pos += kValueHeaderSize;
-        tail = QByteArray(1, kDBase4End);
+// The count blocks of a value as they are written: block header (dBASE IV), the data, the end
+// marker, and zero bytes to the end of the last block.
+void MemoFile::encodeValue(QByteArrayView value, uint32_t count, char *out) const {
+    char *p = out;
+    if (m_kind == Kind::DBase4) {
+        putLe32(p, kValueSignature);
+        putLe32(p + 4, uint32_t(value.size() + kValueHeaderSize));
+        p += kValueHeaderSize;
     }
-    m_file.write(pos, value);
-    pos += value.size();
-    const int64_t stop = offsetOf(block) + int64_t(count) * m_blockSize;
-    tail.append(qsizetype(stop - pos - tail.size()), '\0');
-    m_file.write(pos, tail);
+    if (!value.isEmpty())
+        std::memcpy(p, value.data(), size_t(value.size()));
+    p += value.size();
+    if (m_kind == Kind::DBase3) {
+        *p++ = kDBase3End;
+        *p++ = kDBase3End;
+    } else {
+        *p++ = kDBase4End;
+    }
+    std::memset(p, 0, size_t(out + int64_t(count) * m_blockSize - p));
+}
+
+// Writes value with its block header and end marker at block, filling count blocks, in one write.
+void MemoFile::writeValueAt(uint32_t block, QByteArrayView value, uint32_t count) {
+    const size_t bytes = size_t(count) * size_t(m_blockSize);
+    m_scratch.resize(bytes);
+    encodeValue(value, count, m_scratch.data());
+    m_file.write(offsetOf(block), m_scratch.data(), int64_t(bytes));
+    if (m_scratch.capacity() > size_t(kReadChunk) * 16)
+        std::vector<char>().swap(m_scratch); // do not hold on to the room of a large value
 }
 
 // Writes value at start, the end of the file, and then points linkBlock at the new end.
-uint32_t MemoFile::appendValue(const QByteArray &value, uint32_t count, uint32_t start, uint32_t linkBlock) {
+uint32_t MemoFile::appendValue(QByteArrayView value, uint32_t count, uint32_t start, uint32_t linkBlock) {
     if (uint64_t(start) + count > std::numeric_limits<uint32_t>::max())
         fileError(m_file.path(), QStringLiteral("the memo file is full"));
     writeValueAt(start, value, count);
@@ -251,17 +279,20 @@ uint32_t MemoFile::appendValue(const QByteArray &value, uint32_t count, uint32_t
 uint32_t MemoFile::write(const QByteArray &value, uint32_t oldBlock) {
     if (int64_t(value.size()) > int64_t(std::numeric_limits<uint32_t>::max()) - kValueHeaderSize - 2)
         fileError(m_file.path(), QStringLiteral("a memo value of %1 bytes is too large").arg(value.size()));
+    if (value.isEmpty() && oldBlock == 0)
+        return 0;
+    const int64_t size = m_file.size();
     if (m_kind == Kind::DBase3) {
         if (value.isEmpty())
             return 0;
         // Always at the end, as dBASE III does.
-        return appendValue(value, blocksForValue(value.size()), blocksInFile(), 0);
+        return appendValue(value, blocksForValue(value.size()), blocksIn(size), 0);
     }
 
     uint32_t oldCount = 0;
     if (oldBlock != 0) {
         try {
-            oldCount = blocksFor(dBase4Length(oldBlock));
+            oldCount = blocksFor(dBase4Length(oldBlock, size));
         } catch (const EngineError &) {
             // Nothing readable there: leave those blocks alone rather than lose the new value.
             oldBlock = 0;
@@ -269,104 +300,192 @@ uint32_t MemoFile::write(const QByteArray &value, uint32_t oldBlock) {
     }
     if (value.isEmpty()) {
         if (oldBlock != 0)
-            freeBlocks(oldBlock, oldCount);
+            freeBlocks(oldBlock, oldCount, blocksIn(size));
         return 0;
     }
     const uint32_t count = blocksForValue(value.size());
     if (oldBlock != 0 && count <= oldCount) {
         writeValueAt(oldBlock, value, count);
         if (count < oldCount)
-            freeBlocks(oldBlock + count, oldCount - count);
+            freeBlocks(oldBlock + count, oldCount - count, blocksIn(size));
         return oldBlock;
     }
-    const uint32_t block = storeDBase4(value, count);
+    const uint32_t block = storeDBase4(value, count, size);
     if (oldBlock != 0)
-        freeBlocks(oldBlock, oldCount);
+        freeBlocks(oldBlock, oldCount, blocksInFile()); // the file may have grown
     return block;
 }
 
-// The free runs of a dBASE IV file in block order. The walk stops at the first link that does
-// not lead to a sound run (a value starts there, or the run overlaps or overruns the file):
-// such a link is treated as the end of the list and is overwritten the next time it changes, so
-// a damaged or stale list can only leave blocks unused, never hand out blocks in use.
-std::vector<MemoFile::FreeRun> MemoFile::freeRuns() const {
-    std::vector<FreeRun> runs;
-    const uint32_t end = blocksInFile();
-    uint32_t link = headerNext();
-    while (link >= 1 && link < end) {
-        char fields[8];
-        if (m_file.readSome(offsetOf(link), fields, 8) < 8)
-            break;
-        const uint32_t next = getLe32(fields);
-        const uint32_t count = getLe32(fields + 4);
-        if (next == kValueSignature || count == 0 || count > end - link ||
-            uint64_t(next) < uint64_t(link) + count)
-            break;
-        runs.push_back({link, count, next});
-        link = next; // strictly increasing, so the walk ends
-    }
-    if (!runs.empty())
-        runs.back().next = end;
-    return runs;
+// The free run whose first block is link, in a file of end blocks. False when link does not
+// lead to a sound run (the end of the file, a value starts there, or the run overlaps or overruns
+// the file): such a link is treated as the end of the list and is overwritten the next time it
+// changes, so a damaged or stale list can only leave blocks unused, never hand out blocks in use.
+bool MemoFile::readRun(uint32_t link, uint32_t end, FreeRun &run) const {
+    if (link < 1 || link >= end)
+        return false;
+    char fields[8];
+    if (m_file.readSome(offsetOf(link), fields, 8) < 8)
+        return false;
+    const uint32_t next = getLe32(fields);
+    const uint32_t count = getLe32(fields + 4);
+    if (next == kValueSignature || count == 0 || count > end - link ||
+        uint64_t(next) < uint64_t(link) + count)
+        return false;
+    run = {link, count, next};
+    return true;
 }
 
-// Puts value in the first free run large enough, or at the end of the file. The value is
-// written before any link changes, so a write cut short leaves at worst some blocks unused.
-uint32_t MemoFile::storeDBase4(const QByteArray &value, uint32_t count) {
-    const std::vector<FreeRun> runs = freeRuns();
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const FreeRun &run = runs[i];
-        if (run.count < count)
-            continue;
-        uint32_t target = run.next;
-        if (run.count > count) {
-            target = run.block + count;
-            m_file.write(offsetOf(target), le32Pair(run.next, run.count - count));
+// The first free run of a dBASE IV file.
+bool MemoFile::firstRun(uint32_t end, FreeRun &run) const {
+    return readRun(headerNext(), end, run);
+}
+
+// Reads the run after run into following; when there is none, run is the last one and its next
+// becomes the end of the file. The links strictly increase, so a walk ends within the file.
+bool MemoFile::nextRun(FreeRun &run, uint32_t end, FreeRun &following) const {
+    if (readRun(run.next, end, following))
+        return true;
+    run.next = end;
+    return false;
+}
+
+// Puts value in the first free run large enough, or at the end of the file. The list is read only
+// as far as that run. The value is written before any link changes, so a write cut short leaves
+// at worst some blocks unused.
+uint32_t MemoFile::storeDBase4(QByteArrayView value, uint32_t count, int64_t fileSize) {
+    const uint32_t end = blocksIn(fileSize);
+    uint32_t linkBlock = 0; // what points at the run: the header, then the run before
+    FreeRun run;
+    for (bool have = firstRun(end, run); have;) {
+        FreeRun following;
+        const bool more = nextRun(run, end, following);
+        if (run.count >= count) {
+            uint32_t target = run.next;
+            if (run.count > count) {
+                target = run.block + count;
+                char fields[8];
+                putLe32(fields, run.next);
+                putLe32(fields + 4, run.count - count);
+                m_file.write(offsetOf(target), fields, 8);
+            }
+            writeValueAt(run.block, value, count);
+            setLink(linkBlock, target);
+            return run.block;
         }
-        writeValueAt(run.block, value, count);
-        setLink(i == 0 ? 0 : runs[i - 1].block, target);
-        return run.block;
+        linkBlock = run.block;
+        have = more;
+        run = following;
     }
-    return appendValue(value, count, blocksInFile(), runs.empty() ? 0 : runs.back().block);
+    return appendValue(value, count, end, linkBlock);
 }
 
 // Adds count blocks from block to the free list, joined with the runs right before and after.
-void MemoFile::freeBlocks(uint32_t block, uint32_t count) {
-    const uint32_t end = blocksInFile();
+// The list is read only as far as the run after the blocks.
+void MemoFile::freeBlocks(uint32_t block, uint32_t count, uint32_t end) {
     if (block == 0 || count == 0 || block >= end || count > end - block)
         damaged(block, QStringLiteral("cannot give back %1 blocks").arg(count));
-    const std::vector<FreeRun> runs = freeRuns();
-    size_t i = 0;
-    while (i < runs.size() && runs[i].block < block)
-        ++i;
-    const FreeRun *before = i > 0 ? &runs[i - 1] : nullptr;
-    const FreeRun *after = i < runs.size() ? &runs[i] : nullptr;
-    if ((before && before->block + before->count > block) || (after && block + count > after->block))
+    FreeRun before, after, run;
+    bool hasBefore = false, hasAfter = false;
+    for (bool have = firstRun(end, run); have;) {
+        FreeRun following;
+        const bool more = nextRun(run, end, following);
+        if (run.block >= block) {
+            after = run;
+            hasAfter = true;
+            break;
+        }
+        before = run;
+        hasBefore = true;
+        have = more;
+        run = following;
+    }
+    if ((hasBefore && before.block + before.count > block) || (hasAfter && block + count > after.block))
         damaged(block, QStringLiteral("the blocks are already free"));
 
-    uint32_t next = after ? after->block : end;
+    uint32_t next = hasAfter ? after.block : end;
     uint32_t total = count;
-    if (after && block + count == after->block) {
-        total += after->count;
-        next = after->next;
+    if (hasAfter && block + count == after.block) {
+        total += after.count;
+        next = after.next;
     }
-    if (before && before->block + before->count == block) {
-        m_file.write(offsetOf(before->block), le32Pair(next, before->count + total));
+    char fields[8];
+    putLe32(fields, next);
+    if (hasBefore && before.block + before.count == block) {
+        putLe32(fields + 4, before.count + total);
+        m_file.write(offsetOf(before.block), fields, 8);
         return;
     }
-    m_file.write(offsetOf(block), le32Pair(next, total));
-    setLink(before ? before->block : 0, block);
+    putLe32(fields + 4, total);
+    m_file.write(offsetOf(block), fields, 8);
+    setLink(hasBefore ? before.block : 0, block);
 }
 
 void MemoFile::release(uint32_t block) {
     if (m_kind == Kind::DBase3 || block == 0)
         return;
-    freeBlocks(block, blocksFor(dBase4Length(block)));
+    const int64_t size = m_file.size();
+    freeBlocks(block, blocksFor(dBase4Length(block, size)), blocksIn(size));
 }
 
 void MemoFile::clear() {
     m_file.truncate(m_blockSize);
     setLink(0, 1);
+}
+
+// ---------------------------------------------------------------- compacting
+
+namespace {
+constexpr int64_t kCompactChunk = 1 << 20; // bytes gathered before a write
+} // namespace
+
+MemoFile::Compactor::Compactor(const MemoFile &source, const QString &path)
+    : m_source(source), m_sourceSize(source.m_file.size()) {
+    const int bs = source.m_blockSize;
+    // The header as the source has it (table name, block size, whatever other programs keep
+    // there); its first link is set by finish().
+    m_header = QByteArray(bs, '\0');
+    (void)source.m_file.readSome(0, m_header.data(), bs);
+    m_file.open(path, true, true);
+    m_pending.reserve(qsizetype(kCompactChunk) + bs);
+    m_pendingAt = bs;
+    m_next = 1;
+}
+
+uint32_t MemoFile::Compactor::copy(uint32_t sourceBlock) {
+    if (sourceBlock == 0)
+        return 0;
+    m_value = m_source.readAt(sourceBlock, m_sourceSize);
+    if (m_value.isEmpty() && m_source.m_kind == Kind::DBase3)
+        return 0;
+    const uint32_t count = m_source.blocksForValue(m_value.size());
+    if (uint64_t(m_next) + count > std::numeric_limits<uint32_t>::max())
+        fileError(m_file.path(), QStringLiteral("the memo file is full"));
+    const qsizetype at = m_pending.size();
+    m_pending.resize(at + qsizetype(count) * m_source.m_blockSize);
+    m_source.encodeValue(m_value, count, m_pending.data() + at);
+    const uint32_t block = m_next;
+    m_next += count;
+    if (m_pending.size() >= kCompactChunk)
+        flush();
+    if (m_value.capacity() > kCompactChunk)
+        m_value = QByteArray();
+    return block;
+}
+
+void MemoFile::Compactor::flush() {
+    if (m_pending.isEmpty())
+        return;
+    m_file.write(m_pendingAt, m_pending);
+    m_pendingAt += m_pending.size();
+    m_pending.resize(0); // keeps its room for the next piece
+}
+
+void MemoFile::Compactor::finish() {
+    flush();
+    m_pending = QByteArray();
+    putLe32(m_header.data(), m_next);
+    m_file.write(0, m_header);
+    m_file.sync();
 }
 
 } // namespace gb::dbase

@@ -44,6 +44,33 @@ public:
     // The written values are on disk when it returns.
     void sync() { m_file.sync(); }
 
+    // A new memo file of the same kind and block size as source, filled front to back with the
+    // values of source that are still used (packing a table). Writes go out in large pieces;
+    // nothing of it is trusted until finish() returned.
+    class Compactor {
+    public:
+        Compactor(const MemoFile &source, const QString &path);
+        Compactor(const Compactor &) = delete;
+        Compactor &operator=(const Compactor &) = delete;
+        // Copies the value at block of the source; returns its block in the new file (0 for none).
+        // EngineError when the source value cannot be read.
+        uint32_t copy(uint32_t sourceBlock);
+        // Writes what is left and the header, and flushes the file to disk.
+        void finish();
+        const QString &path() const { return m_file.path(); }
+
+    private:
+        void flush();
+        const MemoFile &m_source;
+        int64_t m_sourceSize = 0;
+        DbFile m_file;
+        QByteArray m_header;
+        QByteArray m_pending;    // whole blocks not yet written
+        int64_t m_pendingAt = 0; // file offset of m_pending
+        uint32_t m_next = 1;     // first block after the values copied so far
+        QByteArray m_value;      // scratch for one value
+    };
+
 private:
     // A run of free blocks in a dBASE IV file: its first block holds the block of the next run
     // (or the end of the file for the last one) and the run's length in blocks.
@@ -55,22 +82,28 @@ private:
 
     [[noreturn]] void damaged(uint32_t block, const QString &what) const;
     int64_t offsetOf(uint32_t block) const { return int64_t(block) * m_blockSize; }
-    uint32_t blocksInFile() const;
+    uint32_t blocksIn(int64_t fileSize) const;
+    uint32_t blocksInFile() const { return blocksIn(m_file.size()); }
     uint32_t blocksFor(int64_t bytes) const;
     uint32_t blocksForValue(int64_t valueSize) const;
     uint32_t headerNext() const;
     void setLink(uint32_t linkBlock, uint32_t target);
+    QByteArray readAt(uint32_t block, int64_t fileSize) const;
     QByteArray readDBase3(uint32_t block) const;
-    uint32_t dBase4Length(uint32_t block) const;
-    void writeValueAt(uint32_t block, const QByteArray &value, uint32_t count);
-    uint32_t appendValue(const QByteArray &value, uint32_t count, uint32_t start, uint32_t linkBlock);
-    std::vector<FreeRun> freeRuns() const;
-    uint32_t storeDBase4(const QByteArray &value, uint32_t count);
-    void freeBlocks(uint32_t block, uint32_t count);
+    uint32_t dBase4Length(uint32_t block, int64_t fileSize) const;
+    void encodeValue(QByteArrayView value, uint32_t count, char *out) const;
+    void writeValueAt(uint32_t block, QByteArrayView value, uint32_t count);
+    uint32_t appendValue(QByteArrayView value, uint32_t count, uint32_t start, uint32_t linkBlock);
+    bool readRun(uint32_t link, uint32_t end, FreeRun &run) const;
+    bool firstRun(uint32_t end, FreeRun &run) const;
+    bool nextRun(FreeRun &run, uint32_t end, FreeRun &following) const;
+    uint32_t storeDBase4(QByteArrayView value, uint32_t count, int64_t fileSize);
+    void freeBlocks(uint32_t block, uint32_t count, uint32_t end);
 
     DbFile m_file;
     Kind m_kind = Kind::DBase4;
     int m_blockSize = kDefaultBlockSize;
+    std::vector<char> m_scratch; // one encoded value, written in one piece
 };
 
 } // namespace gb::dbase

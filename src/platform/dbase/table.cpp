@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <ctime>
+#include <optional>
 
 namespace gb::dbase {
 
@@ -25,6 +29,176 @@ QByteArray blankRecord(const DbfHeader &h) {
 
 QString tagNameOf(const TagDef &t) {
     return QString::fromLatin1(t.name);
+}
+
+// Today, for the last-update date of the header. QDate::currentDate() looks at the time zone
+// each time (the C library checks its zone file), so it is asked again only when the second
+// of a coarse monotonic clock has changed.
+QDate today() {
+    struct Cached {
+        time_t second = -1;
+        QDate date;
+    };
+    thread_local Cached cached;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (now.tv_sec != cached.second || !cached.date.isValid()) {
+        cached.date = QDate::currentDate();
+        cached.second = now.tv_sec;
+    }
+    return cached.date;
+}
+
+// A plain decimal number, [+-]digits[.digits], read without QString::toDouble's locale
+// machinery (which accepts these the same way, and more forms: those go to it).
+std::optional<double> plainNumber(QStringView t) {
+    char buf[48];
+    if (t.isEmpty() || t.size() >= qsizetype(sizeof buf))
+        return std::nullopt;
+    qsizetype i = 0;
+    int n = 0;
+    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) {
+        if (t[0] == QLatin1Char('-'))
+            buf[n++] = '-';
+        ++i;
+    }
+    int before = 0, after = 0;
+    bool dot = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            buf[n++] = char(c);
+            ++(dot ? after : before);
+        } else if (c == u'.' && !dot) {
+            buf[n++] = '.';
+            dot = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (before == 0 || (dot && after == 0))
+        return std::nullopt;
+    double v = 0;
+    const auto r = std::from_chars(buf, buf + n, v);
+    if (r.ec != std::errc() || r.ptr != buf + n)
+        return std::nullopt;
+    return v;
+}
+
+// "yyyy-MM-dd" or "yyyyMMdd" read by hand; an invalid QDate for anything else.
+QDate plainDate(QStringView t) {
+    if (t.size() != 8 && t.size() != 10)
+        return {};
+    int digits[8];
+    int k = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (t.size() == 10 && (i == 4 || i == 7)) {
+            if (c != u'-')
+                return {};
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return {};
+        digits[k++] = c - u'0';
+    }
+    const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int m = digits[4] * 10 + digits[5];
+    const int d = digits[6] * 10 + digits[7];
+    return y > 0 ? QDate(y, m, d) : QDate();
+}
+
+// ---------------------------------------------------------------- swapping packed files in
+//
+// A pack writes the new table file as "<table>.pk$" and the new memo file as "<memo>.pk$" beside
+// the old ones. Once both are whole on disk it writes the marker "<table>.pj$" naming the memo
+// and table files, renames the new memo file over the old one, then the new table file over the
+// old one, and removes the marker. Whoever next opens, copies, renames or deletes the table first
+// settles what a pack cut short left: with a complete marker the renames are finished; without
+// one the old files are whole and the new ones are removed.
+
+QLatin1String packSuffix() {
+    return QLatin1String(".pk$");
+}
+
+QLatin1String swapSuffix() {
+    return QLatin1String(".pj$");
+}
+
+constexpr char kSwapMagic[] = "gearbook packed files";
+
+QByteArray swapMarker(const QString &memoPath, const QString &dbfPath) {
+    const QByteArray memo =
+        memoPath.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(memoPath).fileName());
+    return QByteArray(kSwapMagic) + '\n' + memo + '\n' + QFile::encodeName(QFileInfo(dbfPath).fileName()) +
+           "\nend\n";
+}
+
+// The memo file a complete marker names, or nothing (and false) when the marker is not complete
+// or names files that are not this table's.
+bool readSwapMarker(const QString &markerPath, const QString &dbfPath, QString &memoPath) {
+    QFile f(markerPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = f.read(4096);
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() != 5 || lines[0] != kSwapMagic || lines[3] != "end" || !lines[4].isEmpty())
+        return false;
+    const QString dbfName = QFileInfo(dbfPath).fileName();
+    if (QFile::decodeName(lines[2]) != dbfName)
+        return false;
+    memoPath.clear();
+    if (!lines[1].isEmpty()) {
+        const QString memoName = QFile::decodeName(lines[1]);
+        if (memoName.contains(QLatin1Char('/')) ||
+            engine::stem(memoName).compare(engine::stem(dbfName), Qt::CaseInsensitive) != 0)
+            return false;
+        memoPath = QFileInfo(dbfPath).dir().filePath(memoName);
+    }
+    return true;
+}
+
+// Settles what a pack of the table at dbfPath left when it was cut short (see above). Does
+// nothing while a pack runs (its new table file is locked); DbLockError when a swap must be
+// finished but someone has the table open.
+void settlePack(const QString &dbfPath) {
+    const QString markerPath = dbfPath + swapSuffix();
+    const QString newDbfPath = dbfPath + packSuffix();
+    const bool hasMarker = QFileInfo::exists(markerPath);
+    const bool hasNew = QFileInfo::exists(newDbfPath);
+    if (!hasMarker && !hasNew)
+        return;
+    DbFile newLock;
+    if (hasNew) {
+        newLock.open(newDbfPath, true, false, /*readOnlyFallback=*/true);
+        if (!newLock.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
+            return; // a pack is running
+    }
+    DbFile table;
+    table.open(dbfPath, true, false, /*readOnlyFallback=*/true);
+    if (!table.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive)) {
+        if (!hasMarker)
+            return;
+        throw DbLockError(
+            QStringLiteral("%1: the table is in use by another user, and a pack of it was cut short")
+                .arg(QDir::toNativeSeparators(dbfPath)));
+    }
+    const QString folder = QFileInfo(dbfPath).absolutePath();
+    QString memoPath;
+    if (hasMarker && readSwapMarker(markerPath, dbfPath, memoPath)) {
+        if (hasNew) {
+            if (!memoPath.isEmpty() && QFileInfo::exists(memoPath + packSuffix()))
+                DbFile::replaceFile(memoPath + packSuffix(), memoPath);
+            DbFile::replaceFile(newDbfPath, dbfPath);
+            DbFile::syncFolder(folder);
+        }
+    } else {
+        const QString s = engine::stem(QFileInfo(dbfPath).fileName());
+        for (const QString &memo : {s + QLatin1String(".dbt"), s + QLatin1String(".DBT")})
+            DbFile::removeFile(resolvePathNoCase(folder, memo) + packSuffix());
+        DbFile::removeFile(newDbfPath);
+    }
+    DbFile::removeFile(markerPath);
 }
 
 } // namespace
@@ -202,6 +376,7 @@ void DbfTable::open() {
     const QString p = path();
     if (!QFileInfo::exists(p))
         fail(QStringLiteral("the table file does not exist"));
+    settlePack(p);
     try {
         openFiles();
     } catch (...) {
@@ -219,12 +394,21 @@ void DbfTable::open() {
 }
 
 void DbfTable::openFiles() {
-    m_dbf.open(path(), true, false, /*readOnlyFallback=*/true);
-    const bool gotLock = m_exclusive ? m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive)
-                                     : m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Shared);
-    if (!gotLock)
-        failLocked(m_exclusive ? QStringLiteral("the table is in use by another user")
-                               : QStringLiteral("the table is in exclusive use by another user"));
+    for (int attempt = 0;; ++attempt) {
+        const QString p = path();
+        m_dbf.open(p, true, false, /*readOnlyFallback=*/true);
+        const bool gotLock = m_exclusive ? m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive)
+                                         : m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Shared);
+        if (!gotLock)
+            failLocked(m_exclusive ? QStringLiteral("the table is in use by another user")
+                                   : QStringLiteral("the table is in exclusive use by another user"));
+        // A pack may have put a new file in place between the open and the lock: the lock must
+        // be on the file the table's name leads to.
+        if (m_dbf.isAt(p))
+            break;
+        if (attempt >= 3)
+            failLocked(QStringLiteral("the table file keeps being replaced"));
+    }
 
     {
         UpdateGuard guard(*this, false);
@@ -304,7 +488,7 @@ uint32_t DbfTable::diskRecordCount() const {
 }
 
 void DbfTable::writeFileHeader() {
-    m_header.lastUpdate = QDate::currentDate();
+    m_header.lastUpdate = today();
     m_dbf.write(0, m_header.serializeFileHeader());
 }
 
@@ -413,14 +597,13 @@ void DbfTable::deleteTag(const QString &name) {
         m_cursor = MdxFile::Cursor(&m_mdx, m_cursorTag);
 }
 
-std::vector<KeyEntry> DbfTable::collectKeys(const KeyExpression &expr) const {
-    std::vector<KeyEntry> entries;
+KeyBlock DbfTable::collectKeys(const KeyExpression &expr) const {
+    KeyBlock entries(expr.length());
     const uint32_t count = diskRecordCount();
     entries.reserve(count);
     const int64_t recLen = m_header.recordLength;
     const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
     QByteArray chunk;
-    QByteArray record(int(recLen), Qt::Uninitialized);
     for (uint32_t start = 1; start <= count; start += uint32_t(perChunk)) {
         const int64_t n = std::min<int64_t>(perChunk, int64_t(count) - start + 1);
         chunk.resize(qsizetype(n * recLen));
@@ -429,9 +612,15 @@ std::vector<KeyEntry> DbfTable::collectKeys(const KeyExpression &expr) const {
             const char *p = chunk.constData() + i * recLen;
             if (*p == '*')
                 continue;
-            std::memcpy(record.data(), p, size_t(recLen));
+            const QByteArray record = QByteArray::fromRawData(p, qsizetype(recLen));
             TableRowView view(*this, record, nullptr);
-            entries.push_back({expr.evaluate(view), uint32_t(start + i)});
+            const QByteArray key = expr.evaluate(view);
+            if (key.size() != entries.keyLength())
+                fail(QStringLiteral("the key expression %1 gave %2 bytes where its keys have %3")
+                         .arg(QString::fromLatin1(expr.text()))
+                         .arg(key.size())
+                         .arg(entries.keyLength()));
+            entries.append(key.constData(), uint32_t(start + i));
         }
     }
     return entries;
@@ -1101,9 +1290,13 @@ void DbfTable::setString(int index, const QString &value) {
     case 'G': setBytes(index, value.toLatin1()); return;
     case 'N':
     case 'F': {
-        const QString t = value.trimmed();
+        const QStringView t = QStringView(value).trimmed();
         if (t.isEmpty()) {
             fieldcodec::clear(f, rec);
+            return;
+        }
+        if (const std::optional<double> plain = plainNumber(t)) {
+            fieldcodec::setNumber(f, rec, *plain);
             return;
         }
         bool ok = false;
@@ -1116,6 +1309,10 @@ void DbfTable::setString(int index, const QString &value) {
     }
     case 'D': {
         const QString t = value.trimmed();
+        if (const QDate plain = plainDate(t); plain.isValid()) {
+            fieldcodec::setDate(f, rec, plain);
+            return;
+        }
         QDate d = QDate::fromString(t, Qt::ISODate);
         if (!d.isValid())
             d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
@@ -1133,7 +1330,13 @@ void DbfTable::setString(int index, const QString &value) {
             fieldcodec::setLogical(f, rec, t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y')));
         return;
     }
-    default: fieldcodec::setText(f, rec, toCp1252(value));
+    default: {
+        // Encoded straight into the record, cut or padded to the column's width.
+        char *dst = rec.data() + 1 + f.offset;
+        const qsizetype n = std::min<qsizetype>(value.size(), f.length);
+        toCp1252(QStringView(value).first(n), dst);
+        std::memset(dst + n, ' ', size_t(f.length - n));
+    }
     }
 }
 
@@ -1224,7 +1427,7 @@ void DbfTable::emptyTable() {
         m_memo.clear();
     m_header.recordCount = 0;
     for (int i = 0; i < m_exprs.size(); ++i)
-        m_mdx.rebuildTag(i, {});
+        m_mdx.rebuildTag(i, KeyBlock(m_mdx.tags()[i].keyLength));
     m_header.indexedCount = 0;
     m_header.incomplete = 0;
     writeFileHeader();
@@ -1238,67 +1441,118 @@ void DbfTable::pack(bool regenerate) {
     requireBrowse("pack the table");
     const uint32_t count = diskRecordCount();
     const int64_t recLen = m_header.recordLength;
-    const QString tmpPath = m_dbf.path() + QStringLiteral(".pk$");
+    const QString dbfPath = m_dbf.path();
+    const QString folder = QFileInfo(dbfPath).absolutePath();
+    const QString newDbfPath = dbfPath + packSuffix();
+    const bool memos = m_memo.isOpen();
+    const MemoFile::Kind memoKind = m_memo.kind();
+    const QString memoFile = memos ? m_memo.path() : QString();
+    const QString newMemoPath = memos ? memoFile + packSuffix() : QString();
+    const QString markerPath = dbfPath + swapSuffix();
 
-    // The packed rows go to a new file that replaces the table in one rename, so a pack cut
-    // short leaves the table as it was.
+    // The rows that stay go to a new table file, and their memos, one after the other, to a new
+    // memo file (which leaves no free blocks behind). Until both are whole on disk the table is
+    // as it was, and a pack cut short leaves only these new files, which the next open removes.
     DbFile out;
-    out.open(tmpPath, true, true);
-    if (!out.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
-        fail(QStringLiteral("cannot lock the packed copy"));
+    std::optional<MemoFile::Compactor> memoOut;
     DbfHeader h = m_header;
-    h.incomplete = m_hasMdx ? 1 : 0;
-    h.recordCount = 0;
-    out.write(0, h.serialize());
-    const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
-    QByteArray chunk, kept;
-    QVector<uint32_t> freedMemos;
-    uint32_t written = 0;
-    for (uint32_t start = 1; start <= count; start += uint32_t(perChunk)) {
-        const int64_t n = std::min<int64_t>(perChunk, int64_t(count) - start + 1);
-        chunk.resize(qsizetype(n * recLen));
-        m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
-        kept.clear();
-        for (int64_t i = 0; i < n; ++i) {
-            const QByteArray rec = chunk.mid(qsizetype(i * recLen), qsizetype(recLen));
-            if (rec[0] == '*') {
-                for (const FieldDef &f : m_header.fields)
-                    if (f.isMemoLike())
-                        if (uint32_t b = fieldcodec::memoBlock(f, rec))
-                            freedMemos.append(b);
-                continue;
+    try {
+        out.open(newDbfPath, true, true);
+        if (!out.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
+            fail(QStringLiteral("cannot lock the packed copy"));
+        if (memos)
+            memoOut.emplace(m_memo, newMemoPath);
+        std::vector<int> memoFields;
+        for (int i = 0; i < m_header.fields.size(); ++i)
+            if (m_header.fields[i].isMemoLike())
+                memoFields.push_back(i);
+        const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
+        QByteArray chunk;
+        QByteArray rec(qsizetype(recLen), Qt::Uninitialized);
+        uint32_t written = 0;
+        for (uint32_t start = 1; start <= count; start += uint32_t(perChunk)) {
+            const int64_t n = std::min<int64_t>(perChunk, int64_t(count) - start + 1);
+            chunk.resize(qsizetype(n * recLen));
+            m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
+            // The rows kept move to the front of the chunk.
+            int64_t kept = 0;
+            for (int64_t i = 0; i < n; ++i) {
+                const char *p = chunk.constData() + i * recLen;
+                if (*p == '*')
+                    continue;
+                char *dst = chunk.data() + kept * recLen;
+                if (memoOut && !memoFields.empty()) {
+                    std::memcpy(rec.data(), p, size_t(recLen));
+                    for (int fi : memoFields) {
+                        const FieldDef &f = m_header.fields[fi];
+                        uint32_t block = 0;
+                        try {
+                            block = memoOut->copy(fieldcodec::memoBlock(f, rec));
+                        } catch (const EngineError &) {
+                            // A value that cannot be read (check() reports it) has nothing to
+                            // carry over: the row keeps no memo there.
+                        }
+                        fieldcodec::setMemoBlock(f, rec, block);
+                    }
+                    std::memcpy(dst, rec.constData(), size_t(recLen));
+                } else if (dst != p) {
+                    std::memmove(dst, p, size_t(recLen));
+                }
+                ++kept;
             }
-            kept += rec;
-            ++written;
+            if (kept > 0)
+                out.write(h.headerLength + int64_t(written) * recLen, chunk.constData(), kept * recLen);
+            written += uint32_t(kept);
         }
-        out.write(h.headerLength + int64_t(written) * recLen - kept.size(), kept);
-    }
-    out.write(h.headerLength + int64_t(written) * recLen, "\x1A", 1);
-    h.recordCount = written;
-    h.indexedCount = 0;
-    h.lastUpdate = QDate::currentDate();
-    out.write(0, h.serializeFileHeader());
-    out.sync();
-    if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(m_dbf.path()).constData()) != 0) {
+        out.write(h.headerLength + int64_t(written) * recLen, "\x1A", 1);
+        h.incomplete = m_hasMdx ? 1 : 0; // the index is built again once the files are swapped
+        h.recordCount = written;
+        h.indexedCount = 0;
+        h.lastUpdate = today();
+        out.write(0, h.serialize());
+        out.sync();
+        if (memoOut)
+            memoOut->finish();
+        memoOut.reset();
+
+        // The marker says the new files are whole; from the moment it is on disk they replace
+        // the old ones, here or at the next open (a marker cut short is no marker).
+        DbFile marker;
+        marker.open(markerPath, true, true);
+        marker.write(0, swapMarker(memoFile, dbfPath));
+        marker.sync();
+        marker.close();
+        DbFile::syncFolder(folder);
+    } catch (...) {
         out.close();
-        QFile::remove(tmpPath);
-        fail(QStringLiteral("cannot replace the table with its packed copy"));
+        memoOut.reset();
+        QFile::remove(markerPath);
+        QFile::remove(newDbfPath);
+        if (memos)
+            QFile::remove(newMemoPath);
+        throw;
     }
-    const QString p = m_dbf.path();
-    m_dbf = std::move(out);
-    m_dbf.open(p, true); // the same file under its own name; the lock of `out` went with it
-    if (!m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
-        fail(QStringLiteral("lost exclusive use while packing"));
-    readHeader();
-    if (m_memo.isOpen())
-        for (uint32_t b : freedMemos) {
-            try {
-                m_memo.release(b);
-            } catch (const EngineError &) {
-                // blocks of a damaged value stay unused
-            }
-        }
-    rebuildAllTags();
+
+    try {
+        // The memo file first: until the table file follows, the marker finishes the swap at
+        // the next open.
+        if (memos)
+            DbFile::replaceFile(newMemoPath, memoFile);
+        DbFile::replaceFile(newDbfPath, dbfPath);
+        DbFile::syncFolder(folder);
+        out.setPath(dbfPath);
+        m_dbf = std::move(out); // the new table file, locked since it was made; the old one goes
+        if (memos)
+            m_memo.open(memoFile, memoKind, true);
+        DbFile::removeFile(markerPath);
+        readHeader();
+        rebuildAllTags();
+    } catch (...) {
+        // The new files are whole and the next open finishes what is left (and builds the index
+        // again); this object must not go on with files that are half swapped.
+        close();
+        throw;
+    }
     m_rangeApplied = false;
     first();
 }
@@ -1344,16 +1598,16 @@ QStringList DbfTable::check() {
         const QString tag = tagNameOf(m_mdx.tags()[t]);
         for (const QString &p : m_mdx.check(t))
             problems << QStringLiteral("tag %1: %2").arg(tag, p);
-        std::vector<KeyEntry> want;
+        std::vector<std::pair<QByteArray, uint32_t>> expect, have;
         try {
-            want = collectKeys(m_exprs[t]);
+            const KeyBlock want = collectKeys(m_exprs[t]);
+            expect.reserve(want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                expect.emplace_back(QByteArray(want.key(i), want.keyLength()), want.recno(i));
         } catch (const DbError &e) {
             problems << QStringLiteral("tag %1: %2").arg(tag, e.message());
             continue;
         }
-        std::vector<std::pair<QByteArray, uint32_t>> expect, have;
-        for (const KeyEntry &k : want)
-            expect.emplace_back(k.key, k.recno);
         MdxFile::Cursor c(&m_mdx, t);
         for (bool ok = c.first(); ok; ok = c.next())
             have.emplace_back(c.key(), c.recno());
@@ -1427,8 +1681,10 @@ void createTable(const QString &folder, const QString &fileName, const FieldList
     const QStringList names = companionNames(fileName);
     const QString dbfPath = resolvePathNoCase(folder, fileName);
     DbFile guard;
-    if (QFileInfo::exists(dbfPath))
+    if (QFileInfo::exists(dbfPath)) {
+        settlePack(dbfPath);
         guard = lockFree(dbfPath);
+    }
     for (const QString &n : names)
         QFile::remove(resolvePathNoCase(folder, n));
     const QString path = QDir(folder).filePath(fileName);
@@ -1452,12 +1708,15 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
     if (!QFileInfo::exists(srcFile))
         throw DbError(
             QStringLiteral("%1: the table file does not exist").arg(QDir::toNativeSeparators(sourcePath)));
+    settlePack(srcFile);
     const QStringList from = companionNames(QFileInfo(srcFile).fileName());
     const QStringList to = companionNames(dst.fileName());
     DbFile dstGuard;
     const QString dstFile = resolvePathNoCase(dstFolder, dst.fileName());
-    if (QFileInfo::exists(dstFile))
+    if (QFileInfo::exists(dstFile)) {
+        settlePack(dstFile);
         dstGuard = lockFree(dstFile);
+    }
     // Copy while no writer is half-way through a change.
     DbFile source;
     source.open(srcFile, false);
@@ -1487,6 +1746,7 @@ void renameTable(const QString &folder, const QString &oldName, const QString &n
     if (fileExistsNoCase(folder, newName))
         throw DbError(QStringLiteral("%1: a table of that name exists already")
                           .arg(QDir::toNativeSeparators(QDir(folder).filePath(newName))));
+    settlePack(oldPath);
     DbFile guard = lockFree(oldPath);
     const QStringList from = companionNames(QFileInfo(oldPath).fileName());
     const QStringList to = companionNames(newName);
@@ -1510,8 +1770,10 @@ void renameTable(const QString &folder, const QString &oldName, const QString &n
 void deleteTable(const QString &folder, const QString &fileName) {
     const QString path = resolvePathNoCase(folder, fileName);
     DbFile guard;
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) {
+        settlePack(path);
         guard = lockFree(path);
+    }
     const QStringList names = companionNames(QFileInfo(path).fileName());
     for (int i = names.size() - 1; i >= 0; --i) {
         const QString p = resolvePathNoCase(folder, names[i]);

@@ -158,7 +158,7 @@ private:
     uint32_t diskRecordCount() const;
     void checkIndexFreshness();
     void rebuildAllTags();
-    std::vector<KeyEntry> collectKeys(const KeyExpression &expr) const;
+    KeyBlock collectKeys(const KeyExpression &expr) const;
 
     void lockUpdate(bool exclusive);
     void unlockUpdate();

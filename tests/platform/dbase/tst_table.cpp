@@ -5,7 +5,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace gb::dbase;
@@ -686,6 +688,275 @@ private Q_SLOTS:
                 return a.toUpper() < b.toUpper();
             }));
         }
+    }
+
+    // A pack copies the memos of the rows it keeps into a new memo file, which has no free
+    // blocks left; the values and the index stay right, and the freed room is gone.
+    void packCompactsTheMemoFile() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        QMap<QString, QByteArray> kept;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QStringLiteral("row %1").arg(i, 2, 10, QLatin1Char('0'));
+            const QByteArray notes = i % 5 == 0 ? QByteArray() : QByteArray(100 + 97 * i, char('a' + i % 26));
+            addRow(t, name, i, {}, notes);
+            if (i % 4 != 1)
+                kept.insert(name, notes);
+        }
+        // Memos rewritten larger leave free runs behind.
+        for (t.first(); !t.eof(); t.next()) {
+            const QString name = t.asString(ColName);
+            if (name.endsWith(QLatin1Char('7'))) {
+                t.edit();
+                const QByteArray bigger(3000, 'z');
+                t.setBytes(ColNotes, bigger);
+                t.post();
+                kept[name] = bigger;
+            }
+        }
+        for (t.first(); !t.eof();) {
+            if (!kept.contains(t.asString(ColName)))
+                t.deleteRecord();
+            else
+                t.next();
+        }
+        const qint64 before = QFileInfo(t.memoPath()).size();
+        t.pack(true);
+        QCOMPARE(t.rowCount(), kept.size());
+        int64_t blocks = 1;
+        for (const QByteArray &v : kept)
+            if (!v.isEmpty())
+                blocks += (8 + v.size() + 1 + 511) / 512;
+        const QByteArray dbt = readAll(t.memoPath());
+        QCOMPARE(dbt.size(), blocks * 512);
+        QVERIFY(dbt.size() < before);
+        QCOMPARE(qFromLittleEndian<quint32>(dbt.constData()), quint32(blocks)); // no free run
+        t.setCurrentTag(QStringLiteral("N"));
+        QStringList seen;
+        for (t.first(); !t.eof(); t.next()) {
+            seen << t.asString(ColName);
+            QCOMPARE(t.asBytes(ColNotes), kept.value(seen.last()));
+        }
+        QCOMPARE(seen, QStringList(kept.keys()));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".pk$")));
+        QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".pj$")));
+        // More rows go after the packed ones.
+        addRow(t, QStringLiteral("after"), 1, {}, "later");
+        QCOMPARE(t.asBytes(ColNotes), QByteArray("later"));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+    }
+
+    // Numbers and dates given as text are taken as QString::toDouble and the ISO date forms
+    // take them (a quick path reads the plain forms).
+    void textToNumbersAndDates() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        const QStringList numbers{
+            QStringLiteral("12.5"),  QStringLiteral("-3"),          QStringLiteral("+4.25"),
+            QStringLiteral(" 7 "),   QStringLiteral("007"),         QStringLiteral(".5"),
+            QStringLiteral("5."),    QStringLiteral("1e3"),         QStringLiteral("-0"),
+            QStringLiteral("1.005"), QStringLiteral("abc"),         QStringLiteral("1.2.3"),
+            QStringLiteral("--1"),   QStringLiteral("+"),           QStringLiteral("-."),
+            QStringLiteral("1,5"),   QStringLiteral("٣"),           QStringLiteral("0.125"),
+            QStringLiteral("inf"),   QStringLiteral("99999999.994")};
+        for (const QString &n : numbers) {
+            bool ok = false;
+            const double want = n.trimmed().toDouble(&ok);
+            t.append();
+            bool took = true;
+            try {
+                t.setString(ColPrice, n);
+                t.post();
+            } catch (const DbError &) {
+                took = false;
+                t.cancel();
+            }
+            QVERIFY2(took == (ok && std::isfinite(want)), qPrintable(n));
+            if (took)
+                QCOMPARE(t.asString(ColPrice), fieldcodec::formatNumber(want, 2));
+        }
+        const QStringList dates{
+            QStringLiteral("2021-02-28"),   QStringLiteral("20210228"),   QStringLiteral("2021-02-30"),
+            QStringLiteral("2021/03/04"),   QStringLiteral("0000-01-01"), QStringLiteral("2021-3-4"),
+            QStringLiteral(" 1999-12-31 "), QStringLiteral("19991231x"),  QStringLiteral("")};
+        for (const QString &d : dates) {
+            const QString tr = d.trimmed();
+            QDate want = QDate::fromString(tr, Qt::ISODate);
+            if (!want.isValid())
+                want = QDate::fromString(tr, QStringLiteral("yyyyMMdd"));
+            t.append();
+            bool took = true;
+            try {
+                t.setString(ColDate, d);
+                t.post();
+            } catch (const DbError &) {
+                took = false;
+                t.cancel();
+            }
+            QVERIFY2(took == (want.isValid() || tr.isEmpty()), qPrintable(d));
+            if (took)
+                QCOMPARE(t.asDate(ColDate), want);
+        }
+    }
+
+    // What a pack that died before its marker was complete leaves is removed at the next open,
+    // unless that pack is still running (its new table file is locked).
+    void leftoversOfAPackAreRemoved() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            addRow(t, QStringLiteral("kept"), 1, {}, "memo");
+        }
+        const QString dbf = folder() + QStringLiteral("/items.dbf");
+        writeAll(dbf + QStringLiteral(".pk$"), QByteArray(300, 'x'));
+        writeAll(folder() + QStringLiteral("/items.dbt.pk$"), QByteArray(700, 'y'));
+        writeAll(dbf + QStringLiteral(".pj$"), "gearbook packed files\nitems.dbt\nitem"); // cut short
+        {
+            DbFile running;
+            running.open(dbf + QStringLiteral(".pk$"), true);
+            QVERIFY(running.tryLock(0xF0000000ull, 1, DbFile::LockKind::Exclusive));
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            QVERIFY(QFileInfo::exists(dbf + QStringLiteral(".pk$")));
+        }
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QCOMPARE(t.asBytes(ColNotes), QByteArray("memo"));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("items.dbf"), QStringLiteral("items.dbt"),
+                              QStringLiteral("items.mdx")}));
+    }
+
+    // A pack cut short anywhere (the disk fills up, or the program dies: every write, rename and
+    // removal after a budget fails) leaves a table that opens with every row it had and every
+    // memo of those rows: the old files, or the packed ones once they were complete.
+    void interruptedPackKeepsEveryRow() {
+        const QString src = folder() + QStringLiteral("/src");
+        const QString work = folder() + QStringLiteral("/work");
+        QVERIFY(QDir().mkpath(src));
+        QVERIFY(QDir().mkpath(work));
+        engine::createTable(src, QStringLiteral("items.dbf"), sampleFields(), true);
+        QMap<QString, QPair<QByteArray, QByteArray>> live; // name: notes, picture
+        {
+            DbfTable t;
+            openTable(t, src, QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            t.addTag(QStringLiteral("P"), QStringLiteral("STR(PRICE, 20, 4)"), {true, false});
+            for (int i = 0; i < 30; ++i) {
+                const QString name = QStringLiteral("item %1").arg(i, 2, 10, QLatin1Char('0'));
+                const QByteArray notes =
+                    i % 4 == 0 ? QByteArray() : QByteArray(40 + 61 * i, char('A' + i % 26));
+                addRow(t, name, i, QDate(2020, 1, 1 + i), notes);
+                QByteArray picture;
+                if (i % 3 == 1) {
+                    picture = QByteArray(700, char(i));
+                    picture[0] = '\x1A';
+                    t.edit();
+                    t.setBytes(ColPicture, picture);
+                    t.post();
+                }
+                if (i % 3 != 2)
+                    live.insert(name, {notes, picture});
+            }
+            for (t.first(); !t.eof();) {
+                if (!live.contains(t.asString(ColName)))
+                    t.deleteRecord();
+                else
+                    t.next();
+            }
+        }
+        const QStringList files{QStringLiteral("items.dbf"), QStringLiteral("items.dbt"),
+                                QStringLiteral("items.mdx")};
+        auto restore = [&] {
+            for (const QString &f : QDir(work).entryList(QDir::Files))
+                QVERIFY(QFile::remove(work + QLatin1Char('/') + f));
+            for (const QString &f : files)
+                QVERIFY(QFile::copy(src + QLatin1Char('/') + f, work + QLatin1Char('/') + f));
+        };
+        auto verify = [&](const QString &in, const QString &name) {
+            DbfTable t;
+            openTable(t, in, name, false, QStringLiteral("N"));
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+            QCOMPARE(t.rowCount(), live.size());
+            QStringList seen;
+            for (t.first(); !t.eof(); t.next()) {
+                const QString n = t.asString(ColName);
+                seen << n;
+                QVERIFY2(live.contains(n), qPrintable(n));
+                QCOMPARE(t.asBytes(ColNotes), live.value(n).first);
+                QCOMPARE(t.asBytes(ColPicture), live.value(n).second);
+            }
+            QCOMPARE(seen, QStringList(live.keys()));
+            for (const QString &f : QDir(in).entryList(QDir::Files))
+                QVERIFY2(!f.endsWith(QLatin1String(".pk$")) && !f.endsWith(QLatin1String(".pj$")),
+                         qPrintable(f));
+        };
+        // What a whole pack writes, and what the index rebuild after the swap takes of it.
+        const int64_t plenty = int64_t(1) << 40;
+        int64_t total = 0, rebuild = 0;
+        {
+            restore();
+            DbfTable t;
+            openTable(t, work, QStringLiteral("items.dbf"), true);
+            DbFile::setWriteBudgetForTesting(plenty);
+            t.pack(true);
+            total = plenty - DbFile::writeBudgetForTesting();
+            DbFile::setWriteBudgetForTesting(plenty);
+            t.regenerateIndexes();
+            rebuild = plenty - DbFile::writeBudgetForTesting();
+            DbFile::setWriteBudgetForTesting(-1);
+            QVERIFY(total > rebuild);
+        }
+        verify(work, QStringLiteral("items.dbf"));
+
+        QList<int64_t> budgets;
+        for (int64_t b = 0; b <= total; b += std::max<int64_t>(1, total / 30))
+            budgets << b;
+        // The marker, the two renames and the marker's removal come right before the rebuild:
+        // every byte there.
+        const int64_t swap = total - rebuild;
+        for (int64_t b = std::max<int64_t>(0, swap - 120); b <= swap + 4; b += b < swap - 30 ? 7 : 1)
+            budgets << b;
+        budgets << total - 1 << total;
+        int cutInSwap = 0, whole = 0;
+        for (int64_t budget : budgets) {
+            restore();
+            bool failed = false;
+            {
+                DbfTable t;
+                openTable(t, work, QStringLiteral("items.dbf"), true);
+                DbFile::setWriteBudgetForTesting(budget);
+                try {
+                    t.pack(true);
+                } catch (const DbError &) {
+                    failed = true;
+                }
+                DbFile::setWriteBudgetForTesting(-1);
+            }
+            if (!failed)
+                ++whole;
+            if (QFileInfo::exists(work + QStringLiteral("/items.dbf.pj$"))) {
+                ++cutInSwap;
+                // Copying the table finishes the swap first, too.
+                if (cutInSwap % 2 == 0) {
+                    engine::copyTable(work + QStringLiteral("/items.dbf"),
+                                      work + QStringLiteral("/copy.dbf"));
+                    verify(work, QStringLiteral("copy.dbf"));
+                }
+            }
+            verify(work, QStringLiteral("items.dbf"));
+            if (QTest::currentTestFailed()) {
+                qWarning("write budget %lld", static_cast<long long>(budget));
+                return;
+            }
+        }
+        QVERIFY(whole >= 1);
+        QVERIFY(cutInSwap >= 3);
     }
 
     // Columns of other programs' tables narrower than their type needs read as empty.

@@ -5,9 +5,11 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabWidget>
 
 namespace gb::shell {
@@ -20,6 +22,12 @@ MainWindow::MainWindow(settings::UserOptions *options, QWidget *parent)
     setToolTip(QStringLiteral("Use Right Mouse Button To Display Popup Menus"));
     setMinimumSize(400, 300);
     resize(638, 519);
+    // At the top of the screen against its right edge, until wnd.dat says otherwise.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().right() - frameGeometry().width() + 1,
+             screen->availableGeometry().top() + 1);
+    if (m_options->stayOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     m_commands = new BookCommands(this);
     m_commands->fillMenuBar(menuBar());

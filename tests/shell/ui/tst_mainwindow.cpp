@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -117,6 +118,19 @@ private Q_SLOTS:
         QSignalSpy spy(w.commands()->action(BookCommands::Command(command)), &QAction::triggered);
         QTest::keyClick(&w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(spy.count(), 1);
+    }
+
+    void placementAndStayOnTop() {
+        gb::settings::UserOptions o;
+        o.stayOnTop = 1;
+        MainWindow w(&o);
+        QCOMPARE(w.size(), QSize(638, 519));
+        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(w.frameGeometry().right(), screen.right());
+        QCOMPARE(w.y(), screen.top() + 1);
+        MainWindow plain;
+        QVERIFY(!(plain.windowFlags() & Qt::WindowStaysOnTopHint));
     }
 
     void commandsNotBuiltYetAreDisabled() {

@@ -1,5 +1,7 @@
 #include "shell/ui/widgets/corvoheader.h"
 
+#include "shell/ui/widgets/templateitems.h"
+
 #include "settings/smallfiles.h"
 #include "shell/prompt.h"
 #include "shell/ui/widgets/bookaccessible.h"
@@ -343,19 +345,9 @@ QMenu *TCorvoHeader::buildMenu() {
     remove->menuAction()->setEnabled(m_sections.size() > 1);
 
     m_menu->addSeparator();
-    auto addNames = [this](const QString &title, void (TCorvoHeader::*signal)(const QString &)) {
-        QMenu *sub = m_menu->addMenu(title);
-        for (const QString &name : std::as_const(m_templates))
-            connect(sub->addAction(name), &QAction::triggered, this, [this, signal, name] {
-                Q_EMIT(this->*signal)(name);
-            });
-        sub->menuAction()->setEnabled(!m_templates.isEmpty());
-        return sub;
-    };
-    addNames(kLoadTemplate, &TCorvoHeader::OnLoadTemplate)->setObjectName(QStringLiteral("LoadTemplateMenu"));
-    connect(m_menu->addAction(kSaveTemplate), &QAction::triggered, this, &TCorvoHeader::saveTemplate);
-    addNames(kDeleteTemplate, &TCorvoHeader::OnDeleteTemplate)
-        ->setObjectName(QStringLiteral("DeleteTemplateMenu"));
+    addTemplateItems(
+        m_menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
+        [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
     m_menu->addSeparator();
     connect(m_menu->addAction(kHelp), &QAction::triggered, this, &TCorvoHeader::OnHelp);
     return m_menu;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/widgets/templateitems.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVector>
@@ -26,9 +28,9 @@ public:
     // Texts the user sees.
     static inline const QString kInsertField = QStringLiteral("&Insert New Field");
     static inline const QString kRemoveField = QStringLiteral("&Remove Field");
-    static inline const QString kLoadTemplate = QStringLiteral("&Load From Template");
-    static inline const QString kSaveTemplate = QStringLiteral("&Save As Template");
-    static inline const QString kDeleteTemplate = QStringLiteral("&Delete Template");
+    static inline const QString kLoadTemplate = kLoadTemplateItem;
+    static inline const QString kSaveTemplate = kSaveTemplateItem;
+    static inline const QString kDeleteTemplate = kDeleteTemplateItem;
     static inline const QString kHelp = QStringLiteral("&Help");
     static inline const QString kSaveTemplateCaption = QStringLiteral("Save Header As Template");
     static inline const QString kTemplateName = QStringLiteral("Template Name:");

@@ -1,5 +1,7 @@
 #include "shell/ui/widgets/sortbutton.h"
 
+#include "shell/ui/widgets/templateitems.h"
+
 #include "shell/prompt.h"
 #include "shell/ui/widgets/bookaccessible.h"
 
@@ -289,19 +291,9 @@ QMenu *TSortButton::buildFilterMenu() {
         connect(a, &QAction::triggered, this, [this, s] { chooseFilterState(s); });
     }
     menu->addSeparator();
-    auto addNames = [this, menu](const QString &title, void (TSortButton::*signal)(const QString &)) {
-        QMenu *sub = menu->addMenu(title);
-        for (const QString &name : std::as_const(m_templates)) {
-            QAction *a = sub->addAction(name);
-            connect(a, &QAction::triggered, this, [this, signal, name] { Q_EMIT(this->*signal)(name); });
-        }
-        sub->menuAction()->setEnabled(!m_templates.isEmpty());
-        return sub;
-    };
-    addNames(kLoadTemplate, &TSortButton::OnLoadTemplate)->setObjectName(QStringLiteral("LoadTemplateMenu"));
-    connect(menu->addAction(kSaveTemplate), &QAction::triggered, this, &TSortButton::saveTemplate);
-    addNames(kDeleteTemplate, &TSortButton::OnDeleteTemplate)
-        ->setObjectName(QStringLiteral("DeleteTemplateMenu"));
+    addTemplateItems(
+        menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
+        [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
     menu->addSeparator();
     connect(menu->addAction(kHelp), &QAction::triggered, this, &TSortButton::OnHelp);
     return menu;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/widgets/templateitems.h"
+
 #include "store/sortindex.h"
 
 #include <QPixmap>
@@ -32,9 +34,9 @@ public:
     static inline const QString kSecondaryField = QStringLiteral("&Secondary Sort Field");
     static inline const QString kSecondaryDirection = QStringLiteral("Sort &Direction");
     static inline const QString kHelp = QStringLiteral("&Help");
-    static inline const QString kLoadTemplate = QStringLiteral("&Load From Template");
-    static inline const QString kSaveTemplate = QStringLiteral("&Save As Template");
-    static inline const QString kDeleteTemplate = QStringLiteral("&Delete Template");
+    static inline const QString kLoadTemplate = kLoadTemplateItem;
+    static inline const QString kSaveTemplate = kSaveTemplateItem;
+    static inline const QString kDeleteTemplate = kDeleteTemplateItem;
     static inline const QString kSaveTemplateCaption = QStringLiteral("Save Filter As Template");
     static inline const QString kTemplateName = QStringLiteral("Template Name:");
     static QString filterStateText(FilterState state);

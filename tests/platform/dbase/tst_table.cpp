@@ -44,8 +44,8 @@ class TestTable : public QObject {
                     const QList<QByteArray> &records) {
         int recordLength = 1;
         QByteArray descriptors;
-        for (const QString &spec : fields) {
-            const QStringList p = spec.split(QLatin1Char(':'));
+        for (const QString &column : fields) {
+            const QStringList p = column.split(QLatin1Char(':'));
             QByteArray d(32, '\0');
             d.replace(0, p[0].size(), p[0].toLatin1());
             d[11] = p[1].at(0).toLatin1();

@@ -480,6 +480,8 @@ void DbfTable::readHeader() {
 }
 
 uint32_t DbfTable::diskRecordCount() const {
+    if (m_heldCount != 0)
+        return m_heldCount; // a move of many rows under one read lock: the count cannot change
     uchar b[4];
     m_dbf.readExact(DbfHeader::kOffsetRecordCount, b, 4);
     const uint32_t n = qFromLittleEndian<quint32>(b);
@@ -792,6 +794,18 @@ void DbfTable::prior() {
 
 int DbfTable::moveBy(int n) {
     int moved = 0;
+    if (n == 0)
+        return 0;
+    // One read lock and one look at the record count for the whole move: no writer can change
+    // either while the lock is held (and nobody else writes to a table held exclusively).
+    requireBrowse("move");
+    UpdateGuard guard(*this, false);
+    struct HoldCount {
+        uint32_t &held;
+        ~HoldCount() { held = 0; }
+    } hold{m_heldCount};
+    m_heldCount = 0;
+    m_heldCount = diskRecordCount(); // 0 (an empty table) holds nothing
     while (n > 0 && !m_eof) {
         const uint32_t before = m_recno;
         next();

@@ -201,6 +201,7 @@ private:
     int m_cursorTag = -1;
     uint32_t m_lockedRecno = 0;
     int m_updateDepth = 0;
+    mutable uint32_t m_heldCount = 0; // the record count while a long move holds the read lock
 
     // ranges
     QByteArray m_rangeStartRow;

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include "platform/dbase/dberror.h"
+#include "platform/dbase/dbfheader.h"
 #include "platform/dbase/dbfile.h"
 #include "shell/prompt.h"
 #include "store/tableschema.h"
@@ -140,6 +141,12 @@ bool Database::openWithIndexRepair(DbfTable &table, bool allowRegenerate) {
         return false;
     } catch (const DbError &) {
     }
+    // The index of a table that others have open is theirs too: it is never replaced under
+    // them.
+    if (dbase::engine::isInUse(table.folder(), table.fileName())) {
+        m_lastOpenLocked = true;
+        return false;
+    }
     try {
         repairProductionIndex(table);
         if (allowRegenerate) {
@@ -176,6 +183,14 @@ void Database::repairProductionIndex(DbfTable &table) {
     const QString name = table.fileName();
     const QString stem = stemOf(name);
     const QString target = shell::Folders::join(folder, companion(name, ".mdx"));
+    {
+        // Whatever index comes in is built again from the rows at the next open, even if the
+        // regeneration below does not happen: the table's "change under way" flag says so.
+        QFile dbf(dbase::resolvePathNoCase(folder, name));
+        if (dbf.open(QIODevice::ReadWrite) && dbf.size() > dbase::DbfHeader::kOffsetIncomplete &&
+            dbf.seek(dbase::DbfHeader::kOffsetIncomplete))
+            dbf.write("\x01", 1);
+    }
     QFile::remove(dbase::resolvePathNoCase(folder, stem + QStringLiteral(".mdx")));
     const QString upper = name.toUpper();
     if (upper == QLatin1String("DATA.DBF") || upper == QLatin1String("MASTER.DBF")) {
@@ -317,8 +332,10 @@ bool Database::openDataTable() {
 
 bool Database::setAsideAndCreate() {
     const QString folder = m_folders.databaseFolder;
-    prompt().warning(kSetAside);
     closeQuietly(m_data);
+    if (dbase::engine::isInUse(folder, m_fileName))
+        return false; // others have it open: it is not ours to set aside
+    prompt().warning(kSetAside);
 
     // An older set-aside table is kept under the first free numbered name, so that nothing is
     // ever overwritten.

@@ -205,9 +205,19 @@ QString TIndex::EnsureTag() {
         if (tag.options.descending == options.descending && tag.expression == wanted)
             return tag.name;
 
-    const QString tagName = QStringLiteral("%1%2")
-                                .arg(filterVariant ? QStringLiteral("IDXF") : QStringLiteral("IDX"))
-                                .arg(tags.size());
+    // IDX/IDXF + the number of tags; when tags were deleted that name may be taken already,
+    // and the next free number is used instead.
+    const QString prefix = filterVariant ? QStringLiteral("IDXF") : QStringLiteral("IDX");
+    auto taken = [&tags](const QString &name) {
+        for (const dbase::TagInfo &tag : tags)
+            if (tag.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    int number = int(tags.size());
+    while (taken(prefix + QString::number(number)))
+        ++number;
+    const QString tagName = prefix + QString::number(number);
     if (t.isOpen())
         t.close();
     if (!m_db.openTable(t, m_db.fileName(), true)) {

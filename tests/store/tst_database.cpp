@@ -25,7 +25,7 @@ int holdExclusively() {
     DbfTable t;
     t.setFolder(qEnvironmentVariable("GB_FOLDER"));
     t.setFileName(qEnvironmentVariable("GB_FILE"));
-    t.setExclusive(true);
+    t.setExclusive(!qEnvironmentVariableIsSet("GB_SHARED"));
     try {
         t.open();
     } catch (const dbase::DbError &e) {
@@ -307,6 +307,49 @@ private Q_SLOTS:
         prompt.shown.clear();
         QVERIFY(db.openTable(t, QStringLiteral("data.dbf"), false));
         QVERIFY(prompt.shown.isEmpty());
+    }
+
+    // A table another user has open is never repaired or set aside under him, even when its
+    // index looks damaged to us.
+    void tableInUseIsLeftAlone() {
+        {
+            test::ScriptedPrompt prompt;
+            Database db(m_folders);
+            QVERIFY(db.openDatabase());
+            addRecord(db, QStringLiteral("keep me"));
+        }
+        QProcess holder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GB_HOLD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GB_SHARED"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GB_FOLDER"), data());
+        env.insert(QStringLiteral("GB_FILE"), QStringLiteral("data.dbf"));
+        holder.setProcessEnvironment(env);
+        holder.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        test::writeAll(data() + QStringLiteral("/data.mdx"), QByteArray(3000, 'x'));
+        const auto before = test::snapshot(data());
+
+        test::ScriptedPrompt prompt;
+        prompt.answers = {Prompt::No};
+        Database db(m_folders);
+        QVERIFY(!db.openDatabase());
+        QVERIFY(!prompt.shownTexts().contains(Database::kSetAside));
+        db.closeDatabase();
+        QCOMPARE(test::readAll(data() + QStringLiteral("/data.mdx")),
+                 before.value(QStringLiteral("data.mdx")));
+        QCOMPARE(test::readAll(data() + QStringLiteral("/data.dbf")),
+                 before.value(QStringLiteral("data.dbf")));
+        QVERIFY(!QFileInfo::exists(data() + QStringLiteral("/bad$$$.dbf")));
+
+        holder.write("quit\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        // once it is free, the index is repaired as usual
+        prompt.shown.clear();
+        QVERIFY(db.openDatabase());
+        QCOMPARE(db.data().rowCount(), 1);
     }
 
     void switchesDatabase() {

@@ -271,6 +271,28 @@ private Q_SLOTS:
         QVERIFY(m_prompt->shown.isEmpty());
     }
 
+    // After a tag was deleted, "IDX" + the tag count may be taken: the next free number is used.
+    void newTagNamesAvoidTakenOnes() {
+        openDb();
+        addRecord(QStringLiteral("a"), 1);
+        QVERIFY(sortBy(kPrice, 0)); // IDX2
+        QVERIFY(sortBy(kPrice, 1)); // IDX3
+        {
+            DbfTable &t = m_db->data();
+            t.close();
+            t.setExclusive(true);
+            t.setCurrentTag(QString());
+            t.open();
+            t.deleteTag(QStringLiteral("IDX2"));
+            t.close();
+            t.setExclusive(false);
+            t.open();
+        }
+        QVERIFY(sortBy(kPurchased, 0));
+        QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX4"));
+        QVERIFY(m_prompt->shown.isEmpty());
+    }
+
     void filteredTagsAndRanges() {
         openDb();
         m_index->letterTabsOption = true;

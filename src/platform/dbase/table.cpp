@@ -632,6 +632,7 @@ void DbfTable::rebuildAllTags() {
     if (!m_hasMdx)
         return;
     UpdateGuard guard(*this, true);
+    m_header.recordCount = diskRecordCount(); // never write back a count others have moved on from
     m_header.incomplete = 1;
     writeFileHeader();
     for (int i = 0; i < m_exprs.size(); ++i)
@@ -640,6 +641,18 @@ void DbfTable::rebuildAllTags() {
     m_header.indexedCount = m_header.recordCount;
     m_header.incomplete = 0;
     writeFileHeader();
+}
+
+// Under the exclusive update lock, before a change: a change that was cut short (here or in
+// another process) left the flag set, and the index is built again before anything is
+// written over it, so the flag is never cleared over a damaged index.
+void DbfTable::rebuildIfIncomplete() {
+    if (!m_hasMdx)
+        return;
+    uchar flag = 0;
+    m_dbf.readExact(DbfHeader::kOffsetIncomplete, &flag, 1);
+    if (flag != 0)
+        rebuildAllTags();
 }
 
 QByteArray DbfTable::keyFor(int tag, const QByteArray &record, const QHash<int, QByteArray> *memos) const {
@@ -970,8 +983,17 @@ void DbfTable::insert() {
     m_stateBeforeKey = State::Browse;
     m_record = blankRecord(m_header);
     m_state = State::Insert;
-    if (afterInsert)
-        afterInsert(*this);
+    if (afterInsert) {
+        try {
+            afterInsert(*this);
+        } catch (...) {
+            // The new row was never started: back to the row we were on.
+            m_state = State::Browse;
+            if (m_recno == 0 || !loadRow(m_recno))
+                clearRow();
+            throw;
+        }
+    }
 }
 
 void DbfTable::append() {
@@ -986,6 +1008,7 @@ void DbfTable::post() {
         beforePost(*this);
 
     UpdateGuard guard(*this, true);
+    rebuildIfIncomplete();
     const bool inserting = m_state == State::Insert;
     const uint32_t count = diskRecordCount();
     m_header.recordCount = count;
@@ -1044,8 +1067,8 @@ void DbfTable::post() {
         }
     }
     m_header.incomplete = 0;
-    if (indexed || inserting)
-        m_header.indexedCount = m_hasMdx ? m_header.recordCount : m_header.indexedCount;
+    if (m_hasMdx)
+        m_header.indexedCount = m_header.recordCount; // the index is kept for every row
     writeFileHeader();
 
     releaseRecordLock();
@@ -1101,6 +1124,7 @@ void DbfTable::deleteRecord() {
     const uint32_t recno = m_recno;
     try {
         UpdateGuard guard(*this, true);
+        rebuildIfIncomplete();
         QByteArray rec;
         if (readRecord(recno, rec) && rec[0] != '*') {
             QVector<QByteArray> keys;
@@ -1113,6 +1137,8 @@ void DbfTable::deleteRecord() {
             for (int t = 0; t < m_exprs.size(); ++t)
                 m_mdx.removeKey(t, keys[t], recno);
             m_header.recordCount = diskRecordCount();
+            if (m_hasMdx)
+                m_header.indexedCount = m_header.recordCount;
             m_header.incomplete = 0;
             writeFileHeader();
         }
@@ -1664,6 +1690,23 @@ DbFile lockFree(const QString &path) {
             QStringLiteral("%1: the table is in use by another user").arg(QDir::toNativeSeparators(path)));
     return f;
 }
+
+} // namespace
+
+bool isInUse(const QString &folder, const QString &fileName) {
+    const QString path = resolvePathNoCase(folder, fileName);
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        DbFile f;
+        f.open(path, true, false, /*readOnlyFallback=*/true);
+        return !f.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+namespace {
 
 void copyFile(const QString &from, const QString &to) {
     DbFile in;

@@ -158,6 +158,7 @@ private:
     uint32_t diskRecordCount() const;
     void checkIndexFreshness();
     void rebuildAllTags();
+    void rebuildIfIncomplete();
     KeyBlock collectKeys(const KeyExpression &expr) const;
 
     void lockUpdate(bool exclusive);
@@ -224,6 +225,8 @@ void copyTable(const QString &sourcePath, const QString &destinationPath);
 void renameTable(const QString &folder, const QString &oldName, const QString &newName);
 // Removes the table, memo and index files; DbError when someone has the table open.
 void deleteTable(const QString &folder, const QString &fileName);
+// True when some table object, here or in another process, has the table open.
+bool isInUse(const QString &folder, const QString &fileName);
 // The stem of a table file name: the part before the first ".".
 QString stem(const QString &fileName);
 

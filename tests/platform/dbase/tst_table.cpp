@@ -1106,6 +1106,47 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1: %2 bytes").arg(f.fileName()).arg(f.size())));
     }
 
+    // A post cut short leaves the flag; the next change, by anyone, builds the index again
+    // before it writes, so the damage is never hidden behind a cleared flag.
+    void failedPostIsRepairedByTheNextChange() {
+        for (int budget : {30, 120, 400, 900}) {
+            cleanup();
+            makeSample();
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"), true);
+                t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            }
+            DbfTable a, b;
+            openTable(a, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            openTable(b, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            for (int i = 0; i < 50; ++i)
+                addRow(a, QStringLiteral("row %1").arg(i, 2, 10, QLatin1Char('0')), i);
+            a.first();
+            a.edit();
+            a.setString(ColName, QStringLiteral("zzz changed"));
+            a.setBytes(ColNotes, QByteArray(2000, 'n'));
+            DbFile::setWriteBudgetForTesting(budget);
+            try {
+                a.post();
+            } catch (const DbError &) {
+            }
+            DbFile::setWriteBudgetForTesting(-1);
+            if (a.state() == DbfTable::State::Edit)
+                a.cancel();
+            b.last();
+            b.edit();
+            b.setString(ColName, QStringLiteral("another"));
+            b.post();
+            a.close();
+            b.close();
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+            QCOMPARE(t.rowCount(), 50);
+        }
+    }
+
     void staleIndexFromAnotherProgramIsRebuilt() {
         makeSample();
         {

@@ -1807,14 +1807,21 @@ void renameTable(const QString &folder, const QString &oldName, const QString &n
     DbFile guard = lockFree(oldPath);
     const QStringList from = companionNames(QFileInfo(oldPath).fileName());
     const QStringList to = companionNames(newName);
-    // The table file moves last, so a rename cut short leaves the old name whole.
+    // The companions move first and the table file last; when one of them cannot move, those
+    // already moved go back, so a failed rename leaves the table whole under its old name.
+    QList<QPair<QString, QString>> moved;
     for (int i = from.size() - 1; i >= 0; --i) {
         const QString f = resolvePathNoCase(folder, from[i]);
         if (!QFileInfo::exists(f))
             continue;
-        if (::rename(QFile::encodeName(f).constData(),
-                     QFile::encodeName(QDir(folder).filePath(to[i])).constData()) != 0)
+        const QString t = QDir(folder).filePath(to[i]);
+        if (::rename(QFile::encodeName(f).constData(), QFile::encodeName(t).constData()) != 0) {
+            for (qsizetype k = moved.size() - 1; k >= 0; --k)
+                (void)::rename(QFile::encodeName(moved[k].second).constData(),
+                               QFile::encodeName(moved[k].first).constData());
             throw DbError(QStringLiteral("%1: cannot rename to %2").arg(QDir::toNativeSeparators(f), to[i]));
+        }
+        moved.append({f, t});
     }
     if (QFileInfo::exists(QDir(folder).filePath(to[2]))) {
         // The production index names its table; keep that name right.

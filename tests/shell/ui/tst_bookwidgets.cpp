@@ -10,6 +10,7 @@
 #include "shell/ui/widgets/splitcontrol.h"
 #include "store/database.h"
 #include "store/sortindex.h"
+#include "support/menutest.h"
 #include "support/scriptedprompt.h"
 
 #include <QAccessible>
@@ -48,34 +49,8 @@ QAccessible::Role roleOf(QWidget *w) {
     return i ? i->role() : QAccessible::NoRole;
 }
 
-// "text" for an item, with "-" when disabled, "*" when checked and ">" for a submenu; "|" for
-// a separator.
-QStringList describe(const QMenu *menu) {
-    QStringList out;
-    for (const QAction *a : menu->actions()) {
-        if (a->isSeparator()) {
-            out << QStringLiteral("|");
-            continue;
-        }
-        QString s = a->text();
-        if (a->menu())
-            s += QLatin1Char('>');
-        if (a->isChecked())
-            s += QLatin1Char('*');
-        if (!a->isEnabled())
-            s += QLatin1Char('-');
-        out << s;
-    }
-    return out;
-}
-
-QAction *item(const QMenu *menu, const QString &text) {
-    for (QAction *a : menu->actions())
-        if (a->text() == text)
-            return a;
-    qWarning() << "no menu item" << text << describe(menu);
-    return nullptr;
-}
+using test::describe;
+using test::item;
 
 QMenu *submenu(const QMenu *menu, const QString &text) {
     QAction *a = item(menu, text);

@@ -13,6 +13,7 @@
 #include "store/recordops.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/menutest.h"
 #include "support/scriptedprompt.h"
 
 #include <QApplication>
@@ -34,31 +35,8 @@ constexpr int kProducer = kName + 1;     // field 2
 constexpr int kPurchased = 7;            // field 6
 constexpr int kPrice = 10;               // field 9
 
-// "text" for an item, with "-" when disabled and ">" for a submenu; "|" for a separator.
-QStringList describe(const QMenu *menu) {
-    QStringList out;
-    for (const QAction *a : menu->actions()) {
-        if (a->isSeparator()) {
-            out << QStringLiteral("|");
-            continue;
-        }
-        QString s = a->text();
-        if (a->menu())
-            s += QLatin1Char('>');
-        if (!a->isEnabled())
-            s += QLatin1Char('-');
-        out << s;
-    }
-    return out;
-}
-
-QAction *item(const QMenu *menu, const QString &text) {
-    for (QAction *a : menu->actions())
-        if (a->text() == text)
-            return a;
-    qWarning() << "no menu item" << text << describe(menu);
-    return nullptr;
-}
+using test::describe;
+using test::item;
 
 QStringList numbered(const QString &prefix, int from, int to) {
     QStringList out;

@@ -359,10 +359,7 @@ void TCorvoHeader::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void TCorvoHeader::saveTemplate() {
-    QString name;
-    if (!prompt().askText(kSaveTemplateCaption, kTemplateName, name))
-        return;
-    name = name.trimmed();
+    const QString name = askTemplateName(kSaveTemplateCaption);
     if (!name.isEmpty())
         Q_EMIT OnSaveTemplate(name);
 }

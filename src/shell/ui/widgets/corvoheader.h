@@ -33,7 +33,7 @@ public:
     static inline const QString kDeleteTemplate = kDeleteTemplateItem;
     static inline const QString kHelp = QStringLiteral("&Help");
     static inline const QString kSaveTemplateCaption = QStringLiteral("Save Header As Template");
-    static inline const QString kTemplateName = QStringLiteral("Template Name:");
+    static inline const QString kTemplateName = kTemplateNameLabel;
 
     static constexpr int kBorderZone = 4;     // pixels either side of a divider that grab it
     static constexpr int kMinAfterResize = 4; // narrowest a section is left by a resize

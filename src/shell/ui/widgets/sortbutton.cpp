@@ -361,10 +361,7 @@ void TSortButton::chooseFilterState(FilterState state) {
 }
 
 void TSortButton::saveTemplate() {
-    QString name;
-    if (!prompt().askText(kSaveTemplateCaption, kTemplateName, name))
-        return;
-    name = name.trimmed();
+    const QString name = askTemplateName(kSaveTemplateCaption);
     if (!name.isEmpty())
         Q_EMIT OnSaveTemplate(name);
 }

@@ -38,7 +38,7 @@ public:
     static inline const QString kSaveTemplate = kSaveTemplateItem;
     static inline const QString kDeleteTemplate = kDeleteTemplateItem;
     static inline const QString kSaveTemplateCaption = QStringLiteral("Save Filter As Template");
-    static inline const QString kTemplateName = QStringLiteral("Template Name:");
+    static inline const QString kTemplateName = kTemplateNameLabel;
     static QString filterStateText(FilterState state);
 
     explicit TSortButton(QWidget *parent = nullptr);

@@ -1,9 +1,18 @@
 #include "shell/ui/widgets/templateitems.h"
 
+#include "shell/prompt.h"
+
 #include <QAction>
 #include <QMenu>
 
 namespace gb::shell {
+
+QString askTemplateName(const QString &caption) {
+    QString name;
+    if (!prompt().askText(caption, kTemplateNameLabel, name))
+        return QString();
+    return name.trimmed();
+}
 
 void addTemplateItems(QMenu *menu, const QStringList &names, const std::function<void(const QString &)> &load,
                       const std::function<void()> &save, const std::function<void(const QString &)> &remove) {

@@ -147,11 +147,25 @@ bool RecordStore::store(DbfTable &table, const RecordEditors &editors, store::TI
                         bool inUse) const {
     if (inUse)
         return true;
+    int newLetter = 0;
+    if (!postRow(table, editors, &index, newLetter))
+        return false;
+    if (isTextColumn(table, index.choice.primary) && loadedLetter != newLetter)
+        index.AdjustLetterCounts(loadedLetter, newLetter);
+    return true;
+}
+
+bool RecordStore::store(DbfTable &table, const RecordEditors &editors) const {
+    int newLetter = 0;
+    return postRow(table, editors, nullptr, newLetter);
+}
+
+bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const store::TIndex *index,
+                          int &newLetter) const {
     if (!table.isOpen())
         return false;
 
     bool posted = false;
-    int newLetter = 0;
     lastAttempts = 0;
     for (int attempt = 0; attempt < attempts && !posted; ++attempt) {
         ++lastAttempts;
@@ -164,7 +178,7 @@ bool RecordStore::store(DbfTable &table, const RecordEditors &editors, store::TI
                 ownEdit = true;
             }
             writeFields(table, editors);
-            newLetter = index.FirstLetter(table);
+            newLetter = index ? index->FirstLetter(table) : 0;
             table.post();
             posted = true;
             table.saveChanges();
@@ -185,12 +199,7 @@ bool RecordStore::store(DbfTable &table, const RecordEditors &editors, store::TI
                 break;
         }
     }
-    if (!posted)
-        return false;
-
-    if (isTextColumn(table, index.choice.primary) && loadedLetter != newLetter)
-        index.AdjustLetterCounts(loadedLetter, newLetter);
-    return true;
+    return posted;
 }
 
 // ---------------------------------------------------------------- checks

@@ -57,6 +57,8 @@ public:
     // failure a row this call put into edit mode is cancelled, an insert of the caller's stays.
     bool store(dbase::DbfTable &table, const RecordEditors &editors, store::TIndex &index, int loadedLetter,
                bool inUse) const;
+    // The same for a table whose rows are not filed under letters (the copy buffer, templates).
+    bool store(dbase::DbfTable &table, const RecordEditors &editors) const;
 
     // Every editor emptied, pictures included.
     static void clear(RecordEditors &editors);
@@ -85,6 +87,10 @@ private:
     QDate currentDate() const { return today ? today() : QDate::currentDate(); }
     // Writes the fields into the table in edit mode; stops after a memo that cannot be written.
     void writeFields(dbase::DbfTable &table, const RecordEditors &editors) const;
+    // Edit (unless editing or inserting), write, post and flush, with the retries; newLetter
+    // is the letter the row is filed under (0 without an index).
+    bool postRow(dbase::DbfTable &table, const RecordEditors &editors, const store::TIndex *index,
+                 int &newLetter) const;
 
     const RecordSchema &m_schema;
 };

@@ -81,6 +81,8 @@ public:
     // Set by every successful copy, off until the first one. Paste and "View Copy Buffer" are
     // offered only while it is set.
     bool bufferFilled() const { return m_bufferFilled; }
+    // The right page stored its record into the copy buffer itself.
+    void markBufferFilled() { m_bufferFilled = true; }
 
     // Puts the table's cursor on the record at index (first record, then index further); false,
     // the cursor at the end, when there is none.

@@ -32,6 +32,7 @@ class TestLeftPage : public QObject {
         m_index.reset();
         m_db.reset();
         m_folders = test::freshInstall(m_dir.path());
+        m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<Database>(m_folders);
         m_index = std::make_unique<TIndex>(*m_db);

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void init() {
         m_folders = test::freshInstall(m_dir.path());
 
+        m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<store::Database>(m_folders);
         QVERIFY(m_db->openDatabase());

@@ -53,6 +53,7 @@ class TestSortIndex : public QObject {
     static constexpr int kProducer = 3;             // field 2
 
     void openDb() {
+        m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<Database>(m_folders);
         m_index = std::make_unique<TIndex>(*m_db);

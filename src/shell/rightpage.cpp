@@ -24,6 +24,15 @@ RightPage::~RightPage() {
     closeEditTable();
 }
 
+QString RightPage::captionProblem(const QStringList &captions, const QString &text) {
+    if (text.trimmed().isEmpty())
+        return kEmptyLabel;
+    for (const QString &c : captions)
+        if (c.compare(text, Qt::CaseInsensitive) == 0)
+            return kDuplicateLabel;
+    return QString();
+}
+
 // ---------------------------------------------------------------- the edit table
 
 bool RightPage::openEditTable() {

@@ -43,6 +43,12 @@ public:
         "Title Field cannot be empty!\rDo you want to continue anyway?\r(If you answer Yes changes to the "
         "current record will be discarded.)");
     static inline const QString kNotOpen = QStringLiteral("Database is not Open! Cannot display details.");
+    static inline const QString kEmptyLabel = QStringLiteral("Empty Labels are not Allowed!");
+    static inline const QString kDuplicateLabel = QStringLiteral("Duplicate Labels are not Allowed!");
+
+    // Why a field may not be renamed to text: a blank text, or one equal (ignoring case) to any
+    // caption, its own included; empty when it may.
+    static QString captionProblem(const QStringList &captions, const QString &text);
 
     // What may be used while the record is shown.
     struct Enabled {

@@ -13,12 +13,56 @@
 #include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <iostream>
+#include <string>
 
 using namespace gb;
 using namespace gb::shell;
 using namespace gb::store;
+
+namespace {
+
+// The other copy of the program: it shows the first record of the installation in GB_ROOT,
+// which holds it, says "holding <name>", and then obeys lines on its input: "rename <text>"
+// renames the record and leaves it (which saves it), "quit" ends.
+int otherCopy() {
+    test::ScriptedPrompt prompt;
+    Folders folders = test::installedFolders(qEnvironmentVariable("GB_ROOT"));
+    settings::UserOptions options;
+    RecordSchema schema;
+    MemoryEditors editors;
+    Database db(folders);
+    TIndex index(db);
+    if (!db.openDatabase())
+        return 2;
+    index.choice = {kFirstFieldColumn, 0, 0, 0};
+    index.letterTabsOption = false;
+    index.ApplySortIndex();
+    RecordOps ops(db, index, options);
+    LeftPage left(db, index);
+    RightPage page(db, index, ops, left, options, schema, editors);
+    page.recordStore().pauseMilliseconds = 0;
+    if (!page.openEditTable() || !page.showFirst())
+        return 3;
+    std::cout << "holding " << editors.text(kNameField).toStdString() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString command = QString::fromStdString(line);
+        if (command.startsWith(QLatin1String("rename "))) {
+            editors.setText(kNameField, command.mid(7));
+            page.showRecord(2);
+            std::cout << "saved" << std::endl;
+        } else if (command == QLatin1String("quit")) {
+            break;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestRightPage : public QObject {
     Q_OBJECT
@@ -279,6 +323,46 @@ private Q_SLOTS:
         QVERIFY(!m_page->isInUse());
     }
 
+    void twoCopiesOnOneFolder() {
+        open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
+        // Let go of Alpha so that the other copy can take it.
+        QVERIFY(m_page->showRecord(2));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GB_ROOT"), m_dir.path());
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForStarted());
+        auto readLine = [&other] {
+            for (int i = 0; i < 100 && !other.canReadLine(); ++i)
+                other.waitForReadyRead(100);
+            return QString::fromUtf8(other.readLine().trimmed());
+        };
+        QCOMPARE(readLine(), QStringLiteral("holding Alpha"));
+
+        // This copy finds Alpha in use: shown, not written, not deleted.
+        QVERIFY(m_page->showRecord(1));
+        QVERIFY(m_page->isInUse());
+        QCOMPARE(m_page->statusText(), RightPage::kRecordInUse);
+        QCOMPARE(shownName(), QStringLiteral("Alpha"));
+        QVERIFY(!m_page->deleteRecord());
+        QCOMPARE(m_prompt->shownTexts().last(), RecordOps::kInUseNotDeleted);
+        m_editors.setText(5, QStringLiteral("mine"));
+        QVERIFY(m_page->showRecord(2));
+
+        // The other copy saves its change; this one sees it when it comes back.
+        other.write("rename Alpha Prime\n");
+        QCOMPARE(readLine(), QStringLiteral("saved"));
+        QVERIFY(m_page->showRecord(1));
+        QVERIFY(!m_page->isInUse());
+        QCOMPARE(shownName(), QStringLiteral("Alpha Prime"));
+        QCOMPARE(m_editors.text(5), QString()); // the change made while it was in use was dropped
+        other.write("quit\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.exitCode(), 0);
+    }
+
     void aFailedStoreAsksWhetherToDiscard_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("leaves");
@@ -406,5 +490,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRightPage)
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("GB_ROOT"))
+        return otherCopy();
+    TestRightPage tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_rightpage.moc"

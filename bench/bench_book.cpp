@@ -20,6 +20,8 @@
 //   pagefill_letter_middle MS     refresh() on the page in the middle of the largest letter
 //   entry_*                       the same in Entry Order (no letter tabs: the whole table is
 //                                 the record set), at its start, middle and end
+//   entry_pagefill_middle_changed MS  the middle page's fill right after another user changed a
+//                                 key (index blocks and the count read again), median of 5
 //   goal_<step> MS ok|MISSED      the goals: page fill and letter change under 16 ms, start-up
 //                                 under 500 ms
 //   info_* ...                    rows, lines per page, letter counts, prompts answered
@@ -261,6 +263,32 @@ double pageFillAt(LeftPageWidget *page, int first) {
     return median(v);
 }
 
+// The page fill at first right after another user changed a key: nothing of the index is
+// known any more (its blocks and the record count are read again). Median of 5; the change
+// (the name of the first row, back and forth, through a table object of its own) is not timed.
+double pageFillAfterChange(LeftPageWidget *page, int first, const DbfTable &shown) {
+    DbfTable other;
+    other.setFolder(shown.folder());
+    other.setFileName(shown.fileName());
+    other.open();
+    page->page().first = first;
+    page->refresh();
+    std::vector<double> v;
+    for (int i = 0; i < 5; ++i) {
+        other.first();
+        other.edit();
+        other.setString(gb::store::kFirstFieldColumn,
+                        i % 2 ? QStringLiteral("Aardvark") : QStringLiteral("Zebra"));
+        other.post();
+        QElapsedTimer t;
+        t.start();
+        page->refresh();
+        v.push_back(ms(t));
+    }
+    other.close();
+    return median(v);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -362,6 +390,8 @@ int main(int argc, char **argv) {
     printStep("entry_pagefill_middle", entryMiddle);
     const double entryPgdnMiddle = medianPageDown(page);
     printStep("entry_pgdn_middle", entryPgdnMiddle);
+    const double entryChanged = pageFillAfterChange(page, middle, body->database()->data());
+    printStep("entry_pagefill_middle_changed", entryChanged);
     {
         page->firstPage();
         QElapsedTimer t;
@@ -384,6 +414,7 @@ int main(int argc, char **argv) {
     allMet &= printGoal("entry_pgdn", entryPgdn, kFrameGoalMs);
     allMet &= printGoal("entry_pagefill_middle", entryMiddle, kFrameGoalMs);
     allMet &= printGoal("entry_pgdn_middle", entryPgdnMiddle, kFrameGoalMs);
+    allMet &= printGoal("entry_pagefill_middle_changed", entryChanged, kFrameGoalMs);
     allMet &= printGoal("entry_pagefill_last", entryEnd, kFrameGoalMs);
     std::printf("info_prompts_answered %d\n", answers.asked);
     std::printf("goals %s\n", allMet ? "met" : "MISSED");

@@ -43,6 +43,8 @@ public:
     uint32_t currentRecordNumber = 0; // of the record on the right page
 
     bool letterTabsInUse() const;
+    // Rows in the record set. Asking again is cheap: the table keeps what it counted of its index
+    // until the index changes, so a refresh (page fill, buttons, letter count) counts only once.
     int64_t recordCount() const;
 
     // Fills linesPerPage lines from "first"; the line showing the current record is

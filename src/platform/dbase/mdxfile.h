@@ -99,7 +99,9 @@ public:
     // Returns false when the entry was not there.
     bool removeKey(int tag, const QByteArray &key, uint32_t recno);
 
-    // Entries between lo and hi inclusive, in tag order; a null bound is open.
+    // Entries between lo and hi inclusive, in tag order; a null bound is open. The entries under
+    // each block are remembered while the file stays as it is (here and in other processes), so
+    // counting again reads only a few branch blocks.
     int64_t countRange(int tag, const QByteArray *lo, const QByteArray *hi) const;
     // Checks one tag's tree (order, page pointers, counts); returns a problem per line, empty
     // when it is sound.
@@ -118,6 +120,11 @@ public:
         bool seekLast(const QByteArray &key, uint32_t recno);
         bool next();
         bool prev();
+        // Moves over up to count entries, forward (count > 0) or backward (count < 0), as many
+        // next() or prev() calls would, but stops before the first entry outside lo..hi (a null
+        // bound is open). Returns how many entries it moved over; stays where it was when that
+        // is none. Whole subtrees are passed over by their entry counts (see countRange).
+        int64_t skip(int64_t count, const QByteArray *lo, const QByteArray *hi);
         bool isValid() const { return m_valid; }
         const QByteArray &key() const { return m_key; }
         uint32_t recno() const { return m_recno; }
@@ -183,6 +190,13 @@ private:
     bool nextLeaf(const TagInfo &t, Path &path) const;
     bool stepBackward(const TagInfo &t, Path &path) const;
     std::vector<uint32_t> treePages(const TagInfo &t) const;
+    void syncCounts() const;
+    int64_t countUnder(const TagInfo &t, uint32_t page, bool forward, int64_t cap, const QByteArray *bound,
+                       bool &past, bool &complete, int depth, int64_t &budget) const;
+    int64_t runLength(const TagInfo &t, const Path &path, bool forward, int64_t cap,
+                      const QByteArray *bound) const;
+    void advance(const TagInfo &t, Path &path, bool forward, int64_t k) const;
+    void descendToOffset(const TagInfo &t, Path &path, uint32_t page, bool forward, int64_t k) const;
     void checkKey(const TagInfo &t, const QByteArray &key) const;
 
     Node readNode(const TagInfo &t, uint32_t page) const;
@@ -209,6 +223,9 @@ private:
     mutable uint32_t m_generation = 0;                        // header: change counter
     mutable std::unordered_map<uint32_t, QByteArray> m_cache; // blocks by page, valid for m_stamp
     mutable bool m_cacheLeaves = true;
+    // Entries under a block (leaf or branch) by page, as counted while m_stamp was m_countsStamp.
+    mutable std::unordered_map<uint32_t, int64_t> m_entryCounts;
+    mutable uint32_t m_countsStamp = 0;
     int m_sizeDelta = 0; // blocks taken (+) or given back (-) by the running change
 };
 

@@ -819,6 +819,10 @@ int DbfTable::moveBy(int n) {
     } hold{m_heldCount};
     m_heldCount = 0;
     m_heldCount = diskRecordCount(); // 0 (an empty table) holds nothing
+    if (m_cursorTag >= 0) {
+        if (const std::optional<int> skipped = skipInIndex(n))
+            return *skipped;
+    }
     while (n > 0 && !m_eof) {
         const uint32_t before = m_recno;
         next();
@@ -836,6 +840,37 @@ int DbfTable::moveBy(int n) {
         ++n;
     }
     return moved;
+}
+
+// moveBy() in an order, counting the current tag's entries (whole index blocks at a time, see
+// MdxFile::Cursor::skip) instead of reading the rows on the way: the same row, the same count
+// and the same eof() and bof() as next() or prior() called n times, for the tag's entries are
+// the rows. Every change of ours takes a row's keys out of the index as it marks the row deleted
+// and puts a new row's keys in once the row is written, with the header's incomplete flag set
+// while it runs; so while the flag is clear (looked at under the read lock, so no change is half
+// done) every entry stands for a live row. Nothing when the walk must do the move: the flag is
+// set (a change was cut short and entries may lead to deleted or missing rows), or the row
+// reached cannot be read.
+std::optional<int> DbfTable::skipInIndex(int n) {
+    if (n == 0 || m_recno == 0 || !m_cursor.isValid() || (n > 0 ? m_eof : m_bof))
+        return std::nullopt;
+    uchar incomplete = 0;
+    m_dbf.readExact(DbfHeader::kOffsetIncomplete, &incomplete, 1);
+    if (incomplete != 0)
+        return std::nullopt;
+    MdxFile::Cursor c = m_cursor;
+    const int64_t wanted = n > 0 ? int64_t(n) : -int64_t(n);
+    const int64_t moved =
+        c.skip(n, m_rangeApplied ? &m_rangeLo : nullptr, m_rangeApplied ? &m_rangeHi : nullptr);
+    if (moved > 0) {
+        if (!loadRow(c.recno()))
+            return std::nullopt;
+        m_cursor = c;
+        (n > 0 ? m_bof : m_eof) = false;
+    }
+    if (moved < wanted)
+        (n > 0 ? m_eof : m_bof) = true;
+    return int(moved);
 }
 
 void DbfTable::gotoRecno(uint32_t recno) {

@@ -169,6 +169,7 @@ private:
     bool loadRow(uint32_t recno);                           // false when deleted or gone
     void clearRow();
     bool positionFromIndex(bool forward);
+    std::optional<int> skipInIndex(int n);
     bool inRange(const QByteArray &key) const;
     int tagIndex() const;
     void compileTags();

@@ -1,0 +1,87 @@
+#include "editors/ui/currencyedit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QToolButton>
+
+namespace gb::editors {
+
+TCurrencyEdit::TCurrencyEdit(QWidget *parent) : TMyBtnEdit(parent) {
+    setObjectName(QStringLiteral("CurrencyEdit"));
+    setToolTip(kHint);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_background = edit()->palette().color(QPalette::Base);
+    // The calculator is not there yet: the button keeps its place but does nothing.
+    button()->setEnabled(false);
+    button()->setAccessibleName(QStringLiteral("Calculator"));
+    connect(this, &TMyBtnEdit::textChanged, this, [this] { applyColors(); });
+    applyColors();
+}
+
+TCurrencyEdit::~TCurrencyEdit() = default;
+
+std::optional<double> TCurrencyEdit::amount() const {
+    const QString t = text();
+    if (t.trimmed().isEmpty())
+        return std::nullopt;
+    if (const std::optional<double> read = readAmount(t, m_separators))
+        return read;
+    return m_shown;
+}
+
+void TCurrencyEdit::setAmount(std::optional<double> amount) {
+    showAmount(amount);
+}
+
+void TCurrencyEdit::reformat() {
+    const std::optional<double> read = readAmount(text(), m_separators);
+    if (!read)
+        QApplication::beep();
+    showAmount(read ? read : m_shown);
+}
+
+void TCurrencyEdit::showAmount(std::optional<double> amount) {
+    m_shown = amount;
+    setText(amount ? formatAmount(*amount, m_separators) : QString());
+    applyColors();
+}
+
+void TCurrencyEdit::setSeparators(NumberSeparators separators) {
+    m_separators = separators;
+}
+
+void TCurrencyEdit::setColors(const QColor &positive, const QColor &negative, const QColor &background) {
+    m_positive = positive;
+    m_negative = negative;
+    m_background = background;
+    applyColors();
+}
+
+QColor TCurrencyEdit::currentTextColor() const {
+    return edit()->palette().color(QPalette::Active, QPalette::Text);
+}
+
+void TCurrencyEdit::applyColors() {
+    QPalette p = edit()->palette();
+    const QColor text = isNegativeText(this->text()) ? m_negative : m_positive;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Text, text);
+        if (m_background.isValid())
+            p.setColor(g, QPalette::Base, m_background);
+    }
+    if (p != edit()->palette())
+        edit()->setPalette(p);
+}
+
+bool TCurrencyEdit::acceptsCharacter(QChar c) const {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
+           c == m_separators.decimal;
+}
+
+void TCurrencyEdit::leftEditor(Qt::FocusReason) {
+    if (!isReadOnly())
+        reformat();
+}
+
+} // namespace gb::editors

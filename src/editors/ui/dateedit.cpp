@@ -1,0 +1,125 @@
+#include "editors/ui/dateedit.h"
+
+#include "settings/smallfiles.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace gb::editors {
+
+namespace {
+
+// The input mask of a pattern: a required digit for each letter, the separator as a literal.
+QString inputMaskOf(const QString &pattern, QChar separator) {
+    static const QString special = QStringLiteral("AaNnXx90Dd#HhBb><!{}[]\\;");
+    QString sep(separator);
+    if (special.contains(separator))
+        sep.prepend(QLatin1Char('\\'));
+    QString mask;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('m') || c == QLatin1Char('d') || c == QLatin1Char('y'))
+            mask += QLatin1Char('9');
+        else
+            mask += sep;
+    }
+    return mask + QLatin1Char(';') + kMaskBlank;
+}
+
+int normalisedFormat(int format) {
+    return format >= settings::MonthDayYear && format <= settings::YearOnly ? format : settings::MonthDayYear;
+}
+
+} // namespace
+
+TDateEdit::TDateEdit(QWidget *parent) : TMyBtnEdit(parent), m_separator(systemDateSeparator()) {
+    setObjectName(QStringLiteral("DateEdit"));
+    setToolTip(kHint);
+    button()->setToolTip(kButtonHint);
+    button()->setAccessibleName(QStringLiteral("Calendar"));
+    applyMask(QString());
+    connect(this, &TMyBtnEdit::buttonClicked, this, &TDateEdit::showCalendar);
+}
+
+TDateEdit::~TDateEdit() {
+    // An open calendar goes first, without telling an editor that is going away.
+    if (m_popup) {
+        m_popup->disconnect(this);
+        delete m_popup.data();
+    }
+}
+
+void TDateEdit::setDateFormat(int format) {
+    format = normalisedFormat(format);
+    if (format == m_format)
+        return;
+    const QString shown = changePattern(text(), pattern(), datePatternOf(format), m_separator);
+    m_format = format;
+    applyMask(shown);
+}
+
+void TDateEdit::setDateSeparator(QChar separator) {
+    if (separator == m_separator)
+        return;
+    // The places keep their digits; only the separators change.
+    QString shown = text();
+    const QString p = pattern();
+    for (qsizetype i = 0; i < shown.size() && i < p.size(); ++i)
+        if (p.at(i) != QLatin1Char('m') && p.at(i) != QLatin1Char('d') && p.at(i) != QLatin1Char('y'))
+            shown[i] = separator;
+    m_separator = separator;
+    applyMask(shown);
+}
+
+void TDateEdit::applyMask(const QString &text) {
+    QSignalBlocker block(edit());
+    edit()->setInputMask(inputMaskOf(pattern(), m_separator));
+    edit()->setText(text);
+    block.unblock();
+    emitTextChanged();
+}
+
+QDate TDateEdit::date() const {
+    return dateValue(text(), pattern());
+}
+
+void TDateEdit::setDate(const QDate &date) {
+    edit()->setText(formatDate(date, pattern(), m_separator));
+}
+
+DateTextState TDateEdit::textState() const {
+    return readDate(text(), pattern()).state;
+}
+
+QString TDateEdit::text() const {
+    return edit()->displayText();
+}
+
+void TDateEdit::setText(const QString &text) {
+    edit()->setText(text);
+}
+
+void TDateEdit::showCalendar() {
+    if (m_popup)
+        return;
+    auto *popup = new TfrmCalPop(this);
+    m_popup = popup;
+    const DateReading r = readDate(text(), pattern());
+    popup->setDate(r.state == DateTextState::Valid ? r.date : QDate::currentDate());
+    connect(popup, &TfrmCalPop::datePicked, this, [this](const QDate &picked) {
+        if (!isReadOnly() && isEnabled())
+            setDate(picked);
+    });
+    // Once the calendar is gone (not while it still holds the keyboard), the editor takes the
+    // focus back with the caret at the start.
+    connect(
+        popup, &TfrmCalPop::closed, this,
+        [this] {
+            edit()->setFocus(Qt::PopupFocusReason);
+            edit()->deselect();
+            edit()->setCursorPosition(0);
+        },
+        Qt::QueuedConnection);
+    popup->popUp(QRect(mapToGlobal(QPoint(0, 0)), size()));
+}
+
+} // namespace gb::editors

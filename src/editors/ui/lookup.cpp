@@ -1,0 +1,72 @@
+#include "editors/ui/lookup.h"
+
+#include "editors/lookuplist.h"
+#include "platform/dbase/dbfile.h"
+#include "shell/folders.h"
+#include "shell/prompt.h"
+#include "store/tableschema.h"
+
+#include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+namespace gb::editors {
+
+TLookup::TLookup(QWidget *parent) : QComboBox(parent) {
+    setObjectName(QStringLiteral("Lookup"));
+    setEditable(true);
+    setToolTip(kHint);
+    // Items come from the list table only: Enter adds nothing, and no completion of its own
+    // gets in the way of the text typed.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(12);
+}
+
+TLookup::~TLookup() = default;
+
+void TLookup::setListTable(const QString &folder, const QString &fileName) {
+    m_folder = folder;
+    m_fileName = fileName;
+    if (!fileName.isEmpty() && !m_templateFolder.isEmpty() && !dbase::fileExistsNoCase(folder, fileName)) {
+        const QString templatePath = shell::Folders::join(m_templateFolder, store::kListTemplate);
+        if (!createLookupList(templatePath, folder, fileName))
+            prompt().error(
+                cannotCreateListMessage(QDir::toNativeSeparators(shell::Folders::join(folder, fileName))));
+    }
+    reload();
+}
+
+void TLookup::reload() {
+    const QString kept = currentText();
+    const QSignalBlocker block(this);
+    clear();
+    if (!m_fileName.isEmpty())
+        addItems(readLookupList(m_folder, m_fileName).items);
+    setEditText(kept);
+}
+
+QStringList TLookup::items() const {
+    QStringList out;
+    out.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        out << itemText(i);
+    return out;
+}
+
+void TLookup::setText(const QString &text) {
+    setEditText(text);
+}
+
+void TLookup::focusInEvent(QFocusEvent *event) {
+    QComboBox::focusInEvent(event);
+    // Entering by the keyboard puts the caret at the start of the text.
+    const Qt::FocusReason r = event->reason();
+    if (lineEdit() && (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+                       r == Qt::ShortcutFocusReason || r == Qt::OtherFocusReason)) {
+        lineEdit()->deselect();
+        lineEdit()->setCursorPosition(0);
+    }
+}
+
+} // namespace gb::editors

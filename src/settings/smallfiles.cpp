@@ -134,17 +134,21 @@ bool saveDateFormats(const QString &path, const DateFormats &formats) {
 
 bool loadColors(const QString &path, ColorIndexes &colors) {
     QByteArray data;
-    if (!readWholeFile(path, data) || data.size() != kColorCount)
+    if (!readWholeFile(path, data))
         return false;
-    ColorIndexes read{};
-    for (int i = 0; i < kColorCount; ++i) {
+    // Each byte there is replaces its colour; a short file leaves the rest as they were, and
+    // an index outside the palette leaves its own colour alone.
+    bool whole = data.size() >= kColorCount;
+    const int n = std::min(int(data.size()), kColorCount);
+    for (int i = 0; i < n; ++i) {
         const auto index = static_cast<uint8_t>(data[i]);
-        if (index > 15)
-            return false;
-        read[static_cast<size_t>(i)] = index;
+        if (index > 15) {
+            whole = false;
+            continue;
+        }
+        colors[static_cast<size_t>(i)] = index;
     }
-    colors = read;
-    return true;
+    return whole;
 }
 
 bool saveColors(const QString &path, const ColorIndexes &colors) {

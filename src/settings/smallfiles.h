@@ -42,8 +42,10 @@ bool saveDateFormats(const QString &path, const DateFormats &formats);
 // --- color.lst: 27 colour indexes 0..15, one byte each, read and written whole. -------------
 constexpr int kColorCount = 27;
 using ColorIndexes = std::array<uint8_t, kColorCount>;
-// False, colours unchanged, when the file is missing, is not exactly 27 bytes long or holds an
-// index above 15.
+// Takes the first 27 bytes of the file: each byte read replaces its colour, except an index
+// above 15, which leaves that colour as it was; colours past the end of a short file stay as
+// they were, and so do all of them when the file is missing. True when the file gave a whole
+// block (27 bytes or more, each of the first 27 an index 0..15).
 bool loadColors(const QString &path, ColorIndexes &colors);
 // False, writing nothing, when an index is above 15.
 bool saveColors(const QString &path, const ColorIndexes &colors);

@@ -173,22 +173,32 @@ private Q_SLOTS:
         QVERIFY(!saveColors(noFolder("color.lst"), read));
     }
 
-    void colorsRejected_data() {
+    // What a file holds replaces the colours as far as it goes: a short file leaves the rest,
+    // a long one counts for its first 27 bytes, an index outside the palette keeps its colour.
+    void colorsPartlyRead_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("26 bytes") << QByteArray(26, '\x01');
-        QTest::newRow("28 bytes") << QByteArray(28, '\x01');
-        QTest::newRow("index 16") << QByteArray(26, '\x01') + '\x10';
-        QTest::newRow("index 255") << '\xff' + QByteArray(26, '\x01');
+        QTest::addColumn<QByteArray>("expected"); // the 27 colours after loading over sevens
+        QTest::addColumn<bool>("whole");
+        const QByteArray sevens(27, '\x07');
+        QTest::newRow("empty") << QByteArray() << sevens << false;
+        QTest::newRow("3 bytes") << hex("01 02 03") << hex("01 02 03") + QByteArray(24, '\x07') << false;
+        QTest::newRow("26 bytes") << QByteArray(26, '\x01') << QByteArray(26, '\x01') + '\x07' << false;
+        QTest::newRow("27 bytes") << QByteArray(27, '\x0f') << QByteArray(27, '\x0f') << true;
+        QTest::newRow("28 bytes") << QByteArray(27, '\x02') + '\x05' << QByteArray(27, '\x02') << true;
+        QTest::newRow("index 16 last")
+            << QByteArray(26, '\x01') + '\x10' << QByteArray(26, '\x01') + '\x07' << false;
+        QTest::newRow("index 255 first")
+            << '\xff' + QByteArray(26, '\x01') << '\x07' + QByteArray(26, '\x01') << false;
     }
-    void colorsRejected() {
+    void colorsPartlyRead() {
         QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, whole);
         put(path("color.lst"), bytes);
         ColorIndexes read{};
         read.fill(7);
-        QVERIFY(!loadColors(path("color.lst"), read));
-        for (uint8_t c : read)
-            QCOMPARE(c, uint8_t(7));
+        QCOMPARE(loadColors(path("color.lst"), read), whole);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(read.data()), int(read.size())), expected);
     }
 
     void colorsMissing() {

@@ -1,10 +1,10 @@
 #include "shell/ui/bookcommands.h"
 
 #include "shell/ui/widgets/hotbutton.h"
+#include "shell/ui/widgets/speedglyphs.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -12,8 +12,6 @@
 namespace gb::shell {
 
 namespace {
-
-constexpr int kSpeedButtonHeight = 26;
 
 QString plain(QString text) {
     return text.remove(QLatin1Char('&'));
@@ -61,6 +59,14 @@ BookCommands::BookCommands(QWidget *window) : QObject(window), m_window(window),
     make(OnlineFaq, QStringLiteral("&Online FAQ"), QStringLiteral("A_OnlineFaq"));
     make(EmailSupport, QStringLiteral("&Email Support"), QStringLiteral("A_EmailSupport"));
     make(About, QStringLiteral("&About"), QStringLiteral("A_About"));
+    make(SyncRecord, QStringLiteral("S&ynchronize"), QStringLiteral("A_SyncRecord"));
+    make(PrintRecord, QStringLiteral("&Print Record"), QStringLiteral("A_PrintRecord"));
+    make(DeleteRecord, QStringLiteral("&Delete Record"), QStringLiteral("A_DeleteRecord"));
+    make(UndoRecord, QStringLiteral("&Undo Changes"), QStringLiteral("A_UndoRecord"));
+    make(CopyRecord, QStringLiteral("&Copy Record"), QStringLiteral("A_CopyRecord"));
+    make(PasteRecord, QStringLiteral("Pas&te Record"), QStringLiteral("A_PasteRecord"));
+    make(GoToWebPage, QStringLiteral("&Go To Web Page"), QStringLiteral("A_GoToWebPage"));
+    make(CaptureWebPage, QStringLiteral("Capture &Web Page"), QStringLiteral("A_CaptureWebPage"));
 
     m_actions[First]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     m_actions[PageUp]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
@@ -73,13 +79,24 @@ BookCommands::BookCommands(QWidget *window) : QObject(window), m_window(window),
     m_actions[HomePage]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     m_actions[Previous]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageUp));
     m_actions[Next]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageDown));
+    m_actions[SyncRecord]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Y));
+    m_actions[PrintRecord]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+    m_actions[DeleteRecord]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Delete));
+    m_actions[UndoRecord]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_U));
+    m_actions[CopyRecord]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    m_actions[PasteRecord]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_T));
+    m_actions[GoToWebPage]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    m_actions[CaptureWebPage]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
     for (QAction *a : std::as_const(m_actions))
         a->setShortcutContext(Qt::WindowShortcut);
 
-    // What the later parts of the book bring stays disabled until they are there.
-    for (Command c : {NewRecord, LoadDatabase, Print,   TableView,    HtmlReport, Find,      Replace,
-                      Options,   Previous,     Next,    Export,       Import,     Password,  Maintenance,
-                      Filter,    Sort,         Summary, HelpContents, HomePage,   OnlineFaq, EmailSupport})
+    // What the later parts of the book bring stays disabled until they are there; the record
+    // commands wait for the right page.
+    for (Command c :
+         {NewRecord,  LoadDatabase, Print,       TableView,    HtmlReport,    Find,        Replace,
+          Options,    Previous,     Next,        Export,       Import,        Password,    Maintenance,
+          Filter,     Sort,         Summary,     HelpContents, SyncRecord,    PrintRecord, DeleteRecord,
+          UndoRecord, CopyRecord,   PasteRecord, GoToWebPage,  CaptureWebPage})
         m_actions[c]->setEnabled(false);
 }
 
@@ -129,47 +146,54 @@ QTabWidget *BookCommands::createSpeedBar(QWidget *parent) {
     tabs->setObjectName(QStringLiteral("SpeedBar"));
     tabs->setAccessibleName(QStringLiteral("Speed Bar"));
     tabs->setDocumentMode(true);
-    auto addPage = [&](const QString &title, const QString &name,
-                       std::initializer_list<std::pair<Command, const char *>> items) {
+    struct Item {
+        Command command;
+        const char *caption;
+        SpeedGlyph glyph;
+    };
+    auto addPage = [&](int tab, const QString &title, const QString &name,
+                       std::initializer_list<Item> items) {
         auto *page = new QWidget(tabs);
         page->setObjectName(name);
-        auto *row = new QHBoxLayout(page);
-        row->setContentsMargins(4, 2, 4, 2);
-        row->setSpacing(4);
-        for (const auto &[command, caption] : items) {
-            QAction *a = m_actions[command];
-            auto *b = new THotBtn(QString::fromLatin1(caption), page);
-            b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(caption));
-            b->setAccessibleName(QString::fromLatin1(caption));
+        page->setAccessibleName(title);
+        // No layout: the window places the buttons, which never make the bar wider.
+        for (const Item &item : items) {
+            QAction *a = m_actions[item.command];
+            const QString caption = QString::fromLatin1(item.caption);
+            auto *b = new THotBtn(caption, page);
+            b->setObjectName(QStringLiteral("B_") + caption);
+            b->setAccessibleName(caption);
             b->setToolTip(a->toolTip());
-            b->setFixedHeight(kSpeedButtonHeight);
+            b->setIcon(speedGlyph(item.glyph));
+            b->setIconSize(QSize(16, 16));
+            b->resize(b->width(), kSpeedButtonHeight);
             b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoDefault(false);
             b->setEnabled(a->isEnabled());
             connect(b, &QPushButton::clicked, a, &QAction::trigger);
             connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-            row->addWidget(b);
+            m_speedButtons[tab] << b;
         }
-        row->addStretch();
         tabs->addTab(page, title);
     };
-    addPage(QStringLiteral("Standard"), QStringLiteral("T_Standard"),
-            {{Find, "Find"},
-             {Replace, "Replace"},
-             {Options, "Options"},
-             {Print, "Print"},
-             {TableView, "Table"},
-             {HtmlReport, "HTML"},
-             {NewRecord, "New"},
-             {LoadDatabase, "Load"},
-             {Exit, "Exit"}});
-    addPage(QStringLiteral("Advanced"), QStringLiteral("T_Advanced"),
-            {{Export, "Export"},
-             {Import, "Import"},
-             {Password, "Password"},
-             {Maintenance, "Maintenance"},
-             {Filter, "Filter"},
-             {Sort, "Sort"},
-             {Summary, "Summary"}});
+    addPage(0, QStringLiteral("Standard"), QStringLiteral("T_Standard"),
+            {{Find, "Find", SpeedGlyph::Find},
+             {Replace, "Replace", SpeedGlyph::Replace},
+             {Options, "Options", SpeedGlyph::Options},
+             {Print, "Print", SpeedGlyph::Print},
+             {TableView, "Table", SpeedGlyph::Table},
+             {HtmlReport, "HTML", SpeedGlyph::Html},
+             {NewRecord, "New", SpeedGlyph::New},
+             {LoadDatabase, "Load", SpeedGlyph::Load},
+             {Exit, "Exit", SpeedGlyph::Exit}});
+    addPage(1, QStringLiteral("Advanced"), QStringLiteral("T_Advanced"),
+            {{Export, "Export", SpeedGlyph::Export},
+             {Import, "Import", SpeedGlyph::Import},
+             {Password, "Password", SpeedGlyph::Password},
+             {Maintenance, "Maintenance", SpeedGlyph::Maintenance},
+             {Filter, "Filter", SpeedGlyph::Filter},
+             {Sort, "Sort", SpeedGlyph::Sort},
+             {Summary, "Summary", SpeedGlyph::Summary}});
     return tabs;
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/options.h"
 
+#include <QList>
 #include <QObject>
 #include <QVector>
 
@@ -12,6 +13,8 @@ class QTabWidget;
 class QWidget;
 
 namespace gb::shell {
+
+class THotBtn;
 
 // The book's commands: one action each, reached from the main menu, the speed bar and the
 // keyboard alike. A command whose work is not built yet stays disabled.
@@ -48,6 +51,16 @@ public:
         OnlineFaq,
         EmailSupport,
         About,
+        // The record commands of the right page, reached by the keyboard alone; the right page
+        // enables each while its button is enabled.
+        SyncRecord,
+        PrintRecord,
+        DeleteRecord,
+        UndoRecord,
+        CopyRecord,
+        PasteRecord,
+        GoToWebPage,
+        CaptureWebPage,
         CommandCount
     };
 
@@ -55,8 +68,13 @@ public:
 
     QAction *action(Command c) const { return m_actions[c]; }
     void fillMenuBar(QMenuBar *bar);
-    // The speed bar: the tabs "Standard" and "Advanced" of 26-pixel buttons.
+    // The speed bar: the tabs "Standard" and "Advanced" of 26-pixel buttons. The window places
+    // the buttons (see speedButtons).
+    static constexpr int kSpeedButtonHeight = 26;
     QTabWidget *createSpeedBar(QWidget *parent);
+    // The buttons of speed bar tab 0 ("Standard") or 1 ("Advanced"), left to right; each
+    // button's accessible name is its caption.
+    const QList<THotBtn *> &speedButtons(int tab) const { return m_speedButtons[tab == 0 ? 0 : 1]; }
     // The display options menu on the user's options; optionChanged fires after a choice.
     QMenu *createDisplayMenu(settings::UserOptions &options, QWidget *parent);
 
@@ -68,6 +86,7 @@ private:
 
     QWidget *m_window;
     QVector<QAction *> m_actions;
+    QList<THotBtn *> m_speedButtons[2];
 };
 
 } // namespace gb::shell

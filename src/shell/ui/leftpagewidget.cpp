@@ -4,6 +4,7 @@
 #include "shell/folders.h"
 #include "shell/prompt.h"
 #include "shell/recordschema.h"
+#include "shell/ui/fonts.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/widgets/corvoheader.h"
 #include "shell/ui/widgets/formatedbutton.h"
@@ -25,12 +26,6 @@
 namespace gb::shell {
 
 namespace {
-
-// The colours of the record lines until the colour scheme is chosen by the user.
-const QColor kLineText = Qt::black;
-const QColor kLineBgnd = QColor(192, 192, 192);
-const QColor kLineSelText = Qt::black;
-const QColor kLineSelBgnd = QColor(208, 228, 255);
 
 enum class Glyph { First, PageUp, Home, PageDown, Last };
 
@@ -81,26 +76,6 @@ QIcon glyphIcon(Glyph kind) {
     icon.addPixmap(drawGlyph(kind, 1));
     icon.addPixmap(drawGlyph(kind, 2));
     return icon;
-}
-
-QFont fontOf(const settings::FontRecord &r) {
-    QFont f(r.name);
-    f.setPointSize(r.size > 0 ? r.size : 10);
-    f.setBold(r.style & 1);
-    f.setItalic(r.style & 2);
-    f.setUnderline(r.style & 4);
-    f.setStrikeOut(r.style & 8);
-    return f;
-}
-
-void storeFont(const QFont &f, settings::FontRecord &r) {
-    r.name = f.family();
-    if (f.pointSize() > 0)
-        r.size = f.pointSize();
-    else if (f.pixelSize() > 0)
-        r.size = std::max(1, f.pixelSize() * 72 / 96);
-    r.style =
-        (f.bold() ? 1u : 0u) | (f.italic() ? 2u : 0u) | (f.underline() ? 4u : 0u) | (f.strikeOut() ? 8u : 0u);
 }
 
 // A menu item's text shows "&" as it is.
@@ -174,7 +149,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::TIndex &index, 
         auto *b = new THotBtn(d.caption, m_pagingBar);
         b->setObjectName(QLatin1String(d.name));
         b->setAccessibleName(QLatin1String(d.title));
-        b->setToolTip(QLatin1String(d.title));
+        b->setToolTip(i == Home ? kHomeHint : QLatin1String(d.title));
         b->setIcon(glyphIcon(d.glyph));
         b->setIconSize(QSize(16, 16));
         b->setFocusPolicy(Qt::NoFocus); // the keyboard stays with the record lines
@@ -210,6 +185,8 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::TIndex &index, 
         refresh();
     };
 
+    m_client->setAutoFillBackground(true);
+    setColorScheme(m_scheme);
     loadHeader();
     layoutPage();
     if (dataOpen())
@@ -360,10 +337,7 @@ void LeftPageWidget::makeLines(int count) {
         line->setFont(font);
         line->setStayDown(true);
         line->setGap(0);
-        line->setTextColor(kLineText);
-        line->setBgndColor(kLineBgnd);
-        line->setSelTextColor(kLineSelText);
-        line->setSelBgndColor(kLineSelBgnd);
+        colourLine(line);
         line->setContextMenuPolicy(Qt::CustomContextMenu);
         for (const TCorvoHeader::Section &s : m_header->sections())
             line->addColumn(QString(), s.percent, false);
@@ -460,6 +434,25 @@ void LeftPageWidget::showLetterTabs() {
     if (letter >= 'A' && letter <= 'Z')
         m_letterBar->setCount(letter, m_index.letterCounts[size_t(letter - 'A')]);
     m_letterBar->setSelectedLetter(letter);
+}
+
+// --- colours ------------------------------------------------------------------------------------
+
+void LeftPageWidget::setColorScheme(const settings::ColorScheme &scheme) {
+    m_scheme = scheme;
+    QPalette pal = m_client->palette();
+    pal.setColor(QPalette::Window, m_scheme.color(settings::LeftPages));
+    m_client->setPalette(pal);
+    for (TFormatedButton *line : std::as_const(m_lines))
+        colourLine(line);
+    m_letterBar->setColorScheme(m_scheme);
+}
+
+void LeftPageWidget::colourLine(TFormatedButton *line) const {
+    line->setTextColor(m_scheme.color(settings::RecordButtonText));
+    line->setBgndColor(m_scheme.color(settings::RecordButtonBackground));
+    line->setSelTextColor(m_scheme.color(settings::SelectedRecordButtonText));
+    line->setSelBgndColor(m_scheme.color(settings::SelectedRecordButtonBackground));
 }
 
 void LeftPageWidget::setCurrentRecordNumber(uint32_t recordNumber) {
@@ -580,8 +573,7 @@ int LeftPageWidget::focusedLine() const {
     for (int i = 0; i < m_lines.size(); ++i)
         if (m_lines[i]->hasFocus())
             return i;
-    const int selected = m_page.selectedLine;
-    return selected >= 0 && selected < m_lines.size() ? selected : 0;
+    return 0;
 }
 
 void LeftPageWidget::keyPressEvent(QKeyEvent *event) {
@@ -652,6 +644,19 @@ QMenu *LeftPageWidget::buildLineMenu(int line) {
     menu->addSeparator();
     menu->addAction(kHelp)->setEnabled(false); // no help viewer yet
     return menu;
+}
+
+void LeftPageWidget::showHeaderMenu() {
+    showHeaderMenu(m_header->mapToGlobal(QPoint(0, m_header->height())));
+}
+
+void LeftPageWidget::showHeaderMenu(const QPoint &globalPos) {
+    m_header->popupMenu(globalPos);
+}
+
+void LeftPageWidget::showSortMenu(int which, const QPoint &globalPos) {
+    if (which >= 1 && which <= 3)
+        m_sort->popupMenu(which, globalPos);
 }
 
 void LeftPageWidget::showLineMenu(int line) {

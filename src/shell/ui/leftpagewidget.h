@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/colorblock.h"
 #include "settings/options.h"
 #include "settings/smallfiles.h"
 #include "shell/leftpage.h"
@@ -43,6 +44,7 @@ public:
     static inline const QString kPageUp = QStringLiteral("PgUp");
     static inline const QString kPageDown = QStringLiteral("PgDn");
     static inline const QString kLast = QStringLiteral("Last");
+    static inline const QString kHomeHint = QStringLiteral("Click to visit Halvard home page");
     static inline const QString kQuickView = QStringLiteral("&Quick View");
     static inline const QString kViewCopyBuffer = QStringLiteral("&View Copy Buffer");
     static inline const QString kCopyRecord = QStringLiteral("&Copy Record");
@@ -117,8 +119,23 @@ public:
     int linesPerPage() const { return int(m_lines.size()); }
     bool pagingBarCompact() const { return m_compact; }
 
+    // --- colours: the record lines, the page and the letter tabs
+    void setColorScheme(const settings::ColorScheme &scheme);
+    const settings::ColorScheme &colorScheme() const { return m_scheme; }
+
     // --- the line menu, built as it is when it opens (and not shown)
     QMenu *buildLineMenu(int line);
+    // The line that has the keyboard focus; the first line when none has it.
+    int focusedLine() const;
+    // Letter tabs are in use: the list shows one letter at a time.
+    bool letterTabsInUse() const { return m_page.letterTabsInUse(); }
+
+    // --- the menus of the page, opened without waiting
+    // The column header's menu, under the header's left end unless a place is given.
+    void showHeaderMenu();
+    void showHeaderMenu(const QPoint &globalPos);
+    // The sort strip's primary sort (1), secondary sort (2) or filter (3) menu.
+    void showSortMenu(int which, const QPoint &globalPos);
 
 public Q_SLOTS:
     // Fills the lines from the current record set and shows which commands apply.
@@ -163,7 +180,7 @@ private:
     void headerChanged();
     void showShown();
     void showLetterTabs();
-    int focusedLine() const;
+    void colourLine(TFormatedButton *line) const;
     bool dataOpen() const;
 
     store::Database &m_db;
@@ -181,6 +198,7 @@ private:
     QList<TFormatedButton *> m_lines;
     QMenu *m_lineMenu = nullptr;
     QVector<LeftPage::Line> m_shown;
+    settings::ColorScheme m_scheme;
 
     int m_lineHeight = 0;
     bool m_compact = false;

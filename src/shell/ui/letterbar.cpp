@@ -65,6 +65,17 @@ TColorButton *LetterBar::tab(char letter) const {
 
 // --- colours ------------------------------------------------------------------------------------
 
+LetterBar::Colors LetterBar::colorsFrom(const settings::ColorScheme &scheme) {
+    Colors c;
+    c.text = scheme.color(settings::NotEmptyLetterTabText);
+    c.bgnd = scheme.color(settings::NotEmptyLetterTabBackground);
+    c.emptyText = scheme.color(settings::EmptyLetterTabText);
+    c.emptyBgnd = scheme.color(settings::EmptyLetterTabBackground);
+    c.selText = scheme.color(settings::SelectedLetterTabText);
+    c.selBgnd = scheme.color(settings::SelectedLetterTabBackground);
+    return c;
+}
+
 void LetterBar::setColors(const Colors &colors) {
     m_colors = colors;
     for (char l = 'A'; l <= 'Z'; ++l)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/colorblock.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -31,14 +33,17 @@ public:
     static constexpr int kMinTabHeight = 14;
     static constexpr int kLetterCount = 26;
 
+    // The colours of the default colour scheme until one is set.
     struct Colors {
-        QColor text = Qt::black; // letters with records
-        QColor bgnd = QColor(255, 255, 192);
+        QColor text = QColor(0, 0, 255); // letters with records
+        QColor bgnd = QColor(192, 192, 192);
         QColor emptyText = QColor(128, 128, 128); // letters without records
         QColor emptyBgnd = QColor(192, 192, 192);
-        QColor selText = Qt::white; // the current letter
-        QColor selBgnd = QColor(0, 0, 128);
+        QColor selText = QColor(255, 255, 255); // the current letter
+        QColor selBgnd = QColor(128, 128, 128);
     };
+    // The letter tab colours of a colour scheme.
+    static Colors colorsFrom(const settings::ColorScheme &scheme);
 
     explicit LetterBar(QWidget *parent = nullptr);
 
@@ -50,6 +55,7 @@ public:
 
     // --- what the tabs show
     void setColors(const Colors &colors);
+    void setColorScheme(const settings::ColorScheme &scheme) { setColors(colorsFrom(scheme)); }
     const Colors &colors() const { return m_colors; }
     void setCount(char letter, int64_t count);
     void setCounts(const std::array<int64_t, kLetterCount> &counts);

@@ -1,3 +1,4 @@
+#include "settings/colorblock.h"
 #include "settings/smallfiles.h"
 #include "shell/folders.h"
 #include "shell/leftpage.h"
@@ -304,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(tab('D')->bgndColor(), colors.emptyBgnd);
         QCOMPARE(tab('D')->textColor(), colors.emptyText);
         QCOMPARE(tab('A')->currentBgndColor(), colors.selBgnd);
-        QVERIFY(colors.bgnd != colors.emptyBgnd && colors.bgnd != colors.selBgnd);
+        QVERIFY(colors.text != colors.emptyText && colors.bgnd != colors.selBgnd);
 
         QTest::mouseClick(tab('B'), Qt::LeftButton);
         QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Bracket")}));
@@ -539,6 +540,85 @@ private Q_SLOTS:
         QCOMPARE(item(menu, LeftPageWidget::kQuickView)->menu()->actions().first()->text(),
                  QStringLiteral("C05"));
         menu->hide();
+    }
+
+    // Without a colour scheme the page has the default one; a scheme colours the lines by
+    // whether they show the current record, the tabs by what their letters hold, and the page.
+    void colourScheme() {
+        open(QStringList{QStringLiteral("Anvil"), QStringLiteral("Bolt"), QStringLiteral("Bracket")}, true);
+        const auto colour = [](int index) { return settings::paletteColor(index); };
+        QCOMPARE(m_w->lines()[0]->textColor(), colour(6)); // blue on silver
+        QCOMPARE(m_w->lines()[0]->bgndColor(), colour(1));
+        QCOMPARE(m_w->lines()[0]->selBgndColor(), colour(14));
+        QCOMPARE(tab('A')->textColor(), colour(6));
+        QCOMPARE(tab('Q')->textColor(), colour(14));
+
+        settings::ColorScheme scheme;
+        scheme.block[settings::RecordButtonText] = 15;
+        scheme.block[settings::RecordButtonBackground] = 0;
+        scheme.block[settings::SelectedRecordButtonText] = 3;
+        scheme.block[settings::SelectedRecordButtonBackground] = 12;
+        scheme.block[settings::NotEmptyLetterTabText] = 5;
+        scheme.block[settings::NotEmptyLetterTabBackground] = 2;
+        scheme.block[settings::EmptyLetterTabText] = 7;
+        scheme.block[settings::EmptyLetterTabBackground] = 9;
+        scheme.block[settings::SelectedLetterTabText] = 4;
+        scheme.block[settings::SelectedLetterTabBackground] = 8;
+        scheme.block[settings::LeftPages] = 10;
+        m_w->setColorScheme(scheme);
+        QVERIFY(m_w->colorScheme().block == scheme.block);
+
+        QTest::mouseClick(tab('B'), Qt::LeftButton);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Bracket")}));
+        QTest::mouseClick(m_w->lines()[1], Qt::LeftButton);
+        QVERIFY(m_w->lines()[1]->selected());
+        m_w->lines()[0]->setFocus();
+        QCOMPARE(m_w->lines()[1]->currentTextColor(), colour(3));
+        QCOMPARE(m_w->lines()[1]->currentBgndColor(), colour(12));
+        m_w->lines()[2]->setFocus(); // an unselected line without the focus
+        QCOMPARE(m_w->lines()[0]->currentTextColor(), colour(15));
+        QCOMPARE(m_w->lines()[0]->currentBgndColor(), colour(0));
+
+        // A letter with records and an empty one differ; the current letter is drawn selected.
+        QCOMPARE(tab('A')->currentTextColor(), colour(5));
+        QCOMPARE(tab('A')->currentBgndColor(), colour(2));
+        QCOMPARE(tab('C')->currentTextColor(), colour(7));
+        QCOMPARE(tab('C')->currentBgndColor(), colour(9));
+        QVERIFY(tab('B')->selected());
+        QCOMPARE(tab('B')->currentTextColor(), colour(4));
+        QCOMPARE(tab('B')->currentBgndColor(), colour(8));
+        QCOMPARE(m_w->clientArea()->palette().color(QPalette::Window), colour(10));
+        QCOMPARE(m_w->clientArea()->grab().toImage().pixelColor(1, 1), colour(10));
+        // Lines made later take the scheme too.
+        m_w->resize(kWidth, heightFor(12));
+        QCOMPARE(m_w->lines().last()->textColor(), colour(15));
+        shoot(QStringLiteral("leftpage-colours"));
+    }
+
+    // The menus of the page open where they are asked to; F3 without a focused line is the first
+    // line's.
+    void pageMenus() {
+        open(numbered(QStringLiteral("C"), 1, 5), false);
+        m_w->lines()[3]->setFocus();
+        QCOMPARE(m_w->focusedLine(), 3);
+        m_w->sortButton()->setFocus();
+        QCOMPARE(m_w->focusedLine(), 0);
+
+        auto *header = m_w->header()->findChild<QMenu *>(QStringLiteral("HeaderMenu"));
+        m_w->showHeaderMenu();
+        QTRY_VERIFY(header->isVisible());
+        QCOMPARE(header->pos(), m_w->header()->mapToGlobal(QPoint(0, m_w->header()->height())));
+        header->hide();
+        const QPoint at = m_w->mapToGlobal(QPoint(30, 40));
+        for (const char *name : {"SortMenu1", "SortMenu2", "FilterMenu"}) {
+            auto *menu = m_w->sortButton()->findChild<QMenu *>(QLatin1String(name));
+            QVERIFY(menu);
+            const int which = name[0] == 'F' ? 3 : name[8] - '0';
+            m_w->showSortMenu(which, at);
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->pos(), at);
+            menu->hide();
+        }
     }
 
     void linesFollowTheHeight() {

@@ -353,8 +353,12 @@ QMenu *TCorvoHeader::buildMenu() {
     return m_menu;
 }
 
+void TCorvoHeader::popupMenu(const QPoint &globalPos) {
+    buildMenu()->popup(globalPos);
+}
+
 void TCorvoHeader::contextMenuEvent(QContextMenuEvent *event) {
-    buildMenu()->popup(event->globalPos());
+    popupMenu(event->globalPos());
     event->accept();
 }
 

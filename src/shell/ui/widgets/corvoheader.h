@@ -80,6 +80,8 @@ public:
 
     // The pop-up menu, built as it is when it opens (and not shown).
     QMenu *buildMenu();
+    // Builds the pop-up menu and opens it at a global position without waiting.
+    void popupMenu(const QPoint &globalPos);
 
     QSize sizeHint() const override;
 

@@ -1,0 +1,30 @@
+#include "links/browserlink.h"
+
+#include <QDesktopServices>
+
+namespace gb::links {
+
+namespace {
+
+UrlOpener &currentOpener() {
+    static UrlOpener opener;
+    return opener;
+}
+
+} // namespace
+
+bool openUrl(const QUrl &url) {
+    if (!url.isValid())
+        return false;
+    if (const UrlOpener &opener = currentOpener())
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+UrlOpener setUrlOpener(UrlOpener opener) {
+    UrlOpener previous = std::move(currentOpener());
+    currentOpener() = std::move(opener);
+    return previous;
+}
+
+} // namespace gb::links

@@ -1,6 +1,7 @@
 #include "shell/ui/programbody.h"
 
 #include "platform/dbase/dberror.h"
+#include "settings/colorblock.h"
 #include "settings/smallfiles.h"
 #include "shell/product.h"
 #include "shell/prompt.h"
@@ -11,6 +12,7 @@
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/rightpagewidget.h"
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
 #include "store/database.h"
@@ -79,6 +81,11 @@ bool ProgramBody::start() {
     settings::DateFormats formats{};
     settings::loadDateFormats(dataFile(m_folders, "date.dat"), formats);
     m_dateFormats = QList<int>(formats.begin(), formats.end());
+    m_schema.setCaptions(m_captions);
+    QStringList formatLines;
+    for (int f : m_dateFormats)
+        formatLines << QString::number(f);
+    m_schema.setDateFormats(formatLines);
 
     // 11. the root window that ends the program when it closes
     m_trayWindow = new TrayWindow;
@@ -134,6 +141,7 @@ bool ProgramBody::runLoginGate(bool programOptionsRead) {
 
 void ProgramBody::createMainWindow() {
     m_mainWindow = new MainWindow(&m_userOptions);
+    m_mainWindow->setProgramFolder(m_folders.programFolder);
     connect(m_mainWindow, &MainWindow::closeRequested, this, [this] { closeMainWindowRequested(false); });
     connect(m_mainWindow, &MainWindow::displayOptionsChanged, this, &ProgramBody::displayOptionsChanged);
     BookCommands *commands = m_mainWindow->commands();
@@ -204,6 +212,9 @@ void ProgramBody::closeMainWindowRequested(bool exitCommand) {
     if (m_closing || m_shutDown)
         return;
     Q_UNUSED(exitCommand)
+    // The record on the right page is written back first; the user may choose to stay.
+    if (m_rightPage && !m_rightPage->page().isSaved() && !m_rightPage->page().saveOrDiscard())
+        return;
     if (m_mainWindow)
         m_mainWindow->hide();
     if (m_userOptions.showTrayIcon && !exitCommand)
@@ -221,7 +232,12 @@ void ProgramBody::shutDown() {
         delete m_trayWindow;
         return;
     }
-    // The main window's saves, in their order.
+    // The record on the right page, the tab order, then the main window's saves, in their order.
+    if (m_rightPage) {
+        m_rightPage->page().saveOrDiscard();
+        m_rightPage->page().closeEditTable();
+        saveTabOrder();
+    }
     if (m_mainWindow) {
         settings::WindowGeometry g;
         const bool maximised = m_mainWindow->isMaximized();
@@ -272,14 +288,22 @@ void ProgramBody::buildBook() {
     m_leftPage->setDateFormats(formats);
     m_leftPage->setReadOnly(m_session.isReadOnly(m_folders.databaseFolder, m_folders.publicDataFolder()));
     m_leftPage->loadHeader();
-    // The right page, where a record is edited, is an empty page for now.
-    auto *rightPage = new QFrame;
-    rightPage->setObjectName(QStringLiteral("RightPage"));
-    rightPage->setAccessibleName(QStringLiteral("Record"));
-    rightPage->setFrameShape(QFrame::StyledPanel);
-    rightPage->setAutoFillBackground(true);
-    rightPage->setBackgroundRole(QPalette::Base);
-    m_mainWindow->setPages(m_leftPage, m_leftPage->letterBar(), rightPage);
+    m_rightPage =
+        new RightPageWidget(*m_database, *m_index, *m_recordOps, *m_leftPage, m_userOptions, m_schema);
+    m_rightPage->page().readOnly =
+        m_session.isReadOnly(m_folders.databaseFolder, m_folders.publicDataFolder());
+    m_mainWindow->setPages(m_leftPage, m_leftPage->letterBar(), m_rightPage);
+    settings::ColorScheme colours;
+    settings::loadColors(Folders::join(m_folders.databaseFolder, QStringLiteral("color.lst")), colours.block);
+    m_mainWindow->setColorScheme(colours);
+    m_rightPage->setColorScheme(colours);
+    m_rightPage->setTabOrder(settings::loadTabOrder(tabOrderPath()));
+
+    connect(m_leftPage, &LeftPageWidget::recordChosen, m_rightPage,
+            [this](int index) { m_rightPage->page().showRecord(int64_t(index) + 1); });
+    connect(m_rightPage, &RightPageWidget::recordChanged, m_leftPage,
+            [this] { m_leftPage->setCurrentRecordNumber(m_rightPage->page().recordNumber()); });
+    connect(m_rightPage, &RightPageWidget::captionsChanged, this, &ProgramBody::captionsChanged);
 
     BookCommands *commands = m_mainWindow->commands();
     connect(commands->action(BookCommands::First), &QAction::triggered, m_leftPage,
@@ -288,13 +312,79 @@ void ProgramBody::buildBook() {
     connect(commands->action(BookCommands::PageDown), &QAction::triggered, m_leftPage,
             &LeftPageWidget::pageDown);
     connect(commands->action(BookCommands::Last), &QAction::triggered, m_leftPage, &LeftPageWidget::lastPage);
+    connect(commands->action(BookCommands::NewRecord), &QAction::triggered, m_rightPage,
+            &RightPageWidget::newRecord);
+    connect(commands->action(BookCommands::Previous), &QAction::triggered, m_rightPage,
+            &RightPageWidget::previous);
+    connect(commands->action(BookCommands::Next), &QAction::triggered, m_rightPage, &RightPageWidget::next);
+    connect(commands->action(BookCommands::SyncRecord), &QAction::triggered, m_rightPage,
+            &RightPageWidget::synchronise);
+    connect(commands->action(BookCommands::DeleteRecord), &QAction::triggered, m_rightPage,
+            &RightPageWidget::deleteRecord);
+    connect(commands->action(BookCommands::UndoRecord), &QAction::triggered, m_rightPage,
+            &RightPageWidget::undo);
+    connect(commands->action(BookCommands::CopyRecord), &QAction::triggered, m_rightPage,
+            &RightPageWidget::copyRecord);
+    connect(commands->action(BookCommands::PasteRecord), &QAction::triggered, m_rightPage,
+            &RightPageWidget::pasteRecord);
+    connect(m_mainWindow, &MainWindow::tabRequested, m_rightPage, &RightPageWidget::selectTab);
+    connect(m_mainWindow, &MainWindow::rightPageMenuRequested, m_rightPage, &RightPageWidget::showPageMenu);
+    // The keys of the record commands work only while their buttons do.
+    auto followRecordCommands = [this, commands] {
+        const RightPage::Enabled e = m_rightPage->page().enabled();
+        commands->action(BookCommands::NewRecord)->setEnabled(e.newRecord);
+        commands->action(BookCommands::Previous)->setEnabled(e.previous);
+        commands->action(BookCommands::Next)->setEnabled(e.next);
+        commands->action(BookCommands::SyncRecord)->setEnabled(!m_rightPage->page().isNewRecord());
+        commands->action(BookCommands::DeleteRecord)->setEnabled(e.deleteRecord);
+        commands->action(BookCommands::UndoRecord)->setEnabled(e.undo);
+        commands->action(BookCommands::CopyRecord)->setEnabled(e.copy);
+        commands->action(BookCommands::PasteRecord)->setEnabled(e.paste);
+    };
+    connect(m_rightPage, &RightPageWidget::commandsChanged, this, followRecordCommands);
+    openBook();
+}
+
+void ProgramBody::openBook() {
+    if (!m_leftPage || !m_rightPage)
+        return;
     m_leftPage->orderChanged();
+    if (m_rightPage->page().openEditTable())
+        m_rightPage->page().showFirst();
+}
+
+QString ProgramBody::tabOrderPath() const {
+    return Folders::join(
+        m_folders.dataFolder,
+        settings::tabOrderFileName(m_database ? m_database->fileName() : QStringLiteral("data.dbf")));
+}
+
+void ProgramBody::saveTabOrder() {
+    if (m_rightPage)
+        settings::saveTabOrder(tabOrderPath(), m_rightPage->tabOrder());
+}
+
+void ProgramBody::captionsChanged() {
+    m_captions = m_schema.captions;
+    settings::saveLabels(dataFile(m_folders, "labels.dat"), m_captions);
+    if (m_leftPage) {
+        m_leftPage->setFieldCaptions(m_captions);
+        m_leftPage->refresh();
+    }
+}
+
+RightPageWidget *ProgramBody::rightPage() {
+    return m_rightPage;
 }
 
 void ProgramBody::displayOptionsChanged() {
     // Letter tabs switched on or off: the order is applied again and the page starts at "A".
     const bool tabs = m_userOptions.letterTabs == 0;
     if (m_index && tabs != m_index->letterTabsOption) {
+        if (m_rightPage && !m_rightPage->page().saveBeforeCommand()) {
+            m_userOptions.letterTabs = m_index->letterTabsOption ? 0 : 1; // the user stays
+            return;
+        }
         m_index->SaveChoice();
         m_index->letterTabsOption = tabs;
         if (m_leftPage)

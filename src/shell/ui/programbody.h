@@ -2,6 +2,7 @@
 
 #include "settings/options.h"
 #include "shell/folders.h"
+#include "shell/recordschema.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/traywindow.h"
 #include "store/session.h"
@@ -22,6 +23,7 @@ namespace gb::shell {
 // The program from start to end: folders, options, login, windows, and the saves on the way
 // out, in their fixed order.
 class LeftPageWidget;
+class RightPageWidget;
 
 class ProgramBody : public QObject {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     // Shows the tips window modally.
     void showTips();
     LeftPageWidget *leftPage();
+    RightPageWidget *rightPage();
+    RecordSchema &schema() { return m_schema; }
 
 private:
     bool runLoginGate(bool programOptionsRead);
@@ -60,6 +64,11 @@ private:
     void closeMainWindowRequested(bool exitCommand);
     void buildBook();
     void displayOptionsChanged();
+    // The book shows the first record of the current set (after opening or re-opening).
+    void openBook();
+    QString tabOrderPath() const;
+    void saveTabOrder();
+    void captionsChanged();
 
     Folders m_folders;
     settings::ProgramOptions m_programOptions;
@@ -69,6 +78,8 @@ private:
     std::unique_ptr<store::TIndex> m_index;
     std::unique_ptr<store::RecordOps> m_recordOps;
     QPointer<LeftPageWidget> m_leftPage;
+    QPointer<RightPageWidget> m_rightPage;
+    RecordSchema m_schema;
     QStringList m_captions;
     QList<int> m_dateFormats;
     QPointer<MainWindow> m_mainWindow;

@@ -1,7 +1,10 @@
+#include "platform/dbase/dberror.h"
 #include "settings/options.h"
 #include "shell/product.h"
+#include "shell/rightpage.h"
 #include "shell/shutdownmarker.h"
 #include "shell/ui/programbody.h"
+#include "shell/ui/rightpagewidget.h"
 #include "shell/ui/tipsdialog.h"
 #include "store/database.h"
 #include "store/login.h"
@@ -16,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -279,6 +284,114 @@ private Q_SLOTS:
         }
         ProgramBody body(prog());
         QVERIFY(body.start()); // no tips window this time: it would block here
+        body.shutDown();
+    }
+
+    // A database with a few records, made by a first run.
+    void installWithRecords(const QStringList &names) {
+        test::ScriptedPrompt prompt;
+        ProgramBody body(prog());
+        closeTipsWhenShown();
+        QVERIFY(body.start());
+        auto &table = body.database()->data();
+        for (const QString &n : names) {
+            table.append();
+            table.setString(store::kFirstFieldColumn, n);
+            table.post();
+        }
+        body.userOptions().tipsOnStartup = 0;
+        body.shutDown();
+    }
+
+    void theBookOpensOnTheFirstRecordAndSavesItOnTheWayOut() {
+        installWithRecords({QStringLiteral("Beta"), QStringLiteral("Alpha")});
+        test::ScriptedPrompt prompt;
+        {
+            ProgramBody body(prog());
+            QVERIFY(body.start());
+            RightPageWidget *right = body.rightPage();
+            QVERIFY(right);
+            QCOMPARE(right->page().position(), 1);
+            QCOMPARE(right->editors().text(1), QStringLiteral("Beta")); // entry order
+            right->editors().setText(5, QStringLiteral("SN-42"));
+            body.shutDown();
+        }
+        ProgramBody body(prog());
+        QVERIFY(body.start());
+        QCOMPARE(body.rightPage()->editors().text(5), QStringLiteral("SN-42"));
+        body.shutDown();
+    }
+
+    void theTabOrderIsKeptPerDatabase() {
+        installWithRecords({QStringLiteral("Alpha")});
+        test::ScriptedPrompt prompt;
+        {
+            ProgramBody body(prog());
+            QVERIFY(body.start());
+            QCOMPARE(body.rightPage()->tabOrder(), QStringLiteral("1234"));
+            body.rightPage()->tabs()->tabBar()->moveTab(3, 0);
+            QCOMPARE(body.rightPage()->tabOrder(), QStringLiteral("4123"));
+            body.shutDown();
+        }
+        QCOMPARE(test::readAll(data() + QStringLiteral("/data.tab")), QByteArray("4123\r\n"));
+        ProgramBody body(prog());
+        QVERIFY(body.start());
+        QCOMPARE(body.rightPage()->tabOrder(), QStringLiteral("4123"));
+        QCOMPARE(body.rightPage()->tabs()->tabText(0), QStringLiteral("Part 4"));
+        body.shutDown();
+    }
+
+    void closingAsksBeforeDroppingAnUnsavedRecord() {
+        installWithRecords({QStringLiteral("Alpha")});
+        test::ScriptedPrompt prompt;
+        ProgramBody body(prog());
+        QVERIFY(body.start());
+        body.rightPage()->page().recordStore().attempts = 1;
+        body.database()->data().beforePost = [](dbase::DbfTable &) {
+            throw dbase::DbLockError(QStringLiteral("held"));
+        };
+        QVERIFY(body.rightPage()->page().openEditTable());
+        QVERIFY(body.rightPage()->page().showFirst());
+        prompt.answers = {Prompt::No};
+        body.mainWindow()->close(); // the user stays with the record
+        QCOMPARE(prompt.shownTexts().last(), RightPage::kCouldNotUpdate);
+        QVERIFY(body.mainWindow()->isVisible());
+        body.database()->data().beforePost = nullptr;
+        body.rightPage()->page().openEditTable();
+        body.shutDown();
+    }
+
+    // Pictures of the book for people to look at: GB_SCREENSHOT_DIR=folder writes one per tab.
+    void screenshots() {
+        const QString out = qEnvironmentVariable("GB_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("GB_SCREENSHOT_DIR not set");
+        QStringList names;
+        for (const char *n :
+             {"Acme Laser 5000", "Brightline Monitor 27", "Corvid Router AX", "Delta Micro NAS",
+              "Everstone UPS 1500", "Fjord Laptop 14", "Granite Switch 24", "Helix Keyboard",
+              "Ionic Phone Ultra", "Juniper Server R2", "Kestrel Tablet", "Lumen Projector"})
+            names << QString::fromLatin1(n);
+        installWithRecords(names);
+        test::ScriptedPrompt prompt;
+        ProgramBody body(prog());
+        QVERIFY(body.start());
+        body.mainWindow()->resize(760, 560);
+        RightPageWidget *right = body.rightPage();
+        right->editors().setText(5, QStringLiteral("F96770436"));
+        right->editors().setAmount(9, 1382.87);
+        right->editors().setDate(6, QDate(2024, 3, 5));
+        right->editors().setText(11, QStringLiteral("+1 555 337 9069"));
+        right->editors().setText(12, QStringLiteral("support@acme.example"));
+        right->editors().setLines(
+            22, {QStringLiteral("Bought for the front office."), QStringLiteral("Toner: 85A")});
+        QDir().mkpath(out);
+        for (int tab = 1; tab <= 4; ++tab) {
+            right->selectTab(tab);
+            QApplication::processEvents();
+            QVERIFY(body.mainWindow()->grab().save(out + QStringLiteral("/book-part%1.png").arg(tab)));
+        }
+        right->page().undo();
         body.shutDown();
     }
 };

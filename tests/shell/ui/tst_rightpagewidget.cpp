@@ -1,0 +1,451 @@
+#include "editors/ui/currencyedit.h"
+#include "editors/ui/dateedit.h"
+#include "editors/ui/linkedits.h"
+#include "editors/ui/lookup.h"
+#include "editors/ui/memo.h"
+#include "pictures/ui/dbmultiimgcontrol.h"
+#include "settings/options.h"
+#include "shell/fieldlayout.h"
+#include "shell/recordschema.h"
+#include "shell/rightpage.h"
+#include "shell/ui/fieldmenu.h"
+#include "shell/ui/leftpagewidget.h"
+#include "shell/ui/rightpagewidget.h"
+#include "store/database.h"
+#include "store/recordops.h"
+#include "store/sortindex.h"
+#include "store/tableschema.h"
+#include "support/freshinstall.h"
+#include "support/menutest.h"
+#include "support/scriptedprompt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gb;
+using namespace gb::shell;
+using namespace gb::store;
+
+namespace {
+
+constexpr int kName = kFirstFieldColumn; // field 1
+constexpr int kPurchased = 7;            // field 6
+constexpr int kPrice = 10;               // field 9
+
+struct Row {
+    Row(const QString &n, double p = 0, const QDate &d = {}) : name(n), price(p), purchased(d) {}
+    QString name;
+    double price = 0;
+    QDate purchased;
+};
+
+} // namespace
+
+class TestRightPageWidget : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Folders m_folders;
+    settings::UserOptions m_options;
+    RecordSchema m_schema;
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<RecordOps> m_ops;
+    std::unique_ptr<LeftPageWidget> m_left;
+    std::unique_ptr<RightPageWidget> m_w;
+
+    void close() {
+        m_w.reset();
+        m_left.reset();
+        m_ops.reset();
+        m_index.reset();
+        m_db.reset();
+    }
+
+    void open(const QList<Row> &rows) {
+        close();
+        m_folders = test::freshInstall(m_dir.path());
+        m_prompt.reset(); // before the next one installs itself
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+        m_options = settings::UserOptions();
+        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_schema = RecordSchema();
+        m_db = std::make_unique<Database>(m_folders);
+        m_index = std::make_unique<TIndex>(*m_db);
+        QVERIFY(m_db->openDatabase());
+        auto &t = m_db->data();
+        for (const Row &r : rows) {
+            t.append();
+            t.setString(kName, r.name);
+            if (r.price != 0)
+                t.setFloat(kPrice, r.price);
+            if (r.purchased.isValid())
+                t.setDate(kPurchased, r.purchased);
+            t.post();
+        }
+        m_index->letterTabsOption = false;
+        m_index->choice = {kName, 0, 0, 0};
+        QVERIFY(m_index->ApplySortIndex());
+        m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
+        m_left = std::make_unique<LeftPageWidget>(*m_db, *m_index, *m_ops, m_options);
+        m_left->resize(300, 400);
+        m_w = std::make_unique<RightPageWidget>(*m_db, *m_index, *m_ops, *m_left, m_options, m_schema);
+        m_w->resize(RightPageWidget::kInitialWidth, 420);
+        m_w->page().recordStore().pauseMilliseconds = 0;
+        m_w->page().recordStore().attempts = 2;
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        QVERIFY(m_w->page().openEditTable());
+        QVERIFY(m_w->page().showFirst());
+    }
+    QLineEdit *lineOf(int field) {
+        QWidget *e = m_w->editor(field);
+        if (auto *l = qobject_cast<QLineEdit *>(e))
+            return l;
+        if (auto *b = qobject_cast<editors::TMyBtnEdit *>(e))
+            return b->edit();
+        return nullptr;
+    }
+    void typeInto(int field, const QString &text) {
+        QLineEdit *l = lineOf(field);
+        QVERIFY(l);
+        l->setFocus();
+        l->selectAll();
+        QTest::keyClick(l, Qt::Key_Delete);
+        QTest::keyClicks(l, text);
+    }
+    dbase::DbfTable &rowOf(const QString &name) {
+        auto &t = m_db->data();
+        for (t.first(); !t.eof(); t.next())
+            if (t.asString(kName) == name)
+                break;
+        return t;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        Database::setRetryPauseForTesting(0);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void cleanup() { close(); }
+
+    void fourTabsOfEditorsOfTheirKinds() {
+        open({{QStringLiteral("Alpha")}});
+        QTabWidget *tabs = m_w->tabs();
+        QCOMPARE(tabs->count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(tabs->tabText(i), QStringLiteral("Part %1").arg(i + 1));
+            QCOMPARE(tabs->widget(i)->objectName(), QStringLiteral("Part%1").arg(i + 1));
+            QCOMPARE(tabs->tabToolTip(i), RightPageWidget::kTabHint);
+        }
+        QVERIFY(qobject_cast<QLineEdit *>(m_w->editor(1)));
+        QVERIFY(qobject_cast<editors::TLookup *>(m_w->editor(2)));
+        QVERIFY(qobject_cast<editors::TDateEdit *>(m_w->editor(6)));
+        QVERIFY(qobject_cast<editors::TCurrencyEdit *>(m_w->editor(9)));
+        QVERIFY(qobject_cast<pictures::TDbMultiImgControl *>(m_w->editor(10)));
+        QVERIFY(qobject_cast<editors::TPhoneEdit *>(m_w->editor(11)));
+        QVERIFY(qobject_cast<editors::TEMailEdit *>(m_w->editor(12)));
+        QVERIFY(qobject_cast<editors::TWebEdit *>(m_w->editor(13)));
+        QVERIFY(qobject_cast<editors::TMultiMediaEdit *>(m_w->editor(21)));
+        QVERIFY(qobject_cast<editors::TMemo *>(m_w->editor(22)));
+        QVERIFY(qobject_cast<pictures::TDbMultiImgControl *>(m_w->editor(23)));
+        for (const FieldDescriptor &f : recordFields()) {
+            QCOMPARE(m_w->caption(f.number)->text(), f.caption);
+            QCOMPARE(m_w->caption(f.number)->objectName(), QStringLiteral("L%1").arg(f.number));
+            QCOMPARE(m_w->editor(f.number)->accessibleName(), f.caption);
+            QCOMPARE(m_w->editor(f.number)->parentWidget(), tabs->widget(f.tab - 1));
+        }
+    }
+
+    void editorsOfATabNeverOverlap_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("initial") << QSize(RightPageWidget::kInitialWidth, 420);
+        QTest::newRow("wide and tall") << QSize(500, 700);
+        QTest::newRow("narrow") << QSize(230, 300);
+    }
+    void editorsOfATabNeverOverlap() {
+        QFETCH(QSize, size);
+        open({{QStringLiteral("Alpha")}});
+        m_w->resize(size);
+        for (const FieldDescriptor &a : recordFields())
+            for (const FieldDescriptor &b : recordFields())
+                if (a.number < b.number && a.tab == b.tab)
+                    QVERIFY2(!m_w->editor(a.number)->geometry().intersects(m_w->editor(b.number)->geometry()),
+                             qPrintable(QStringLiteral("%1 and %2").arg(a.number).arg(b.number)));
+        // Widening the page widens the name and the notes with it.
+        const int name = m_w->editor(1)->width();
+        const int notes = m_w->editor(22)->width();
+        m_w->resize(size.width() + 40, size.height());
+        QCOMPARE(m_w->editor(1)->width(), name + 40);
+        QCOMPARE(m_w->editor(22)->width(), notes + 40);
+    }
+
+    void aTallerOneLineFontMovesTheRows() {
+        open({{QStringLiteral("Alpha")}});
+        const QRect name = m_w->editor(1)->geometry();
+        const QRect symbol = m_w->editor(4)->geometry();
+        const QRect serial = m_w->editor(5)->geometry();
+        const QRect notes = m_w->editor(22)->geometry();
+        m_options.fontOneLine.size = 20;
+        m_w->applyFonts();
+        const int growth = m_w->oneLineHeight() - kBaseOneLineHeight;
+        QVERIFY(growth > 0);
+        QCOMPARE(m_w->editor(1)->height(), name.height() + growth);
+        // The row of fields 4 and 5 moves down together, below the three rows above it.
+        QCOMPARE(m_w->editor(4)->y(), m_w->editor(5)->y());
+        QCOMPARE(m_w->editor(4)->y() - symbol.y(), 3 * growth);
+        QCOMPARE(m_w->editor(5)->y() - serial.y(), 3 * growth);
+        QCOMPARE(m_w->editor(22)->y(), notes.y()); // the notes tab has no one-line editor
+        QCOMPARE(m_w->editor(1)->font().pointSize(), 20);
+        QCOMPARE(m_w->editor(22)->font().pointSize(), m_options.fontMultiLine.size);
+    }
+
+    void aPriceWithSeparatorsIsStoredAsTheNumber() {
+        open({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
+        typeInto(9, QStringLiteral("1,234.50"));
+        QVERIFY(m_w->page().showRecord(2));
+        QCOMPARE(rowOf(QStringLiteral("Alpha")).asFloat(kPrice), 1234.5);
+        QVERIFY(m_w->page().showRecord(1));
+        QCOMPARE(lineOf(9)->text(), QStringLiteral("1,234.50"));
+    }
+
+    void anEmptyDateClearsTheColumn() {
+        open({{QStringLiteral("Alpha"), 0, QDate(2024, 3, 5)}, {QStringLiteral("Beta")}});
+        QCOMPARE(lineOf(6)->text(), QStringLiteral("03/05/2024"));
+        typeInto(6, QString());
+        QVERIFY(m_w->page().showRecord(2));
+        QVERIFY(rowOf(QStringLiteral("Alpha")).isEmpty(kPurchased));
+    }
+
+    void aDateFollowsItsFieldsFormat() {
+        open({{QStringLiteral("Alpha"), 0, QDate(2024, 3, 5)}});
+        m_schema.setDateFormats({QStringLiteral("1")});
+        m_w->applyDateFormats();
+        m_w->page().loadCurrent();
+        QCOMPARE(lineOf(6)->text(), QStringLiteral("05/03/2024"));
+    }
+
+    void statusAndCounter() {
+        open({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
+        QCOMPARE(m_w->statusLabel()->text(), RightPage::kReadWriteAccess);
+        QCOMPARE(m_w->positionLabel()->text(), QStringLiteral("1"));
+        QCOMPARE(m_w->percentLabel()->text(), QStringLiteral("50%"));
+        QVERIFY(!m_w->speedButton(RightPageWidget::Previous)->isEnabled());
+        QVERIFY(m_w->speedButton(RightPageWidget::Next)->isEnabled());
+        m_w->newRecord();
+        QCOMPARE(m_w->statusLabel()->text(), RightPage::kNewRecord);
+        QCOMPARE(m_w->positionLabel()->text(), QString());
+        QCOMPARE(m_w->percentLabel()->text(), QStringLiteral("100%"));
+        QVERIFY(!m_w->speedButton(RightPageWidget::Next)->isEnabled());
+        QVERIFY(m_w->speedButton(RightPageWidget::Capture)->isHidden());
+        QVERIFY(m_w->speedButton(RightPageWidget::GoTo)->isHidden());
+    }
+
+    void newRecordFocusesTheName() {
+        open({{QStringLiteral("Alpha")}});
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        m_w->selectTab(3);
+        m_w->newRecord();
+        QCOMPARE(m_w->tabs()->currentIndex(), 0);
+        QCOMPARE(m_w->focusedField(), 1);
+    }
+
+    void altFiveWithFourTabsDoesNothing() {
+        open({{QStringLiteral("Alpha")}});
+        m_w->selectTab(2);
+        QCOMPARE(m_w->tabs()->currentIndex(), 1);
+        m_w->selectTab(5);
+        QCOMPARE(m_w->tabs()->currentIndex(), 1);
+        m_w->selectTab(0);
+        QCOMPARE(m_w->tabs()->currentIndex(), 1);
+    }
+
+    void tabOrder_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("reordered") << QStringLiteral("3142") << QStringLiteral("3142");
+        QTest::newRow("repeated") << QStringLiteral("1123") << QStringLiteral("1234");
+        QTest::newRow("short") << QStringLiteral("21") << QStringLiteral("1234");
+        QTest::newRow("empty") << QString() << QStringLiteral("1234");
+    }
+    void tabOrder() {
+        QFETCH(QString, line);
+        QFETCH(QString, order);
+        open({{QStringLiteral("Alpha")}});
+        m_w->setTabOrder(line);
+        QCOMPARE(m_w->tabOrder(), order);
+        QCOMPARE(m_w->tabs()->tabText(0), QStringLiteral("Part ") + order.at(0));
+        // Alt+1 selects the first tab as shown.
+        m_w->selectTab(1);
+        QCOMPARE(m_w->tabs()->currentWidget()->objectName(), QStringLiteral("Part") + order.at(0));
+    }
+
+    void tabKeyWalksTheFieldsAcrossTabs() {
+        open({{QStringLiteral("Alpha")}});
+        m_w->setTabOrder(QStringLiteral("1324"));
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        lineOf(9)->setFocus();
+        QCOMPARE(m_w->focusedField(), 9);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // The small picture is passed over; the next tab shown is "Part 3" with the notes.
+        QCOMPARE(m_w->focusedField(), 22);
+        QCOMPARE(m_w->tabs()->currentWidget()->objectName(), QStringLiteral("Part3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(m_w->focusedField(), 11);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(m_w->focusedField(), 22);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(m_w->focusedField(), 9);
+    }
+
+    void renamingACaption_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new") << QStringLiteral("Title:") << QString();
+        QTest::newRow("its own") << QStringLiteral("Name:") << RightPage::kDuplicateLabel;
+        QTest::newRow("another, other case") << QStringLiteral("PRICE:") << RightPage::kDuplicateLabel;
+        QTest::newRow("blank") << QStringLiteral("  ") << RightPage::kEmptyLabel;
+    }
+    void renamingACaption() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        open({{QStringLiteral("Alpha")}});
+        QSignalSpy changed(m_w.get(), &RightPageWidget::captionsChanged);
+        std::unique_ptr<QMenu> menu(m_w->buildCaptionMenu(1));
+        QCOMPARE(test::describe(menu.get()),
+                 (QStringList{QStringLiteral("&Text..."), QStringLiteral("&Color...-"),
+                              QStringLiteral("&Load From Template...-"),
+                              QStringLiteral("&Save As Template...-")}));
+        m_prompt->texts = {text};
+        test::item(menu.get(), RightPageWidget::kCaptionText)->trigger();
+        if (message.isEmpty()) {
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(m_w->caption(1)->text(), text);
+            QCOMPARE(m_schema.captions.first(), text);
+            QCOMPARE(m_w->editor(1)->accessibleName(), text);
+        } else {
+            QCOMPARE(changed.size(), 0);
+            QCOMPARE(m_prompt->shownTexts().last(), message);
+            QCOMPARE(m_w->caption(1)->text(), QStringLiteral("Name:"));
+        }
+    }
+
+    void aRecordInUseIsShownReadOnly() {
+        open({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
+        dbase::DbfTable other;
+        other.setFolder(m_db->data().folder());
+        other.setFileName(m_db->data().fileName());
+        other.open();
+        other.last();
+        other.edit();
+        QVERIFY(m_w->page().showRecord(2));
+        QCOMPARE(m_w->statusLabel()->text(), RightPage::kRecordInUse);
+        QVERIFY(!m_w->editor(1)->isEnabled());
+        QVERIFY(!m_w->speedButton(RightPageWidget::Delete)->isEnabled());
+        QVERIFY(!m_w->speedButton(RightPageWidget::Undo)->isEnabled());
+        std::unique_ptr<QMenu> menu(m_w->buildPageMenu());
+        QVERIFY(!test::item(menu.get(), RightPageWidget::kDeleteRecord)->isEnabled());
+        other.cancel();
+        QVERIFY(m_w->page().showRecord(1));
+        QVERIFY(m_w->editor(1)->isEnabled());
+    }
+
+    void thePageMenu() {
+        open({{QStringLiteral("Alpha")}});
+        std::unique_ptr<QMenu> menu(m_w->buildPageMenu());
+        QCOMPARE(test::describe(menu.get()),
+                 (QStringList{QStringLiteral("R&eplace Record With Template>"),
+                              QStringLiteral("&Save Record To Template-"), QStringLiteral("|"),
+                              QStringLiteral("&View Copy Buffer>-"), QStringLiteral("|"),
+                              QStringLiteral("&Paste Record-"), QStringLiteral("&Copy Record"),
+                              QStringLiteral("&Undo Changes"), QStringLiteral("&Delete Record"),
+                              QStringLiteral("P&rint Record-"), QStringLiteral("S&ynchronize"),
+                              QStringLiteral("|"), QStringLiteral("&Help-")}));
+        // After a copy, paste and the buffer's values are offered.
+        test::item(menu.get(), RightPageWidget::kCopyRecord)->trigger();
+        menu.reset(m_w->buildPageMenu());
+        QVERIFY(test::item(menu.get(), RightPageWidget::kPasteRecord)->isEnabled());
+        QMenu *buffer = test::item(menu.get(), RightPageWidget::kViewCopyBuffer)->menu();
+        QVERIFY(buffer->isEnabled());
+        QCOMPARE(buffer->actions().first()->text(), QStringLiteral("Alpha"));
+    }
+
+    void theFindHighlight() {
+        open({{QStringLiteral("Alpha")}});
+        m_w->page().editTable(); // shown
+        auto *memo = qobject_cast<editors::TMemo *>(m_w->editor(22));
+        memo->setPlainText(QStringLiteral("a long note about a printer"));
+        m_w->showFindMatch(22, 20, 7);
+        QCOMPARE(m_w->tabs()->currentWidget()->objectName(), QStringLiteral("Part3"));
+        QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("printer"));
+        QCOMPARE(memo->palette().color(QPalette::Base), QColor(Qt::red));
+        m_w->showFindMatch(1, 0, 1);
+        QCOMPARE(m_w->highlightedField(), 1);
+        QCOMPARE(memo->palette().color(QPalette::Base),
+                 m_w->colorScheme().color(settings::MultiLineFieldsBackground));
+        m_w->showFindMatch(99, 0, 1); // no such field: nothing
+        QCOMPARE(m_w->highlightedField(), 1);
+    }
+
+    void theFieldMenus() {
+        open({{QStringLiteral("Alpha")}});
+        QLineEdit *name = lineOf(1);
+        name->setSelection(0, 2);
+        std::unique_ptr<QMenu> menu(m_w->fieldMenu()->build(m_w->editor(1)));
+        QCOMPARE(test::describe(menu.get()),
+                 (QStringList{QStringLiteral("&Undo-"), QStringLiteral("|"), QStringLiteral("Cu&t"),
+                              QStringLiteral("&Copy"), QStringLiteral("&Paste"), QStringLiteral("&Delete"),
+                              QStringLiteral("|"), QStringLiteral("Select &All-"), QStringLiteral("|"),
+                              QStringLiteral("&Font..."), QStringLiteral("C&olor...-"), QStringLiteral("|"),
+                              QStringLiteral("&Help-")}));
+        test::item(menu.get(), FieldMenu::kDelete)->trigger();
+        QCOMPARE(name->text(), QStringLiteral("pha"));
+
+        // The notes load and save text files; nothing selected offers Select All.
+        auto *memo = qobject_cast<editors::TMemo *>(m_w->editor(22));
+        memo->setPlainText(QStringLiteral("one\ntwo"));
+        menu.reset(m_w->fieldMenu()->build(memo));
+        QCOMPARE(test::describe(menu.get()).mid(2, 11),
+                 (QStringList{QStringLiteral("Cu&t-"), QStringLiteral("&Copy-"), QStringLiteral("&Paste"),
+                              QStringLiteral("&Delete-"), QStringLiteral("|"), QStringLiteral("Select &All"),
+                              QStringLiteral("|"), QStringLiteral("&Load"), QStringLiteral("&Save"),
+                              QStringLiteral("|"), QStringLiteral("&Font...")}));
+        const QString file = m_dir.path() + QStringLiteral("/note.txt");
+        m_w->fieldMenu()->chooseFile = [file](QWidget *, bool) { return file; };
+        test::item(menu.get(), FieldMenu::kSave)->trigger();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("one\r\ntwo"));
+        memo->clear();
+        test::item(menu.get(), FieldMenu::kLoad)->trigger();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo"));
+
+        // The lookup variant: no undo, its list and the auto-fill switch.
+        menu.reset(m_w->fieldMenu()->build(m_w->editor(2)));
+        const QStringList lookup = test::describe(menu.get());
+        QCOMPARE(lookup.first(), QStringLiteral("Cu&t-"));
+        QVERIFY(lookup.contains(QStringLiteral("&Edit List...-")));
+        QVERIFY(lookup.contains(QStringLiteral("Auto-F&ill*")));
+        test::item(menu.get(), FieldMenu::kAutoFill)->trigger();
+        QCOMPARE(m_options.autoFill, uint8_t(0));
+        // Kinds with menus of their own get none of this one.
+        QVERIFY(!FieldMenu::hasFieldMenu(FieldKind::Date));
+        QVERIFY(!FieldMenu::hasFieldMenu(FieldKind::Picture));
+    }
+};
+
+QTEST_MAIN(TestRightPageWidget)
+#include "tst_rightpagewidget.moc"

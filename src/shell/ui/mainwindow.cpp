@@ -4,6 +4,7 @@
 #include "shell/product.h"
 #include "shell/prompt.h"
 #include "shell/ui/bookcommands.h"
+#include "shell/ui/hintfilter.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/widgets/hotbutton.h"
@@ -188,6 +189,7 @@ int MainWindow::speedBarHeight() const {
 }
 
 void MainWindow::applyDisplayOptions() {
+    HintFilter::instance().setHintsShown(m_options->hintMessages == 0);
     const int mode = m_options->menusAndSpeedBars;
     const bool showBar = mode != 1;
     const bool showMenu = mode != 2;

@@ -3,6 +3,7 @@
 #include "shell/folders.h"
 #include "shell/product.h"
 #include "shell/ui/bookcommands.h"
+#include "shell/ui/hintfilter.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/mainwindow.h"
@@ -192,6 +193,23 @@ private Q_SLOTS:
         QCOMPARE(o.recordDeleteMode, int16_t(1));
         displayItem(w, "D_DisplayOnRightSide")->trigger();
         QCOMPARE(o.letterTabsLocation, int16_t(1));
+    }
+
+    // "Hide" keeps every hint of the program from showing; "Show" lets them through again.
+    void hintMessages() {
+        gb::settings::UserOptions o;
+        MainWindow w(&o);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget *target = w.speedBar();
+        QHelpEvent hint(QEvent::ToolTip, QPoint(1, 1), target->mapToGlobal(QPoint(1, 1)));
+        auto blocked = [&] { return gb::shell::HintFilter::instance().eventFilter(target, &hint); };
+        QVERIFY(!blocked());
+        displayItem(w, "D_Hide")->trigger();
+        QCOMPARE(o.hintMessages, int16_t(1));
+        QVERIFY(blocked());
+        displayItem(w, "D_Show")->trigger();
+        QVERIFY(!blocked());
     }
 
     // The left page never gets narrower than 180 pixels: the right page gives up width first.

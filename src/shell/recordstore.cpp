@@ -68,14 +68,14 @@ bool RecordStore::load(const DbfTable &table, RecordEditors &editors, bool fromT
         case FieldKind::Notes: try { editors.setLines(n, table.memoLines(column));
             } catch (const EngineError &) {
                 reportCorruptMemo(table);
-                editors.setLines(n, {});
+                clearFrom(editors, n);
                 return false;
             }
             break;
         case FieldKind::Picture: try { editors.setPicture(n, table.asBytes(column));
             } catch (const EngineError &) {
                 reportCorruptMemo(table);
-                editors.setPicture(n, {});
+                clearFrom(editors, n);
                 return false;
             }
             break;
@@ -205,7 +205,13 @@ bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const s
 // ---------------------------------------------------------------- checks
 
 void RecordStore::clear(RecordEditors &editors) {
+    clearFrom(editors, 1);
+}
+
+void RecordStore::clearFrom(RecordEditors &editors, int firstField) {
     for (const FieldDescriptor &f : recordFields()) {
+        if (f.number < firstField)
+            continue;
         switch (f.kind) {
         case FieldKind::Picture: editors.setPicture(f.number, {}); break;
         case FieldKind::Notes: editors.setLines(f.number, {}); break;

@@ -44,8 +44,9 @@ public:
 
     // Shows the table's current row in the editors. Past the end of the table every editor but
     // the pictures is emptied. With fromTemplate set, a date column holding kTodayMarker shows
-    // today. When a memo or picture cannot be read, the message is shown, that editor emptied
-    // and the fields after it left as they were; returns false then.
+    // today. When a memo or picture cannot be read, the message is shown and that editor and
+    // every one after it emptied (so that nothing of the record shown before is stored into
+    // this one); returns false then.
     bool load(const dbase::DbfTable &table, RecordEditors &editors, bool fromTemplate = false) const;
 
     // Writes the editors into the table's current row (edit mode is entered unless the table is
@@ -62,6 +63,8 @@ public:
 
     // Every editor emptied, pictures included.
     static void clear(RecordEditors &editors);
+    // The editors of firstField and every field after it emptied.
+    static void clearFrom(RecordEditors &editors, int firstField);
     // True when no field holds anything: no text, no lines, no date, no picture, and every
     // amount 0 (an amount showing 0.00 counts as empty).
     static bool isEmpty(const RecordEditors &editors);

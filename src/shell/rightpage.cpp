@@ -45,7 +45,11 @@ bool RightPage::openEditTable() {
     m_edit.setExclusive(false);
     m_edit.setCurrentTag(QString());
     m_edit.afterInsert = [this](DbfTable &t) { m_db.assignRecordNumber(t); };
-    m_edit.beforePost = data.beforePost;
+    // The data table's own handler (the filter mark), as it is when a row is posted.
+    m_edit.beforePost = [this](DbfTable &t) {
+        if (m_db.data().beforePost)
+            m_db.data().beforePost(t);
+    };
     try {
         m_edit.open();
     } catch (const DbError &) {
@@ -96,7 +100,7 @@ QString RightPage::statusText() const {
 
 RightPage::Enabled RightPage::enabled() const {
     Enabled e;
-    e.editors = !readOnly && !m_inUse;
+    e.editors = !readOnly && !m_inUse && m_edit.isOpen();
     e.undo = e.deleteRecord = e.replaceWithTemplate = e.editors;
     e.paste = e.editors && m_ops.bufferFilled();
     e.copy = e.newRecord = e.import = e.exportRecords = e.replace = !readOnly;
@@ -141,16 +145,21 @@ bool RightPage::showRecord(int64_t position) {
         uint32_t target = 0;
         if (position >= 1 && position <= before && moveDataTo(position))
             target = data.recno();
-        if (!saveOrDiscard())
+        if (!saveOrDiscard()) {
+            notify(); // the left page shows the record that stays
             return false;
+        }
         const int64_t after = recordCount();
-        if (after != before) {
-            if (target == 0) {
-                position += after - before; // the new record again, say
-            } else if (!(moveDataTo(position) && data.recno() == target)) {
-                if (moveDataTo(position + 1) && data.recno() == target)
-                    ++position;
-            }
+        if (target == 0) {
+            position += after - before; // the new record again, say
+        } else if (!(moveDataTo(position) && data.recno() == target)) {
+            // The record saved moved by one place at most (filed elsewhere, added or gone),
+            // so the one asked for is a neighbour now.
+            for (const int64_t p : {position - 1, position + 1})
+                if (moveDataTo(p) && data.recno() == target) {
+                    position = p;
+                    break;
+                }
         }
     }
     releaseEdit();
@@ -244,6 +253,14 @@ bool RightPage::saveOrDiscard() {
              Prompt::Yes;
         if (ok)
             releaseEdit();
+    } else if (!empty) {
+        // Stored: from now on it is the row it was written to, under the letter it has now.
+        try {
+            m_new = false;
+            m_recordNumber = uint32_t(m_edit.asInteger(store::kRecordNumberColumn));
+            m_letter = m_index.FirstLetter(m_edit);
+        } catch (const DbError &) {
+        }
     }
     m_saved = ok;
     return ok;
@@ -296,7 +313,9 @@ void RightPage::undo() {
     if (m_new) {
         RecordStore::clear(m_editors);
     } else if (m_edit.isOpen() && m_edit.hasRow()) {
-        m_store.load(m_edit, m_editors, false);
+        // Read afresh, also after a failed save left the row in edit mode with the edits.
+        releaseEdit();
+        loadCurrent();
     }
     notify();
 }
@@ -315,6 +334,12 @@ bool RightPage::copyRecord() {
         ok = m_store.store(buffer, m_editors);
     } catch (const DbError &) {
         ok = false;
+    }
+    if (!ok) {
+        try {
+            buffer.cancel(); // a row appended for the copy is not left pending
+        } catch (const DbError &) {
+        }
     }
     if (ok)
         m_ops.markBufferFilled();
@@ -362,13 +387,14 @@ bool RightPage::deleteRecord() {
         if (m_edit.state() != DbfTable::State::Edit)
             m_edit.edit();
         m_edit.deleteRecord();
-        m_edit.saveChanges();
-    } catch (const dbase::DbLockError &) {
+    } catch (const DbError &) {
         prompt().error(store::RecordOps::kInUseNotDeleted);
         return false;
-    } catch (const DbError &e) {
-        prompt().error(e.message());
-        return false;
+    }
+    try {
+        m_edit.saveChanges();
+    } catch (const DbError &) {
+        // The row is deleted; only the flush to disk failed.
     }
     if (letter != 0)
         m_index.AdjustLetterCounts(letter, 0);
@@ -407,7 +433,10 @@ bool RightPage::canGoNext() const {
 void RightPage::switchLetter(char letter) {
     m_left.currentLetter = letter;
     m_left.first = 0;
-    m_index.ApplyLetterRange(letter);
+    try {
+        m_index.ApplyLetterRange(letter);
+    } catch (const DbError &) {
+    }
 }
 
 bool RightPage::previous() {
@@ -456,6 +485,15 @@ bool RightPage::next() {
     if (target != m_left.currentLetter)
         switchLetter(char(target));
     return showRecord(1);
+}
+
+void RightPage::recordSetChanged() {
+    if (m_new) {
+        m_position = recordCount() + 1;
+    } else if (m_recordNumber != 0) {
+        m_position = positionOf(m_recordNumber);
+    }
+    notify();
 }
 
 int64_t RightPage::positionOf(uint32_t recordNumber) {

@@ -133,6 +133,9 @@ public:
     bool canGoNext() const;
     // Shows the page of the left side that holds the record, on its letter.
     bool synchronise();
+    // The current record set changed under the record (another letter, order or filter): its
+    // position is found again, 0 when it is not in the set.
+    void recordSetChanged();
 
     // The editors as loaded from a record template: a date of kTodayMarker becomes today.
     void loadTemplate(const dbase::DbfTable &templateTable);

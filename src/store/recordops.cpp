@@ -107,6 +107,8 @@ RecordOps::Outcome RecordOps::copyToBuffer(int index) {
         return Outcome::Failed;
     }
     m_bufferFilled = true;
+    if (bufferChanged)
+        bufferChanged();
     return Outcome::Done;
 }
 

@@ -77,6 +77,8 @@ public:
     RightPage rightPage;
     // Called after a delete so that the left page shows the records as they are now.
     std::function<void()> refreshLeftPage;
+    // Called after a record was copied into the copy buffer (paste becomes possible).
+    std::function<void()> bufferChanged;
 
     // Set by every successful copy, off until the first one. Paste and "View Copy Buffer" are
     // offered only while it is set.

@@ -346,8 +346,8 @@ private Q_SLOTS:
         QCOMPARE(e.text(1), full.text(1)); // before: loaded
         QCOMPARE(e.text(21), full.text(21));
         QCOMPARE(e.picture(10), full.picture(10));
-        QVERIFY(e.lines(22).isEmpty());                    // the broken one: emptied
-        QCOMPARE(e.picture(23), QByteArrayLiteral("old")); // after: untouched
+        QVERIFY(e.lines(22).isEmpty());   // the broken one: emptied
+        QVERIFY(e.picture(23).isEmpty()); // after it: emptied, nothing of the last record stays
     }
 
     void corruptPictureStopsLoading() {
@@ -363,8 +363,8 @@ private Q_SLOTS:
         QCOMPARE(m_prompt->shown.first().helpTopic, 62);
         QCOMPARE(e.amount(9), std::optional<double>(1234.5));
         QVERIFY(e.picture(10).isEmpty());
-        QCOMPARE(e.text(11), QStringLiteral("old"));
-        QCOMPARE(e.lines(22), QStringList{QStringLiteral("old")});
+        QVERIFY(e.text(11).isEmpty());
+        QVERIFY(e.lines(22).isEmpty());
     }
 
     void aRecordHeldByAnotherUserIsNotWritten() {

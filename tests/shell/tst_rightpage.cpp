@@ -225,6 +225,82 @@ private Q_SLOTS:
         QCOMPARE(shownName(), QStringLiteral("Apricot"));
     }
 
+    void aNewRecordIsStoredOnceWhenTheProgramCloses() {
+        open({QStringLiteral("Alpha")}, false);
+        QVERIFY(m_page->newRecord());
+        m_editors.setText(kNameField, QStringLiteral("Zeta"));
+        // Closing the window saves and holds the record; the end of the program saves it again.
+        QVERIFY(m_page->saveBeforeCommand());
+        QVERIFY(!m_page->isNewRecord());
+        if (!m_page->isSaved())
+            QVERIFY(m_page->saveOrDiscard());
+        QCOMPARE(allNames(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
+    }
+
+    void theClickedRecordIsShownWhenTheSavedOneMoves_data() {
+        QTest::addColumn<bool>("letterTabs");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("renamedTo");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same count, filed after")
+            << false
+            << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}
+            << QStringLiteral("Z") << 3 << QStringLiteral("C");
+        QTest::newRow("out of the letter") << true
+                                           << QStringList{QStringLiteral("B1"), QStringLiteral("B2"),
+                                                          QStringLiteral("B3"), QStringLiteral("A")}
+                                           << QStringLiteral("Xylo") << 2 << QStringLiteral("B2");
+    }
+    void theClickedRecordIsShownWhenTheSavedOneMoves() {
+        QFETCH(bool, letterTabs);
+        QFETCH(QStringList, names);
+        QFETCH(QString, renamedTo);
+        QFETCH(int, clicked);
+        QFETCH(QString, expected);
+        open(names, letterTabs);
+        if (letterTabs) {
+            m_left->selectLetter('B');
+            m_page->recordSetChanged();
+            QVERIFY(m_page->showRecord(1));
+        }
+        m_editors.setText(kNameField, renamedTo);
+        QVERIFY(m_page->showRecord(clicked));
+        QCOMPARE(shownName(), expected);
+    }
+
+    void synchroniseAfterTheRecordChangedLetter() {
+        open({QStringLiteral("Apple"), QStringLiteral("Avocado"), QStringLiteral("Mango")}, true);
+        m_editors.setText(kNameField, QStringLiteral("Melon"));
+        QVERIFY(m_page->synchronise());
+        QCOMPARE(m_left->currentLetter, 'M');
+        QCOMPARE(shownName(), QStringLiteral("Melon"));
+    }
+
+    void anotherLetterLeavesTheRecordOutsideTheSet() {
+        open({QStringLiteral("Apple"), QStringLiteral("Cherry")}, true);
+        m_left->selectLetter('C');
+        m_page->recordSetChanged();
+        QCOMPARE(m_page->position(), 0);
+        QCOMPARE(shownName(), QStringLiteral("Apple")); // still shown
+        QVERIFY(m_page->next());
+        QCOMPARE(shownName(), QStringLiteral("Cherry"));
+        QCOMPARE(m_page->position(), 1);
+    }
+
+    void undoAfterAFailedSaveReadsTheRecordAgain() {
+        open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
+        m_db->data().beforePost = [](dbase::DbfTable &) { throw dbase::DbLockError(QStringLiteral("held")); };
+        m_editors.setText(kNameField, QStringLiteral("Changed"));
+        m_prompt->answers = {Prompt::No};
+        QVERIFY(!m_page->showRecord(2));
+        m_page->undo();
+        QCOMPARE(shownName(), QStringLiteral("Alpha"));
+        m_db->data().beforePost = nullptr;
+        QVERIFY(m_page->showRecord(2));
+        QCOMPARE(allNames(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    }
+
     void deletingTheLastRecordLeavesANewRecord() {
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
         QVERIFY(m_page->showRecord(2));

@@ -506,6 +506,7 @@ void LeftPageWidget::selectLetter(char letter) {
         prompt().error(e.message());
     }
     refresh();
+    Q_EMIT recordSetChanged();
 }
 
 void LeftPageWidget::orderChanged() {

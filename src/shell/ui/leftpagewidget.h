@@ -164,6 +164,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void recordChosen(int position);
+    // Another letter, order or filter: the records listed are another set.
+    void recordSetChanged();
     void homePageRequested();
 
 protected:

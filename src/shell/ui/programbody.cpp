@@ -213,7 +213,8 @@ void ProgramBody::closeMainWindowRequested(bool exitCommand) {
         return;
     Q_UNUSED(exitCommand)
     // The record on the right page is written back first; the user may choose to stay.
-    if (m_rightPage && !m_rightPage->page().isSaved() && !m_rightPage->page().saveOrDiscard())
+    // (It stays held for editing: with the tray icon the window may come back to it.)
+    if (m_rightPage && !m_rightPage->page().saveBeforeCommand())
         return;
     if (m_mainWindow)
         m_mainWindow->hide();
@@ -234,7 +235,8 @@ void ProgramBody::shutDown() {
     }
     // The record on the right page, the tab order, then the main window's saves, in their order.
     if (m_rightPage) {
-        m_rightPage->page().saveOrDiscard();
+        if (!m_rightPage->page().isSaved())
+            m_rightPage->page().saveOrDiscard();
         m_rightPage->page().closeEditTable();
         saveTabOrder();
     }
@@ -304,6 +306,8 @@ void ProgramBody::buildBook() {
     connect(m_rightPage, &RightPageWidget::recordChanged, m_leftPage,
             [this] { m_leftPage->setCurrentRecordNumber(m_rightPage->page().recordNumber()); });
     connect(m_rightPage, &RightPageWidget::captionsChanged, this, &ProgramBody::captionsChanged);
+    connect(m_leftPage, &LeftPageWidget::recordSetChanged, m_rightPage,
+            [this] { m_rightPage->page().recordSetChanged(); });
 
     BookCommands *commands = m_mainWindow->commands();
     connect(commands->action(BookCommands::First), &QAction::triggered, m_leftPage,

@@ -78,6 +78,7 @@ RightPageWidget::RightPageWidget(store::Database &database, store::TIndex &index
     m_ops.rightPage.shownRecordNumber = [this] { return int64_t(m_page->recordNumber()); };
     m_ops.rightPage.paste = [this] { pasteRecord(); };
     m_ops.rightPage.deleteRecord = [this] { deleteRecord(); };
+    m_ops.bufferChanged = [this] { updateState(); };
 
     applyCaptions();
     applyDateFormats();
@@ -88,6 +89,7 @@ RightPageWidget::RightPageWidget(store::Database &database, store::TIndex &index
 
 RightPageWidget::~RightPageWidget() {
     m_ops.rightPage = {};
+    m_ops.bufferChanged = nullptr;
     m_page->changed = nullptr;
 }
 
@@ -700,8 +702,25 @@ QMenu *RightPageWidget::buildCaptionMenu(int field) {
     text->setObjectName(QStringLiteral("M_CaptionText"));
     connect(text, &QAction::triggered, this, [this, field] { changeCaptionText(field); });
     menu->addAction(kCaptionColor)->setEnabled(false); // the colour dialog comes with the schemes
-    menu->addAction(kCaptionLoad)->setEnabled(false);  // caption templates come with the template
-    menu->addAction(kCaptionSave)->setEnabled(false);  // lists
+    QAction *load = menu->addAction(kCaptionLoad);
+    load->setObjectName(QStringLiteral("M_CaptionLoad"));
+    load->setEnabled(m_labelTemplates != nullptr);
+    connect(load, &QAction::triggered, this, [this] {
+        // The captions are read again, from the template or, when that fails, from labels.dat:
+        // they are shown again and written to labels.dat (captionsChanged).
+        if (!m_labelTemplates || !loadCaptionTemplate(*m_labelTemplates, m_schema.captions, this))
+            return;
+        m_schema.setCaptions(m_schema.captions);
+        applyCaptions();
+        Q_EMIT captionsChanged();
+    });
+    QAction *save = menu->addAction(kCaptionSave);
+    save->setObjectName(QStringLiteral("M_CaptionSave"));
+    save->setEnabled(m_labelTemplates != nullptr);
+    connect(save, &QAction::triggered, this, [this] {
+        if (m_labelTemplates)
+            saveCaptionTemplate(*m_labelTemplates, m_schema.captions);
+    });
     return menu;
 }
 

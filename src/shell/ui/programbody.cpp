@@ -15,6 +15,8 @@
 #include "shell/ui/rightpagewidget.h"
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
+#include "shell/ui/widgets/corvoheader.h"
+#include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/sortindex.h"
@@ -76,6 +78,7 @@ bool ProgramBody::start() {
     // 9-10. user options, captions, date formats
     QString databaseFile = QStringLiteral("data.dbf");
     startup::readUserOptions(m_folders, m_session, m_userOptions, databaseFile);
+    m_templates.LoadLists(m_folders.dataFolder);
     m_captions.clear();
     settings::loadLabels(dataFile(m_folders, "labels.dat"), m_captions);
     settings::DateFormats formats{};
@@ -268,6 +271,7 @@ void ProgramBody::shutDown() {
     if (m_database)
         m_database->closeDatabase();
     shutdownmarker::markStopped(m_folders.dataFolder);
+    m_templates.SaveLists(m_folders.dataFolder);
     delete m_trayWindow;
 }
 
@@ -300,6 +304,9 @@ void ProgramBody::buildBook() {
     m_mainWindow->setColorScheme(colours);
     m_rightPage->setColorScheme(colours);
     m_rightPage->setTabOrder(settings::loadTabOrder(tabOrderPath()));
+    m_leftPage->header()->setTemplateList(&m_templates.headers);
+    m_leftPage->sortButton()->setTemplateList(&m_templates.filters);
+    m_rightPage->setLabelTemplates(&m_templates.labels);
 
     connect(m_leftPage, &LeftPageWidget::recordChosen, m_rightPage,
             [this](int index) { m_rightPage->page().showRecord(int64_t(index) + 1); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/options.h"
+#include "settings/templatelists.h"
 #include "shell/folders.h"
 #include "shell/recordschema.h"
 #include "shell/ui/mainwindow.h"
@@ -57,6 +58,7 @@ public:
     LeftPageWidget *leftPage();
     RightPageWidget *rightPage();
     RecordSchema &schema() { return m_schema; }
+    settings::TTemplateLists &templateLists() { return m_templates; }
 
 private:
     bool runLoginGate(bool programOptionsRead);
@@ -80,6 +82,7 @@ private:
     QPointer<LeftPageWidget> m_leftPage;
     QPointer<RightPageWidget> m_rightPage;
     RecordSchema m_schema;
+    settings::TTemplateLists m_templates;
     QStringList m_captions;
     QList<int> m_dateFormats;
     QPointer<MainWindow> m_mainWindow;

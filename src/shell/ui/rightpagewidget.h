@@ -5,6 +5,7 @@
 #include "shell/fieldlayout.h"
 #include "shell/rightpage.h"
 #include "shell/ui/widgeteditors.h"
+#include "shell/ui/widgets/templateitems.h"
 
 #include <QPointer>
 #include <QVector>
@@ -204,6 +205,15 @@ private:
     FieldLayout m_layout = baseFieldLayout();
     int m_oneLineHeight = kBaseOneLineHeight;
     int m_highlighted = 0;
+
+public:
+    // The caption templates (labels.tml) of the caption menu's "&Load From Template..." and
+    // "&Save As Template..."; the list outlives the page. Without one both items are disabled.
+    void setLabelTemplates(settings::TLabelTemplateList *list) { m_labelTemplates = list; }
+    settings::TLabelTemplateList *labelTemplates() const { return m_labelTemplates; }
+
+private:
+    settings::TLabelTemplateList *m_labelTemplates = nullptr;
 };
 
 } // namespace gb::shell

@@ -1131,6 +1131,128 @@ private Q_SLOTS:
         QCOMPARE(split.finish(), 180 - 155);
         QCOMPARE(bottom->height(), 145 - 25);
     }
+
+    // --- the template items over the template lists ----------------------------------------------
+
+    void headerTemplatesThroughTheList() {
+        const QString folder = m_dir.filePath(QStringLiteral("headertemplates"));
+        QVERIFY(QDir().mkpath(folder));
+        settings::THeaderTemplateList list(folder);
+        TCorvoHeader h;
+        h.resize(400, 20);
+        h.setFieldCaptions(kCaptions);
+        h.setSections({{QStringLiteral("Name"), 120, 0, 0}, {QStringLiteral("Price"), 80, 0, 2}});
+        h.setHeaderTemplates({QStringLiteral("ignored while a list is set")});
+        h.setTemplateList(&list);
+        QCOMPARE(h.templateList(), &list);
+        QSignalSpy changed(&h, &TCorvoHeader::OnHChange);
+        QSignalSpy requests(&h, &TCorvoHeader::OnLoadTemplate);
+        test::ScriptedPrompt prompt;
+
+        QMenu *m = h.buildMenu();
+        QCOMPARE(describe(m).mid(3, 3), split("&Load From Template>-,&Save As Template,&Delete Template>-"));
+        prompt.texts << QStringLiteral("  Wide ");
+        item(m, TCorvoHeader::kSaveTemplate)->trigger();
+        QCOMPARE(list.Names(), QStringList{QStringLiteral("Wide")});
+        QCOMPARE(list.header(), &h);
+        QList<settings::HeaderColumn> columns;
+        QVERIFY(settings::loadHeaderColumns(folder + QStringLiteral("/tml1.hdr"), columns));
+        QCOMPARE(columns.size(), 2);
+        QCOMPARE(columns[0].caption, QStringLiteral("Name"));
+        QCOMPARE(columns[0].width, 120);
+
+        // The same name again is refused.
+        prompt.texts << QStringLiteral("Wide");
+        item(m, TCorvoHeader::kSaveTemplate)->trigger();
+        QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
+        QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
+        QCOMPARE(list.Count(), 1);
+
+        // Loading puts the columns back and tells the owner.
+        h.setSections({{QStringLiteral("Model"), 300, 0, 5}});
+        m = h.buildMenu();
+        QCOMPARE(describe(submenu(m, TCorvoHeader::kLoadTemplate)), split("Wide"));
+        item(submenu(m, TCorvoHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
+        QCOMPARE(h.count(), 2);
+        QCOMPARE(h.sections()[0], (TCorvoHeader::Section{QStringLiteral("Name"), 120, 30, 0}));
+        QCOMPARE(h.sections()[1], (TCorvoHeader::Section{QStringLiteral("Price"), 80, 20, 2}));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(requests.isEmpty());
+
+        // A template whose file is gone: the message, and the header as the load left it.
+        const int messages = int(prompt.shown.size());
+        QVERIFY(QFile::remove(folder + QStringLiteral("/tml1.hdr")));
+        item(submenu(m, TCorvoHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
+        QCOMPARE(prompt.shown.size(), messages + 1);
+        QCOMPARE(prompt.shown.last().text, QStringLiteral("Error Loading Template."));
+        QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
+        QCOMPARE(h.count(), 0);
+        QCOMPARE(changed.size(), 2);
+
+        item(submenu(m, TCorvoHeader::kDeleteTemplate), QStringLiteral("Wide"))->trigger();
+        QCOMPARE(list.Count(), 0);
+        QCOMPARE(describe(h.buildMenu()).value(3), QStringLiteral("&Load From Template>-"));
+    }
+
+    void filterTemplatesThroughTheList() {
+        const QString folder = m_dir.filePath(QStringLiteral("filtertemplates"));
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray filter = "Price > 100";
+        settings::TFilterTemplateList list(folder);
+        list.setPayload({[&filter](const QString &path) {
+                             QFile f(path);
+                             return f.open(QIODevice::WriteOnly) && f.write(filter) == filter.size();
+                         },
+                         [&filter](const QString &path) {
+                             filter.clear();
+                             QFile f(path);
+                             if (!f.open(QIODevice::ReadOnly))
+                                 return false;
+                             filter = f.readAll();
+                             return true;
+                         }});
+        SortFixture f(Choice{Name, 0, 0, 0});
+        f.button.setTemplateList(&list);
+        QSignalSpy quick(&f.button, &TSortButton::OnQuickFilter);
+        QSignalSpy requests(&f.button, &TSortButton::OnSaveTemplate);
+        test::ScriptedPrompt prompt;
+
+        QMenu *m = f.button.buildFilterMenu();
+        QCOMPARE(describe(m), split("All Records-,Normal Filter,Reversed Filter,|,&Load From Template>-,"
+                                    "&Save As Template,&Delete Template>-,|,&Help"));
+        prompt.texts << QStringLiteral("Expensive") << QStringLiteral("R&D") << QStringLiteral("Expensive");
+        item(m, TSortButton::kSaveTemplate)->trigger();
+        filter = "Producer = X";
+        item(m, TSortButton::kSaveTemplate)->trigger();
+        QCOMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.shown[0].caption, QStringLiteral("Save Filter As Template"));
+        item(m, TSortButton::kSaveTemplate)->trigger();
+        QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
+        QCOMPARE(list.Names(), (QStringList{QStringLiteral("Expensive"), QStringLiteral("R&D")}));
+        QVERIFY(requests.isEmpty());
+
+        // A name with "&" shows it as it is.
+        m = f.button.buildFilterMenu();
+        QCOMPARE(describe(submenu(m, TSortButton::kLoadTemplate)), split("Expensive,R&&D"));
+        item(submenu(m, TSortButton::kLoadTemplate), QStringLiteral("Expensive"))->trigger();
+        QCOMPARE(filter, QByteArray("Price > 100"));
+        QCOMPARE(quick.size(), 1);
+
+        // A failed load tells the user and applies nothing.
+        QVERIFY(QFile::remove(folder + QStringLiteral("/tml2.flt")));
+        item(submenu(m, TSortButton::kLoadTemplate), QStringLiteral("R&&D"))->trigger();
+        QCOMPARE(prompt.shown.last().text, QStringLiteral("Error Loading Template."));
+        QCOMPARE(quick.size(), 1);
+
+        // Item i of "&Delete Template" is template i.
+        item(submenu(m, TSortButton::kDeleteTemplate), QStringLiteral("Expensive"))->trigger();
+        QCOMPARE(list.Names(), QStringList{QStringLiteral("R&D")});
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/tml1.flt")));
+        // A stale menu does not delete another template in its place.
+        item(submenu(m, TSortButton::kDeleteTemplate), QStringLiteral("R&&D"))->trigger();
+        QCOMPARE(list.Names(), QStringList{QStringLiteral("R&D")});
+        QCOMPARE(f.button.templateList(), &list);
+    }
 };
 
 QTEST_MAIN(TestBookWidgets)

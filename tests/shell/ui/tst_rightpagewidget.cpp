@@ -5,6 +5,9 @@
 #include "editors/ui/memo.h"
 #include "pictures/ui/dbmultiimgcontrol.h"
 #include "settings/options.h"
+#include "settings/smallfiles.h"
+#include "settings/templatelabellist.h"
+#include "settings/ui/loadlabelsdlg.h"
 #include "shell/fieldlayout.h"
 #include "shell/recordschema.h"
 #include "shell/rightpage.h"
@@ -31,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace gb;
 using namespace gb::shell;
@@ -444,6 +448,68 @@ private Q_SLOTS:
         // Kinds with menus of their own get none of this one.
         QVERIFY(!FieldMenu::hasFieldMenu(FieldKind::Date));
         QVERIFY(!FieldMenu::hasFieldMenu(FieldKind::Picture));
+    }
+
+    void captionTemplates() {
+        open({{QStringLiteral("Alpha")}});
+        settings::TLabelTemplateList list(m_folders.dataFolder);
+        m_w->setLabelTemplates(&list);
+        QCOMPARE(m_w->labelTemplates(), &list);
+        QSignalSpy changed(m_w.get(), &RightPageWidget::captionsChanged);
+        std::unique_ptr<QMenu> menu(m_w->buildCaptionMenu(1));
+        QCOMPARE(
+            test::describe(menu.get()),
+            (QStringList{QStringLiteral("&Text..."), QStringLiteral("&Color...-"),
+                         QStringLiteral("&Load From Template..."), QStringLiteral("&Save As Template...")}));
+
+        // Saving: the captions as labels.dat holds them, under a name of the user's.
+        const QStringList saved = m_schema.captions;
+        m_prompt->texts = {QStringLiteral("Mine"), QStringLiteral("Mine")};
+        test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
+        QCOMPARE(m_prompt->shown.last().caption, QStringLiteral("Save Labels As Template"));
+        QCOMPARE(m_prompt->shown.last().text, QStringLiteral("Template Name:"));
+        QCOMPARE(list.Names(), QStringList{QStringLiteral("Mine")});
+        QFile payload(m_folders.dataFolder + QStringLiteral("/tml1.lab"));
+        QVERIFY(payload.open(QIODevice::ReadOnly));
+        QCOMPARE(payload.readAll(), settings::serialiseLabels(saved));
+        payload.close();
+        test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
+        QCOMPARE(m_prompt->shownTexts().last(), QStringLiteral("Duplicate name - Template Not Saved!"));
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(changed.size(), 0);
+
+        // Loading through the picker: the captions come back and are shown.
+        m_schema.captions[0] = QStringLiteral("Title:");
+        m_w->applyCaptions();
+        auto pick = [this](bool ok) {
+            QTimer::singleShot(0, this, [ok] {
+                auto *dlg = qobject_cast<settings::TLoadLabelsDlg *>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("Load Labels From Template"));
+                (ok ? dlg->okButton() : dlg->cancelButton())->click();
+            });
+        };
+        pick(false);
+        test::item(menu.get(), RightPageWidget::kCaptionLoad)->trigger();
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(m_w->caption(1)->text(), QStringLiteral("Title:"));
+        pick(true);
+        test::item(menu.get(), RightPageWidget::kCaptionLoad)->trigger();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m_schema.captions, saved);
+        QCOMPARE(m_w->caption(1)->text(), saved.first());
+
+        // A template that cannot be read: the message, and the captions of labels.dat.
+        QVERIFY(QFile::remove(payload.fileName()));
+        QStringList fromFile = saved;
+        fromFile[1] = QStringLiteral("Maker:");
+        QVERIFY(settings::saveLabels(m_folders.dataFolder + QStringLiteral("/labels.dat"), fromFile));
+        pick(true);
+        test::item(menu.get(), RightPageWidget::kCaptionLoad)->trigger();
+        QCOMPARE(m_prompt->shownTexts().last(), QStringLiteral("Error Loading Template."));
+        QCOMPARE(m_schema.captions, fromFile);
+        QCOMPARE(m_w->caption(2)->text(), QStringLiteral("Maker:"));
+        QCOMPARE(changed.size(), 2);
     }
 };
 

@@ -25,6 +25,12 @@ TCorvoHeader::TCorvoHeader(QWidget *parent) : QWidget(parent) {
     resize(sizeHint());
 }
 
+TCorvoHeader::~TCorvoHeader() {
+    // The template list outlives the header: it must not keep pointing here.
+    if (m_templateList && m_templateList->header() == this)
+        m_templateList->setHeader(nullptr);
+}
+
 QSize TCorvoHeader::sizeHint() const {
     return {300, fontMetrics().height() + 6};
 }
@@ -92,21 +98,29 @@ bool TCorvoHeader::load(const QString &path) {
     const bool ok = settings::loadHeaderColumns(path, columns);
     if (columns.isEmpty())
         columns = {{m_captions.value(0), 50}, {m_captions.value(1), 100}};
+    setHeaderColumns(columns);
+    return ok;
+}
+
+bool TCorvoHeader::save(const QString &path) const {
+    return settings::saveHeaderColumns(path, headerColumns());
+}
+
+QList<settings::HeaderColumn> TCorvoHeader::headerColumns() const {
+    QList<settings::HeaderColumn> columns;
+    for (const Section &s : m_sections)
+        columns << settings::HeaderColumn{s.caption, s.width};
+    return columns;
+}
+
+void TCorvoHeader::setHeaderColumns(const QList<settings::HeaderColumn> &columns) {
     m_sections.clear();
-    for (const settings::HeaderColumn &c : std::as_const(columns))
+    for (const settings::HeaderColumn &c : columns)
         m_sections << Section{c.caption, c.width, 0, -1};
     linkCaptions();
     recomputePercentages();
     describe();
     update();
-    return ok;
-}
-
-bool TCorvoHeader::save(const QString &path) const {
-    QList<settings::HeaderColumn> columns;
-    for (const Section &s : m_sections)
-        columns << settings::HeaderColumn{s.caption, s.width};
-    return settings::saveHeaderColumns(path, columns);
 }
 
 void TCorvoHeader::applyCaptions() {
@@ -345,9 +359,16 @@ QMenu *TCorvoHeader::buildMenu() {
     remove->menuAction()->setEnabled(m_sections.size() > 1);
 
     m_menu->addSeparator();
-    addTemplateItems(
-        m_menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
-        [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
+    if (m_templateList) {
+        // Loaded or not, the columns were replaced: the owner shows them again.
+        addTemplateItems(
+            m_menu, *m_templateList, kSaveTemplateCaption, [this] { m_templateList->setHeader(this); },
+            [this](bool) { changed(); });
+    } else {
+        addTemplateItems(
+            m_menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
+            [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
+    }
     m_menu->addSeparator();
     connect(m_menu->addAction(kHelp), &QAction::triggered, this, &TCorvoHeader::OnHelp);
     return m_menu;

@@ -2,6 +2,8 @@
 
 #include "shell/ui/widgets/templateitems.h"
 
+#include "settings/templateheaderlist.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVector>
@@ -14,7 +16,11 @@ namespace gb::shell {
 // The column header of the record list: one section per shown field, each with the field's
 // caption and a width. Dividers are dragged to resize, sections are dragged to reorder, and
 // the pop-up menu inserts and removes fields. Every change the user makes ends in OnHChange.
-class TCorvoHeader : public QWidget {
+//
+// The header templates: with a template list set, the menu's template items save, load and
+// delete its templates themselves (a loaded template ends in OnHChange too); without one they
+// only report what the user chose (OnLoadTemplate, OnSaveTemplate, OnDeleteTemplate).
+class TCorvoHeader : public QWidget, public settings::THeaderControl {
     Q_OBJECT
 public:
     struct Section {
@@ -40,6 +46,7 @@ public:
     static constexpr int kHalvable = 20;      // narrowest section halved to make room
 
     explicit TCorvoHeader(QWidget *parent = nullptr);
+    ~TCorvoHeader() override;
 
     // --- what the header knows of the fields
     // The field captions in field order: field n (caption n - 1) is column n + 1.
@@ -48,6 +55,9 @@ public:
     // The memo and picture columns (column positions), which the header never offers.
     void setColumnKinds(const QVector<int> &memo, const QVector<int> &picture);
     void setHeaderTemplates(const QStringList &names) { m_templates = names; }
+    // The list the template items work on (it outlives the header); nullptr for none.
+    void setTemplateList(settings::THeaderTemplateList *list) { m_templateList = list; }
+    settings::THeaderTemplateList *templateList() const { return m_templateList; }
 
     // --- the sections
     const QList<Section> &sections() const { return m_sections; }
@@ -64,6 +74,10 @@ public:
     void applyCaptions();
     // Each section's field number is looked up from its caption.
     void linkCaptions();
+    // The columns as header.dat and the header templates keep them: caption and width. Setting
+    // them links the captions and recomputes the percentages (no OnHChange).
+    QList<settings::HeaderColumn> headerColumns() const override;
+    void setHeaderColumns(const QList<settings::HeaderColumn> &columns) override;
     // Width x 100 / header width, rounded; 0 while the header has no width.
     void recomputePercentages();
 
@@ -111,6 +125,7 @@ private:
     QStringList m_captions;
     QVector<int> m_memo, m_picture;
     QStringList m_templates;
+    settings::THeaderTemplateList *m_templateList = nullptr;
     QMenu *m_menu = nullptr;
 
     enum class Drag { None, Resize, Move };

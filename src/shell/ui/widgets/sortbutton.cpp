@@ -291,9 +291,16 @@ QMenu *TSortButton::buildFilterMenu() {
         connect(a, &QAction::triggered, this, [this, s] { chooseFilterState(s); });
     }
     menu->addSeparator();
-    addTemplateItems(
-        menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
-        [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
+    if (m_templateList) {
+        addTemplateItems(menu, *m_templateList, kSaveTemplateCaption, {}, [this](bool loaded) {
+            if (loaded)
+                Q_EMIT OnQuickFilter();
+        });
+    } else {
+        addTemplateItems(
+            menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
+            [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
+    }
     menu->addSeparator();
     connect(menu->addAction(kHelp), &QAction::triggered, this, &TSortButton::OnHelp);
     return menu;

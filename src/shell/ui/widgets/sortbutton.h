@@ -2,6 +2,7 @@
 
 #include "shell/ui/widgets/templateitems.h"
 
+#include "settings/templatefilterlist.h"
 #include "store/sortindex.h"
 
 #include <QPixmap>
@@ -19,6 +20,11 @@ namespace gb::shell {
 // filter state, as three buttons that never take the focus. A click on a button reports it;
 // the right button opens its menu, which changes the sort choice of the TIndex it works on.
 // The owner applies the new choice and then shows it again through setLabels().
+//
+// The filter templates: with a template list set, the filter menu's template items save, load
+// and delete the templates themselves, and a template loaded into the filter fires
+// OnQuickFilter (the owner applies it); without one they only report what the user chose
+// (OnLoadTemplate, OnSaveTemplate, OnDeleteTemplate).
 class TSortButton : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +73,9 @@ public:
     // The column sets of the data table (column positions), as Database reports them.
     void setColumnKinds(const QVector<int> &text, const QVector<int> &memo, const QVector<int> &picture);
     void setFilterTemplates(const QStringList &names) { m_templates = names; }
+    // The list the template items work on (it outlives the button); nullptr for none.
+    void setTemplateList(settings::TFilterTemplateList *list) { m_templateList = list; }
+    settings::TFilterTemplateList *templateList() const { return m_templateList; }
 
     // The menus, built from the current state as when they open (and not shown).
     QMenu *buildSortMenu1();
@@ -80,7 +89,8 @@ public:
 Q_SIGNALS:
     void OnClick(int button); // the first (1) or the second (2) button
     void OnFilterClick();
-    void OnQuickFilter(); // the filter button clicked with Ctrl held
+    // A filter template was loaded from the menu (or the filter button clicked with Ctrl held).
+    void OnQuickFilter();
     void OnSortByClick();
     void OnSort1MenuClick();
     void OnSort2MenuClick();
@@ -114,6 +124,7 @@ private:
     QStringList m_captions;
     QVector<int> m_text, m_memo, m_picture;
     QStringList m_templates;
+    settings::TFilterTemplateList *m_templateList = nullptr;
     QString m_label1 = kEntryOrder;
     QString m_label2 = kNone;
     bool m_down1 = false;

@@ -1,11 +1,40 @@
 #include "shell/ui/widgets/templateitems.h"
 
+#include "settings/templatelabellist.h"
+#include "settings/templatelist.h"
+#include "settings/ui/loadlabelsdlg.h"
 #include "shell/prompt.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace gb::shell {
+
+namespace {
+
+// A name shows "&" as it is.
+QString literal(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The items by position: item i of a submenu stands for name i.
+void addItems(QMenu *menu, const QStringList &names, const std::function<void(int)> &load,
+              const std::function<void()> &save, const std::function<void(int)> &remove) {
+    auto addNames = [&](const QString &title, const QString &objectName,
+                        const std::function<void(int)> &choose) {
+        QMenu *sub = menu->addMenu(title);
+        sub->setObjectName(objectName);
+        for (int i = 0; i < names.size(); ++i)
+            QObject::connect(sub->addAction(literal(names[i])), &QAction::triggered, menu,
+                             [choose, i] { choose(i); });
+        sub->menuAction()->setEnabled(!names.isEmpty());
+    };
+    addNames(kLoadTemplateItem, QStringLiteral("LoadTemplateMenu"), load);
+    QObject::connect(menu->addAction(kSaveTemplateItem), &QAction::triggered, menu, [save] { save(); });
+    addNames(kDeleteTemplateItem, QStringLiteral("DeleteTemplateMenu"), remove);
+}
+
+} // namespace
 
 QString askTemplateName(const QString &caption) {
     QString name;
@@ -16,18 +45,70 @@ QString askTemplateName(const QString &caption) {
 
 void addTemplateItems(QMenu *menu, const QStringList &names, const std::function<void(const QString &)> &load,
                       const std::function<void()> &save, const std::function<void(const QString &)> &remove) {
-    auto addNames = [&](const QString &title, const QString &objectName,
-                        const std::function<void(const QString &)> &choose) {
-        QMenu *sub = menu->addMenu(title);
-        sub->setObjectName(objectName);
-        for (const QString &name : names)
-            QObject::connect(sub->addAction(name), &QAction::triggered, menu,
-                             [choose, name] { choose(name); });
-        sub->menuAction()->setEnabled(!names.isEmpty());
+    addItems(
+        menu, names, [names, load](int i) { load(names[i]); }, save,
+        [names, remove](int i) { remove(names[i]); });
+}
+
+bool saveAsTemplate(settings::TTemplateList &list, const QString &caption) {
+    const QString name = askTemplateName(caption);
+    if (name.isEmpty())
+        return false;
+    if (list.AddTemplate(name))
+        return true;
+    prompt().error(kDuplicateTemplateName);
+    return false;
+}
+
+bool loadTemplate(settings::TTemplateList &list, const QString &name) {
+    if (list.LoadByName(name))
+        return true;
+    prompt().error(kErrorLoadingTemplate);
+    return false;
+}
+
+void addTemplateItems(QMenu *menu, settings::TTemplateList &list, const QString &saveCaption,
+                      const std::function<void()> &prepare, const std::function<void(bool)> &loaded) {
+    settings::TTemplateList *l = &list;
+    const QStringList names = list.Names();
+    auto run = [prepare] {
+        if (prepare)
+            prepare();
     };
-    addNames(kLoadTemplateItem, QStringLiteral("LoadTemplateMenu"), load);
-    QObject::connect(menu->addAction(kSaveTemplateItem), &QAction::triggered, menu, [save] { save(); });
-    addNames(kDeleteTemplateItem, QStringLiteral("DeleteTemplateMenu"), remove);
+    addItems(
+        menu, names,
+        [l, names, run, loaded](int i) {
+            run();
+            const bool ok = loadTemplate(*l, names[i]);
+            if (loaded)
+                loaded(ok);
+        },
+        [l, run, saveCaption] {
+            run();
+            saveAsTemplate(*l, saveCaption);
+        },
+        [l, names, run](int i) {
+            run();
+            // The list may have changed since the menu was built: the name must still match.
+            if (i < l->Count() && l->Items(i).Name == names[i])
+                l->DeleteAt(i);
+        });
+}
+
+bool loadCaptionTemplate(settings::TLabelTemplateList &list, QStringList &captions, QWidget *parent) {
+    const QString fileName = settings::TLoadLabelsDlg::choose(list, parent);
+    if (fileName.isEmpty())
+        return false;
+    list.setCaptions(&captions);
+    const QString path = list.payloadPath(fileName);
+    if (path.isEmpty() || !list.LoadPayload(path))
+        prompt().error(kErrorLoadingTemplate);
+    return true;
+}
+
+bool saveCaptionTemplate(settings::TLabelTemplateList &list, QStringList &captions) {
+    list.setCaptions(&captions);
+    return saveAsTemplate(list, kSaveLabelsCaption);
 }
 
 } // namespace gb::shell

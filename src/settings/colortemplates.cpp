@@ -1,0 +1,78 @@
+#include "settings/colortemplates.h"
+
+#include "platform/dbase/codepage.h"
+#include "settings/safefile.h"
+#include "settings/valuestream.h"
+
+#include <algorithm>
+
+namespace gb::settings {
+
+QByteArray TColorList::serialise() const {
+    ValueWriter w;
+    w.writeListStart();
+    for (const TColorRec &c : m_items) {
+        w.writeBareString(dbase::toCp1252(c.Name)); // cut to 255 bytes
+        w.writeRaw(QByteArray(reinterpret_cast<const char *>(c.Colors.data()), kColorCount));
+    }
+    w.writeListEnd();
+    return w.data();
+}
+
+void TColorList::parse(QByteArrayView data) {
+    m_items.clear();
+    ValueReader r(data.toByteArray());
+    try {
+        r.readListStart();
+        while (!r.atListEnd()) {
+            TColorRec c;
+            c.Name = dbase::fromCp1252(r.readBareString());
+            const QByteArray block = r.readRaw(kColorCount);
+            std::copy(block.begin(), block.end(), c.Colors.begin());
+            m_items.append(c);
+        }
+        r.readListEnd();
+    } catch (const StreamError &) {
+        // What was read whole stays.
+    }
+}
+
+void TColorList::LoadList(const QString &path) {
+    m_items.clear();
+    QByteArray data;
+    if (readWholeFile(path, data))
+        parse(data);
+}
+
+bool TColorList::SaveList(const QString &path) const {
+    return replaceFile(path, serialise());
+}
+
+bool TColorList::AddScheme(const QString &name, const ColorIndexes &colors) {
+    const QString stored = dbase::fromCp1252(dbase::toCp1252(name).left(kMaxNameLength));
+    if (stored.isEmpty() || IndexOfName(stored) >= 0)
+        return false;
+    m_items.append(TColorRec{stored, colors});
+    return true;
+}
+
+int TColorList::IndexOfName(const QString &name) const {
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].Name == name)
+            return i;
+    return -1;
+}
+
+void TColorList::DeleteAt(int index) {
+    if (index >= 0 && index < m_items.size())
+        m_items.removeAt(index);
+}
+
+QStringList TColorList::Names() const {
+    QStringList names;
+    for (const TColorRec &c : m_items)
+        names << c.Name;
+    return names;
+}
+
+} // namespace gb::settings

@@ -1,0 +1,124 @@
+#include "settings/templatelist.h"
+
+#include "platform/dbase/codepage.h"
+#include "settings/safefile.h"
+#include "settings/valuestream.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace gb::settings {
+
+QString TTemplateList::payloadPath(const QString &fileName) const {
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
+        fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
+        return QString();
+    if (m_dataFolder.isEmpty())
+        return fileName;
+    if (m_dataFolder.endsWith(QLatin1Char('/')))
+        return m_dataFolder + fileName;
+    return m_dataFolder + QLatin1Char('/') + fileName;
+}
+
+// --- the list file -------------------------------------------------------------------------------
+
+QByteArray TTemplateList::serialise() const {
+    ValueWriter w;
+    w.writeListStart();
+    for (const TTemplate &t : m_items) {
+        w.writeString(t.Name);
+        w.writeString(t.FileName);
+    }
+    w.writeListEnd();
+    return w.data();
+}
+
+void TTemplateList::parse(QByteArrayView data) {
+    m_items.clear();
+    ValueReader r(data.toByteArray());
+    try {
+        r.readListStart();
+        while (!r.atListEnd()) {
+            TTemplate t;
+            t.Name = r.readString();
+            t.FileName = r.readString().left(kMaxFileNameLength);
+            m_items.append(t);
+        }
+        r.readListEnd();
+    } catch (const StreamError &) {
+        // What was read whole stays; the rest is lost without a word.
+    }
+}
+
+void TTemplateList::LoadList(const QString &path) {
+    m_items.clear();
+    QByteArray data;
+    if (readWholeFile(path, data))
+        parse(data);
+}
+
+bool TTemplateList::SaveList(const QString &path) const {
+    return replaceFile(path, serialise());
+}
+
+// --- the templates -------------------------------------------------------------------------------
+
+QString TTemplateList::NextFileName() const {
+    QSet<QString> used;
+    for (const TTemplate &t : m_items)
+        used.insert(t.FileName);
+    for (int n = 1; n <= kMaxFileNumber; ++n) {
+        const QString name =
+            (QStringLiteral("tml") + QString::number(n) + PayloadExt()).left(kMaxFileNameLength);
+        if (!used.contains(name))
+            return name;
+    }
+    return QString();
+}
+
+bool TTemplateList::AddTemplate(const QString &name) {
+    // The name as the list file will hold it, so that what is compared is what is kept.
+    const QString stored = dbase::fromCp1252(dbase::toCp1252(name));
+    if (IndexOfName(stored) >= 0)
+        return false;
+    const QString fileName = NextFileName();
+    if (fileName.isEmpty())
+        return false;
+    if (!SavePayload(payloadPath(fileName)))
+        return false;
+    m_items.append(TTemplate{stored, fileName});
+    return true;
+}
+
+int TTemplateList::IndexOfName(const QString &name) const {
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].Name == name)
+            return i;
+    return -1;
+}
+
+bool TTemplateList::LoadByName(const QString &name) {
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return false;
+    const QString path = payloadPath(m_items[index].FileName);
+    return !path.isEmpty() && LoadPayload(path);
+}
+
+void TTemplateList::DeleteAt(int index) {
+    if (index < 0 || index >= m_items.size())
+        return;
+    const QString path = payloadPath(m_items[index].FileName);
+    m_items.removeAt(index);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+QStringList TTemplateList::Names() const {
+    QStringList names;
+    for (const TTemplate &t : m_items)
+        names << t.Name;
+    return names;
+}
+
+} // namespace gb::settings

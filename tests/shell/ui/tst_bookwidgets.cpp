@@ -681,8 +681,9 @@ private Q_SLOTS:
         h.setFieldCaptions(kCaptions);
         QVERIFY(!h.load(m_dir.filePath(QStringLiteral("missing.dat"))));
         QCOMPARE(h.count(), 2);
-        QCOMPARE(h.sections()[0], (TCorvoHeader::Section{QStringLiteral("Name"), 50, 13, 0}));
-        QCOMPARE(h.sections()[1], (TCorvoHeader::Section{QStringLiteral("Producer"), 100, 25, 1}));
+        // Without a file: the name and the producer, wide enough to read on a new installation.
+        QCOMPARE(h.sections()[0], (TCorvoHeader::Section{QStringLiteral("Name"), 180, 45, 0}));
+        QCOMPARE(h.sections()[1], (TCorvoHeader::Section{QStringLiteral("Producer"), 120, 30, 1}));
 
         h.setSections({{QStringLiteral("Model"), 120, 0, 5}, {QStringLiteral("Unknown"), 80, 0, 9}});
         const QString path = m_dir.filePath(QStringLiteral("header.dat"));

@@ -97,7 +97,7 @@ bool TCorvoHeader::load(const QString &path) {
     QList<settings::HeaderColumn> columns;
     const bool ok = settings::loadHeaderColumns(path, columns);
     if (columns.isEmpty())
-        columns = {{m_captions.value(0), 50}, {m_captions.value(1), 100}};
+        columns = {{m_captions.value(0), 180}, {m_captions.value(1), 120}}; // name and producer
     setHeaderColumns(columns);
     return ok;
 }

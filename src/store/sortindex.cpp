@@ -308,11 +308,26 @@ bool TIndex::ApplyLetterRange(char letter) {
         t.first();
         return true;
     }
+    applyMarkRange();
+    return false;
+}
+
+void TIndex::ApplyFilterRange() {
+    if (m_db.data().isOpen())
+        applyMarkRange();
+}
+
+// The range of the filter mark on the current (filtered) tag. Its bounds are the marks next to
+// the wanted one ("1" and "3" around "2", "/" and "1" around "0"), so that the rest of the key,
+// which the blank range rows give whatever value a blank has (the highest one for a descending
+// number or date), cannot cut records off either end.
+void TIndex::applyMarkRange() {
+    DbfTable &t = m_db.data();
     if (filterState == FilterState::AllRecords || t.currentTag().isEmpty()) {
         t.cancelRange();
     } else {
         const bool normal = filterState == FilterState::Normal;
-        QString low = normal ? QStringLiteral("2") : QStringLiteral("0");
+        QString low = normal ? QStringLiteral("1") : QStringLiteral("/");
         QString high = normal ? QStringLiteral("3") : QStringLiteral("1");
         // A range runs in the tag's order, so a descending tag starts at the high mark.
         bool descending = false;
@@ -328,7 +343,31 @@ bool TIndex::ApplyLetterRange(char letter) {
         t.applyRange();
     }
     t.first();
-    return false;
+}
+
+bool TIndex::SetFilterState(FilterState state) {
+    const FilterState oldState = filterState;
+    const bool oldVariant = filterVariant;
+    filterState = state;
+    filterVariant = state != FilterState::AllRecords;
+    // Only the tag changes: a failure must not bring back an older sort choice.
+    const Choice keep = saved;
+    saved = choice;
+    bool applied = false;
+    try {
+        applied = ApplySortIndex();
+    } catch (...) {
+        saved = keep;
+        filterState = oldState;
+        filterVariant = oldVariant;
+        throw;
+    }
+    saved = keep;
+    if (!applied) {
+        filterState = oldState;
+        filterVariant = oldVariant;
+    }
+    return applied;
 }
 
 void TIndex::CountLetters() {

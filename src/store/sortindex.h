@@ -75,6 +75,14 @@ public:
     // primary column is a text column.
     bool letterRangesInUse() const;
     bool ApplyLetterRange(char letter);
+    // The range of the filter state alone, whatever the letter tabs: the records of the current
+    // tag marked "2" (Normal) or "0" (Reversed); no range for All Records. Goes to the first row.
+    void ApplyFilterRange();
+    // A change of filter state: the filter variant follows it (on for Normal and Reversed, off
+    // for All Records) and the sort index is applied again, so that the table is open in the tag
+    // of the filtered or the plain key. The marks are not touched. False when the index cannot
+    // be applied: the user has been told, and state and variant are as they were.
+    bool SetFilterState(FilterState state);
     void CountLetters();
     void AdjustLetterCounts(int oldLetter, int newLetter); // 0 for no letter
     int FirstLetter() const;                               // of the data table's current row: 'A'..'Z', or 0
@@ -83,6 +91,8 @@ public:
     std::array<int64_t, 26> letterCounts{};
 
 private:
+    void applyMarkRange();
+
     Database &m_db;
     // The data table's columns and tags as last seen open, for the moments it is closed.
     dbase::FieldList m_fields;

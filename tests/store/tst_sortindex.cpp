@@ -415,6 +415,47 @@ private Q_SLOTS:
         QCOMPARE(m_db->data().rowCount(), 1);
     }
 
+    // A change of filter state opens the table in the tag of the filtered key, or of the plain
+    // key again; when that tag cannot be made, state and variant stay as they were and the sort
+    // choice is not undone.
+    void filterStateChanges() {
+        openDb();
+        m_index->letterTabsOption = false;
+        addRecord(QStringLiteral("a"), 1, QStringLiteral("2"));
+        addRecord(QStringLiteral("b"), 2, QStringLiteral("0"));
+        addRecord(QStringLiteral("c"), 3, QStringLiteral("2"));
+        QVERIFY(sortBy(kName, 0));
+        QVERIFY(sortBy(kPrice, 1)); // the saved copy holds Name now
+        const QString plainTag = m_db->data().currentTag();
+        {
+            DbfTable other;
+            test::openTable(other, m_folders.databaseFolder, QStringLiteral("data.dbf"));
+            QVERIFY(!m_index->SetFilterState(FilterState::Normal));
+        }
+        QCOMPARE(m_prompt->shownTexts(), QStringList{TIndex::kCannotCreateIndex});
+        QCOMPARE(m_index->filterState, FilterState::AllRecords);
+        QVERIFY(!m_index->filterVariant);
+        QCOMPARE(m_index->choice.primary, kPrice);
+        QCOMPARE(m_db->data().currentTag(), plainTag);
+
+        QVERIFY(m_index->SetFilterState(FilterState::Normal));
+        QVERIFY(m_index->filterVariant);
+        const QString filteredTag = m_db->data().currentTag();
+        QVERIFY(filteredTag.startsWith(QLatin1String("IDXF")));
+        m_index->ApplyFilterRange();
+        QCOMPARE(names(), (QStringList{QStringLiteral("c"), QStringLiteral("a")})); // price descending
+        QVERIFY(m_index->SetFilterState(FilterState::Reversed));
+        QCOMPARE(m_db->data().currentTag(), filteredTag); // the same tag, another range
+        m_index->ApplyFilterRange();
+        QCOMPARE(names(), QStringList{QStringLiteral("b")});
+        QVERIFY(m_index->SetFilterState(FilterState::AllRecords));
+        QVERIFY(!m_index->filterVariant);
+        QCOMPARE(m_db->data().currentTag(), plainTag);
+        m_index->ApplyFilterRange();
+        QCOMPARE(names().size(), 3);
+        QCOMPARE(m_index->choice.primary, kPrice);
+    }
+
     // A table someone else holds cannot take a new tag: the message, and the old order stays.
     void heldTableKeepsTheOldOrder() {
         openDb();

@@ -1,6 +1,7 @@
 #include "shell/ui/programbody.h"
 
 #include "platform/dbase/dberror.h"
+#include "search/ui/filterprogress.h"
 #include "settings/colorblock.h"
 #include "settings/smallfiles.h"
 #include "shell/product.h"
@@ -102,6 +103,10 @@ bool ProgramBody::start() {
     m_database->setFileName(databaseFile);
     m_index = std::make_unique<store::TIndex>(*m_database);
     m_index->letterTabsOption = m_userOptions.letterTabs == 0;
+    m_filters.setOptions(&m_userOptions);
+    m_filters.attachTo(m_database->data()); // the right page's edit table posts through it too
+    m_templates.filters.setPayload({[this](const QString &path) { return m_filters.save(path); },
+                                    [this](const QString &path) { return m_filters.load(path); }});
     m_database->afterDataOpened = [this](bool newTable) {
         if (newTable)
             m_index->ResetChoice();
@@ -110,8 +115,12 @@ bool ProgramBody::start() {
         m_index->filterState = store::FilterState::AllRecords;
         m_index->filterVariant = false;
         m_index->ApplySortIndex();
+        m_filters.tableOpened(newTable, m_folders.dataFolder);
     };
-    m_database->beforeSwitch = [this] { m_index->WriteChoice(); };
+    m_database->beforeSwitch = [this] {
+        m_filters.saveFilterFile(m_folders.dataFolder);
+        m_index->WriteChoice();
+    };
     createMainWindow();
 
     // 15-16.
@@ -258,6 +267,8 @@ void ProgramBody::shutDown() {
         m_index->WriteChoice();
     if (m_leftPage)
         m_leftPage->saveHeader();
+    if (m_database)
+        m_filters.saveFilterFile(m_folders.dataFolder);
     startup::writeProgramOptions(m_folders, m_programOptions);
     startup::writeUserOptions(m_folders, m_userOptions,
                               m_database ? m_database->fileName() : QStringLiteral("data.dbf"));
@@ -338,6 +349,8 @@ void ProgramBody::buildBook() {
             &RightPageWidget::copyRecord);
     connect(commands->action(BookCommands::PasteRecord), &QAction::triggered, m_rightPage,
             &RightPageWidget::pasteRecord);
+    connect(m_leftPage->sortButton(), &TSortButton::OnQuickFilter, this, &ProgramBody::applyFilter);
+    connect(m_leftPage->sortButton(), &TSortButton::OnFilterMenuClick, this, &ProgramBody::filterStateChosen);
     connect(m_mainWindow, &MainWindow::tabRequested, m_rightPage, &RightPageWidget::selectTab);
     connect(m_mainWindow, &MainWindow::rightPageMenuRequested, m_rightPage, &RightPageWidget::showPageMenu);
     // The keys of the record commands work only while their buttons do.
@@ -362,6 +375,27 @@ void ProgramBody::openBook() {
     m_leftPage->orderChanged();
     if (m_rightPage->page().openEditTable())
         m_rightPage->page().showFirst();
+}
+
+void ProgramBody::applyFilter() {
+    if (!m_rightPage || !m_rightPage->page().saveBeforeCommand())
+        return;
+    // The shown record is let go, so that its mark is written like every other one.
+    m_rightPage->page().closeEditTable();
+    search::applyAndShowWithProgress(m_filters, *m_database, *m_index);
+    openBook();
+}
+
+void ProgramBody::filterStateChosen() {
+    TSortButton *button = m_leftPage->sortButton();
+    const store::FilterState wanted = button->filterState();
+    if (wanted == m_index->filterState)
+        return;
+    if (!m_rightPage->page().saveBeforeCommand() || !m_index->SetFilterState(wanted)) {
+        button->setFilterState(m_index->filterState); // nothing changed
+        return;
+    }
+    openBook();
 }
 
 QString ProgramBody::tabOrderPath() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/filterlist.h"
 #include "settings/options.h"
 #include "settings/templatelists.h"
 #include "shell/folders.h"
@@ -59,6 +60,11 @@ public:
     RightPageWidget *rightPage();
     RecordSchema &schema() { return m_schema; }
     settings::TTemplateLists &templateLists() { return m_templates; }
+    search::TFilterList &filters() { return m_filters; }
+    // The filter applied again (quick filter, Set Filter's Apply) and the book re-opened.
+    void applyFilter();
+    // The filter state chosen on the sort button.
+    void filterStateChosen();
 
 private:
     bool runLoginGate(bool programOptionsRead);
@@ -76,6 +82,8 @@ private:
     settings::ProgramOptions m_programOptions;
     settings::UserOptions m_userOptions;
     store::Session m_session;
+    // Before the database: the data table's before-post handler is the filter's.
+    search::TFilterList m_filters;
     std::unique_ptr<store::Database> m_database;
     std::unique_ptr<store::TIndex> m_index;
     std::unique_ptr<store::RecordOps> m_recordOps;

@@ -1,13 +1,17 @@
 #include "platform/dbase/dberror.h"
+#include "search/filterlist.h"
 #include "settings/options.h"
 #include "shell/product.h"
 #include "shell/rightpage.h"
 #include "shell/shutdownmarker.h"
+#include "shell/ui/leftpagewidget.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
 #include "shell/ui/tipsdialog.h"
+#include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
 #include "store/login.h"
+#include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "store/users.h"
 #include "support/dbtestutil.h"
@@ -358,6 +362,37 @@ private Q_SLOTS:
         QVERIFY(body.mainWindow()->isVisible());
         body.database()->data().beforePost = nullptr;
         body.rightPage()->page().openEditTable();
+        body.shutDown();
+    }
+
+    void theQuickFilterShowsTheMarkedRecordsAndKeepsThemMarked() {
+        installWithRecords(
+            {QStringLiteral("Printer A"), QStringLiteral("Laptop B"), QStringLiteral("Printer C")});
+        test::ScriptedPrompt prompt;
+        {
+            ProgramBody body(prog());
+            QVERIFY(body.start());
+            search::TFilterList &filters = body.filters();
+            const int i = filters.addCondition(store::kFirstFieldColumn);
+            filters.setCondition(i, 1, 5, QStringLiteral("P"), QStringLiteral("Q"), {}); // Between P and Q
+            body.applyFilter();
+            QCOMPARE(body.database()->data().rowCount(), 2);
+            QCOMPARE(body.sortIndex()->filterState, store::FilterState::Normal);
+            QCOMPARE(body.rightPage()->editors().text(1), QStringLiteral("Printer A"));
+            // The shown record, saved again, keeps its mark.
+            body.rightPage()->editors().setText(5, QStringLiteral("SN-1"));
+            QVERIFY(body.rightPage()->page().showRecord(2));
+            QCOMPARE(body.database()->data().rowCount(), 2);
+            // All Records again from the sort button's menu.
+            body.leftPage()->sortButton()->setFilterState(store::FilterState::AllRecords);
+            body.filterStateChosen();
+            QCOMPARE(body.database()->data().rowCount(), 3);
+            body.shutDown();
+        }
+        // The filter is kept in the data folder.
+        ProgramBody body(prog());
+        QVERIFY(body.start());
+        QCOMPARE(body.filters().count(), 1);
         body.shutDown();
     }
 

@@ -1,0 +1,141 @@
+#include "platform/dbase/dbfile.h"
+#include "platform/dbase/table.h"
+#include "search/filterlist.h"
+#include "search/ui/filterprogress.h"
+#include "shell/folders.h"
+#include "shell/ui/widgets/percentdlg.h"
+#include "store/database.h"
+#include "store/sortindex.h"
+#include "store/tableschema.h"
+#include "support/freshinstall.h"
+#include "support/scriptedprompt.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gb;
+using namespace gb::search;
+using namespace gb::store;
+using dbase::DbfTable;
+
+namespace {
+constexpr int kName = 2;
+constexpr int kPrice = 10;
+} // namespace
+
+class TestFilterProgress : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    shell::Folders m_folders;
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<TIndex> m_index;
+    TFilterList m_filters;
+    QStringList m_captionsWhilePosting; // the progress window's caption as each record is saved
+
+    void addRecord(const QString &name, double price) {
+        DbfTable &t = m_db->data();
+        t.append();
+        t.setString(kFilterMarkColumn, kMarkOutside);
+        t.setString(kName, name);
+        t.setFloat(kPrice, price);
+        t.post();
+    }
+    void priceBelow(const QString &value) {
+        m_filters.clear();
+        m_filters.addCondition(kPrice);
+        m_filters.setCondition(0, filterkind::Number, filterop::Less, value, QString(), {});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Database::setRetryPauseForTesting(0); }
+
+    void init() {
+        m_index.reset();
+        m_db.reset();
+        m_prompt.reset();
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+        m_folders = test::freshInstall(m_dir.path());
+        m_db = std::make_unique<Database>(m_folders);
+        m_index = std::make_unique<TIndex>(*m_db);
+        m_index->letterTabsOption = false;
+        m_db->afterDataOpened = [this](bool) { m_index->ApplySortIndex(); };
+        QVERIFY(m_db->openDatabase());
+        m_filters.clear();
+        m_filters.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
+        addRecord(QStringLiteral("Cheap"), 5);
+        addRecord(QStringLiteral("Dear"), 500);
+        m_captionsWhilePosting.clear();
+        m_db->data().beforePost = [this](DbfTable &t) {
+            m_captionsWhilePosting << (shell::TPercentDlg::current()
+                                           ? shell::TPercentDlg::current()->windowTitle()
+                                           : QString());
+            m_filters.beforePost(t);
+        };
+        m_prompt->shown.clear();
+    }
+    void cleanup() { dbase::DbFile::setWriteBudgetForTesting(-1); }
+
+    // The progress window shows its caption while the marks are written, and goes with the
+    // hourglass at the end; the Normal Filter then shows the marked records.
+    void applyShowsTheProgressWindow() {
+        priceBelow(QStringLiteral("10"));
+        const FilterShowResult r = applyAndShowWithProgress(m_filters, *m_db, *m_index);
+        QVERIFY(r.apply.applied);
+        QVERIFY(r.shown);
+        QCOMPARE(r.apply.written, 1);
+        QCOMPARE(m_captionsWhilePosting, QStringList{QStringLiteral("Applying Filter - Please Wait...")});
+        QVERIFY(!shell::TPercentDlg::current());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(m_index->filterState, FilterState::Normal);
+        m_index->ApplyFilterRange();
+        QCOMPARE(m_db->data().rowCount(), 1);
+        QVERIFY(m_prompt->shown.isEmpty());
+    }
+
+    // An empty filter applies nothing and shows no window; the state still becomes Normal.
+    void emptyFilterShowsNoWindow() {
+        QVERIFY(!applyWithProgress(m_filters, m_db->data()).applied);
+        const FilterShowResult r = applyAndShowWithProgress(m_filters, *m_db, *m_index);
+        QVERIFY(!r.apply.applied);
+        QVERIFY(m_captionsWhilePosting.isEmpty());
+        QCOMPARE(m_index->filterState, FilterState::Normal);
+    }
+
+    // An engine error ends the apply with its message; the window closes.
+    void engineErrorIsShown() {
+        priceBelow(QStringLiteral("10"));
+        dbase::DbFile::setWriteBudgetForTesting(0);
+        const FilterApplyResult r = applyWithProgress(m_filters, m_db->data());
+        dbase::DbFile::setWriteBudgetForTesting(-1);
+        QVERIFY(!r.applied);
+        QCOMPARE(m_prompt->shown.size(), 1);
+        QCOMPARE(m_prompt->shown.first().icon, Prompt::Icon::Error);
+        QVERIFY(!shell::TPercentDlg::current());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void quickFilterFromATemplate() {
+        TFilterList saved;
+        saved.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
+        saved.addCondition(kPrice);
+        saved.setCondition(0, filterkind::Number, filterop::Greater, QStringLiteral("100"), QString(), {});
+        const QString path = m_dir.filePath(QStringLiteral("tml1.flt"));
+        QVERIFY(saved.save(path));
+        QVERIFY(quickFilterWithProgress(m_filters, *m_db, *m_index, path));
+        QCOMPARE(m_index->filterState, FilterState::Normal);
+        m_index->ApplyFilterRange();
+        QCOMPARE(m_db->data().asString(kName), QStringLiteral("Dear"));
+        QCOMPARE(m_db->data().rowCount(), 1);
+
+        QVERIFY(
+            !quickFilterWithProgress(m_filters, *m_db, *m_index, m_dir.filePath(QStringLiteral("gone.flt"))));
+        QCOMPARE(m_prompt->shownTexts(), QStringList{QStringLiteral("Error Loading Template.")});
+        QCOMPARE(m_filters.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestFilterProgress)
+#include "tst_filterprogress.moc"

@@ -2,6 +2,8 @@
 
 #include "platform/dbase/dberror.h"
 #include "search/ui/filterprogress.h"
+#include "search/ui/findbookhooks.h"
+#include "search/ui/finddlg.h"
 #include "settings/colorblock.h"
 #include "settings/smallfiles.h"
 #include "shell/product.h"
@@ -349,6 +351,8 @@ void ProgramBody::buildBook() {
             &RightPageWidget::copyRecord);
     connect(commands->action(BookCommands::PasteRecord), &QAction::triggered, m_rightPage,
             &RightPageWidget::pasteRecord);
+    commands->action(BookCommands::Find)->setEnabled(true);
+    connect(commands->action(BookCommands::Find), &QAction::triggered, this, &ProgramBody::showFind);
     connect(m_leftPage->sortButton(), &TSortButton::OnQuickFilter, this, &ProgramBody::applyFilter);
     connect(m_leftPage->sortButton(), &TSortButton::OnFilterMenuClick, this, &ProgramBody::filterStateChosen);
     connect(m_mainWindow, &MainWindow::tabRequested, m_rightPage, &RightPageWidget::selectTab);
@@ -375,6 +379,21 @@ void ProgramBody::openBook() {
     m_leftPage->orderChanged();
     if (m_rightPage->page().openEditTable())
         m_rightPage->page().showFirst();
+}
+
+void ProgramBody::showFind() {
+    if (!m_leftPage || !m_rightPage)
+        return;
+    search::TFindDlg::Hooks hooks;
+    hooks.book = search::findBookOf(m_leftPage, m_rightPage, m_mainWindow);
+    hooks.book.setFilterEvaluation = [this](bool on) { m_filters.evaluationFlag = on; };
+    hooks.dateFormats = [this] {
+        settings::DateFormats f{};
+        for (int i = 0; i < int(f.size()) && i < m_dateFormats.size(); ++i)
+            f[size_t(i)] = m_dateFormats[i];
+        return f;
+    };
+    search::TFindDlg::showFor(m_mainWindow, *m_database, *m_index, m_schema.captions, std::move(hooks));
 }
 
 void ProgramBody::applyFilter() {

@@ -65,6 +65,8 @@ public:
     void applyFilter();
     // The filter state chosen on the sort button.
     void filterStateChosen();
+    // The Find command: the Search window beside the book.
+    void showFind();
 
 private:
     bool runLoginGate(bool programOptionsRead);

@@ -1,9 +1,11 @@
 #include "platform/dbase/dberror.h"
 #include "search/filterlist.h"
+#include "search/ui/finddlg.h"
 #include "settings/options.h"
 #include "shell/product.h"
 #include "shell/rightpage.h"
 #include "shell/shutdownmarker.h"
+#include "shell/ui/bookcommands.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
@@ -394,6 +396,21 @@ private Q_SLOTS:
         QVERIFY(body.start());
         QCOMPARE(body.filters().count(), 1);
         body.shutDown();
+    }
+
+    void findOpensTheSearchWindowBesideTheBook() {
+        installWithRecords({QStringLiteral("Alpha")});
+        test::ScriptedPrompt prompt;
+        ProgramBody body(prog());
+        QVERIFY(body.start());
+        QAction *find = body.mainWindow()->commands()->action(BookCommands::Find);
+        QVERIFY(find->isEnabled());
+        find->trigger();
+        QVERIFY(search::TFindDlg::instance());
+        QVERIFY(search::TFindDlg::instance()->isVisible());
+        find->trigger(); // brought forward, not a second one
+        body.shutDown();
+        QVERIFY(!search::TFindDlg::instance());
     }
 
     // Pictures of the book for people to look at: GB_SCREENSHOT_DIR=folder writes one per tab.

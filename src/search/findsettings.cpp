@@ -1,0 +1,10 @@
+#include "search/findsettings.h"
+
+namespace gb::search {
+
+FindSettings &findSettings() {
+    static FindSettings settings;
+    return settings;
+}
+
+} // namespace gb::search

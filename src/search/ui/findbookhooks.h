@@ -1,0 +1,22 @@
+#pragma once
+
+#include "search/findbook.h"
+
+class QWidget;
+
+namespace gb::shell {
+class LeftPageWidget;
+class RightPageWidget;
+} // namespace gb::shell
+
+namespace gb::search {
+
+// The book's part in a search, done by its pages and its window: the record on the right page
+// is saved (and held again), the left page shows letters and pages, a record found is shown
+// with its match highlighted, and the book window is disabled while a search runs. The pages
+// and the window are kept by pointer and must outlive the Search window (TFindDlg::showFor
+// closes it with the main window). The filter's evaluation and the Replace window are not
+// wired here.
+FindBook findBookOf(shell::LeftPageWidget *leftPage, shell::RightPageWidget *rightPage, QWidget *mainWindow);
+
+} // namespace gb::search

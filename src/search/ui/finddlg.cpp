@@ -180,6 +180,7 @@ void TFindDlg::buildControls(const QStringList &captions) {
         if (m_hooks.showHelp)
             m_hooks.showHelp(kHelpTopic);
     });
+    m_help->setEnabled(bool(m_hooks.showHelp)); // until there is a help viewer
     m_text->setFocus(Qt::OtherFocusReason);
 }
 

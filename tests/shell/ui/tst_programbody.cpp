@@ -443,6 +443,9 @@ private Q_SLOTS:
             QApplication::processEvents();
             QVERIFY(body.mainWindow()->grab().save(out + QStringLiteral("/book-part%1.png").arg(tab)));
         }
+        body.mainWindow()->commands()->action(BookCommands::Find)->trigger();
+        QApplication::processEvents();
+        QVERIFY(search::TFindDlg::instance()->grab().save(out + QStringLiteral("/search.png")));
         right->page().undo();
         body.shutDown();
     }

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -411,6 +412,32 @@ private Q_SLOTS:
         find->trigger(); // brought forward, not a second one
         body.shutDown();
         QVERIFY(!search::TFindDlg::instance());
+    }
+
+    void aNonStopSearchShowsTheFoundRecordsAndEditingKeepsThem() {
+        installWithRecords(
+            {QStringLiteral("Printer A"), QStringLiteral("Laptop B"), QStringLiteral("Printer C")});
+        test::ScriptedPrompt prompt;
+        ProgramBody body(prog());
+        QVERIFY(body.start());
+        // A filter that would leave the printers out, were it asked.
+        const int i = body.filters().addCondition(store::kFirstFieldColumn);
+        body.filters().setCondition(i, 1, 2, QStringLiteral("Laptop B"), QString(), {});
+        body.mainWindow()->commands()->action(BookCommands::Find)->trigger();
+        search::TFindDlg *find = search::TFindDlg::instance();
+        QVERIFY(find);
+        find->nonStopBox()->setChecked(true);
+        find->textBox()->setEditText(QStringLiteral("printer"));
+        find->findButton()->click();
+        QTRY_COMPARE(body.sortIndex()->filterState, store::FilterState::Normal);
+        QCOMPARE(body.database()->data().rowCount(), 2);
+        // A found record edited and left keeps its mark: the filter does not judge it again.
+        RightPageWidget *right = body.rightPage();
+        QVERIFY(right->page().showRecord(1));
+        right->editors().setText(1, QStringLiteral("Scanner A"));
+        QVERIFY(right->page().showRecord(2));
+        QCOMPARE(body.database()->data().rowCount(), 2);
+        body.shutDown();
     }
 
     // Pictures of the book for people to look at: GB_SCREENSHOT_DIR=folder writes one per tab.

@@ -488,12 +488,12 @@ bool RightPage::next() {
 }
 
 void RightPage::recordSetChanged() {
-    if (m_new) {
+    if (m_new)
         m_position = recordCount() + 1;
-    } else if (m_recordNumber != 0) {
+    else if (letterTabs() && m_letter != m_left.currentLetter)
+        m_position = 0; // filed under another letter: no need to look
+    else if (m_recordNumber != 0)
         m_position = positionOf(m_recordNumber);
-    }
-    notify();
 }
 
 int64_t RightPage::positionOf(uint32_t recordNumber) {

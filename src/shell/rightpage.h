@@ -134,7 +134,8 @@ public:
     // Shows the page of the left side that holds the record, on its letter.
     bool synchronise();
     // The current record set changed under the record (another letter, order or filter): its
-    // position is found again, 0 when it is not in the set.
+    // position is found again, 0 when it is not in the set. The left page has been refilled
+    // already; the caller shows the new state.
     void recordSetChanged();
 
     // The editors as loaded from a record template: a date of kTodayMarker becomes today.

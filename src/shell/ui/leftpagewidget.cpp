@@ -10,6 +10,7 @@
 #include "shell/ui/widgets/formatedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
+#include "shell/ui/widgets/templateitems.h"
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/sortindex.h"
@@ -76,11 +77,6 @@ QIcon glyphIcon(Glyph kind) {
     icon.addPixmap(drawGlyph(kind, 1));
     icon.addPixmap(drawGlyph(kind, 2));
     return icon;
-}
-
-// A menu item's text shows "&" as it is.
-QString menuText(const QString &text) {
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void resetMenu(QMenu *menu) {

@@ -326,8 +326,10 @@ void ProgramBody::buildBook() {
     connect(m_rightPage, &RightPageWidget::recordChanged, m_leftPage,
             [this] { m_leftPage->setCurrentRecordNumber(m_rightPage->page().recordNumber()); });
     connect(m_rightPage, &RightPageWidget::captionsChanged, this, &ProgramBody::captionsChanged);
-    connect(m_leftPage, &LeftPageWidget::recordSetChanged, m_rightPage,
-            [this] { m_rightPage->page().recordSetChanged(); });
+    connect(m_leftPage, &LeftPageWidget::recordSetChanged, m_rightPage, [this] {
+        m_rightPage->page().recordSetChanged();
+        m_rightPage->updateState();
+    });
 
     BookCommands *commands = m_mainWindow->commands();
     connect(commands->action(BookCommands::First), &QAction::triggered, m_leftPage,

@@ -33,11 +33,6 @@ namespace gb::shell {
 
 namespace {
 
-// A menu item's text shows "&" as it is.
-QString literal(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 void setColors(QWidget *w, const QColor &text, const QColor &background) {
     QPalette p = w->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -604,7 +599,7 @@ void RightPageWidget::clearFindMatch() {
 
 void RightPageWidget::fillValueMenu(QMenu *menu, const QStringList &values) {
     for (const QString &v : values)
-        menu->addAction(literal(v))->setEnabled(false);
+        menu->addAction(menuText(v))->setEnabled(false);
 }
 
 QMenu *RightPageWidget::buildTemplateMenu() {

@@ -10,12 +10,11 @@
 
 namespace gb::shell {
 
-namespace {
-
-// A name shows "&" as it is.
-QString literal(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+QString menuText(const QString &text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+namespace {
 
 // The items by position: item i of a submenu stands for name i.
 void addItems(QMenu *menu, const QStringList &names, const std::function<void(int)> &load,
@@ -25,7 +24,7 @@ void addItems(QMenu *menu, const QStringList &names, const std::function<void(in
         QMenu *sub = menu->addMenu(title);
         sub->setObjectName(objectName);
         for (int i = 0; i < names.size(); ++i)
-            QObject::connect(sub->addAction(literal(names[i])), &QAction::triggered, menu,
+            QObject::connect(sub->addAction(menuText(names[i])), &QAction::triggered, menu,
                              [choose, i] { choose(i); });
         sub->menuAction()->setEnabled(!names.isEmpty());
     };

@@ -18,6 +18,9 @@ inline const QString kLoadTemplateItem = QStringLiteral("&Load From Template");
 inline const QString kSaveTemplateItem = QStringLiteral("&Save As Template");
 inline const QString kDeleteTemplateItem = QStringLiteral("&Delete Template");
 inline const QString kTemplateNameLabel = QStringLiteral("Template Name:");
+
+// A menu item's text that shows "&" as it is (no shortcut letter).
+QString menuText(const QString &text);
 inline const QString kDuplicateTemplateName = QStringLiteral("Duplicate name - Template Not Saved!");
 inline const QString kErrorLoadingTemplate = QStringLiteral("Error Loading Template.");
 inline const QString kSaveLabelsCaption = QStringLiteral("Save Labels As Template");

@@ -1,6 +1,7 @@
 #include "shell/product.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/qtprompt.h"
+#include "shell/ui/startupcheck.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -17,8 +18,13 @@ int main(int argc, char *argv[]) {
         body.shutDown();
         QCoreApplication::quit();
     });
+    // For scripts: start, show the first page, end (exit code 0 when the start went through).
+    const bool checkOnly = QCoreApplication::arguments().contains(QStringLiteral("--quit-after-start"));
+    gb::shell::StartupCheck check(body);
+    if (checkOnly)
+        check.arm();
     if (!body.start())
-        return 0;
+        return checkOnly ? gb::shell::StartupCheck::kFailedAtWindow : 0;
     const int rc = QApplication::exec();
     body.shutDown();
     gb::setPrompt(nullptr);

@@ -18,9 +18,12 @@ RightPage::RightPage(store::Database &database, store::TIndex &index, store::Rec
                      LeftPage &leftPage, const settings::UserOptions &options, const RecordSchema &schema,
                      RecordEditors &editors)
     : m_db(database), m_index(index), m_ops(recordOps), m_left(leftPage), m_options(options), m_store(schema),
-      m_editors(editors) {}
+      m_editors(editors) {
+    m_db.setOwnCursors({[this] { letGoForExclusiveUse(); }, [this] { retakeAfterExclusiveUse(); }});
+}
 
 RightPage::~RightPage() {
+    m_db.setOwnCursors({});
     closeEditTable();
 }
 
@@ -37,9 +40,14 @@ QString RightPage::captionProblem(const QStringList &captions, const QString &te
 
 bool RightPage::openEditTable() {
     closeEditTable();
-    DbfTable &data = m_db.data();
-    if (!data.isOpen())
+    if (!m_db.data().isOpen())
         return false;
+    return openEditCursor();
+}
+
+bool RightPage::openEditCursor() {
+    closeEditTable();
+    const DbfTable &data = m_db.data(); // open, or closed for a moment by an exclusive use
     m_edit.setFolder(data.folder());
     m_edit.setFileName(data.fileName());
     m_edit.setExclusive(false);
@@ -66,6 +74,48 @@ void RightPage::closeEditTable() {
         }
     }
     m_inUse = false;
+}
+
+void RightPage::letGoForExclusiveUse() {
+    m_reopenAfterExclusiveUse = m_edit.isOpen();
+    if (m_reopenAfterExclusiveUse)
+        closeEditTable(); // the editors keep what they show, saved or not
+}
+
+void RightPage::retakeAfterExclusiveUse() {
+    if (!m_reopenAfterExclusiveUse)
+        return;
+    m_reopenAfterExclusiveUse = false;
+    const bool wasInUse = m_inUse;
+    if (!openEditCursor())
+        return;
+    if (!m_new && m_row != 0 && onShownRow()) {
+        if (wasInUse) {
+            loadCurrent(); // held by another user before: shown as it is now
+        } else if (!readOnly) {
+            try {
+                m_edit.edit();
+            } catch (const DbError &) {
+                m_inUse = true; // taken by another user in the meantime
+            }
+        }
+    }
+    notify();
+}
+
+bool RightPage::onShownRow() {
+    if (!m_edit.isOpen() || m_row == 0)
+        return false;
+    try {
+        if (m_edit.recno() != m_row) {
+            if (m_edit.state() != DbfTable::State::Browse)
+                m_edit.cancel();
+            m_edit.gotoRecno(m_row);
+        }
+        return uint32_t(m_edit.asInteger(store::kRecordNumberColumn)) == m_recordNumber;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 void RightPage::releaseEdit() {
@@ -168,7 +218,9 @@ bool RightPage::showRecord(int64_t position) {
     const int64_t count = recordCount();
     if (position >= 1 && position <= count && moveDataTo(position)) {
         try {
+            m_row = 0;
             m_edit.gotoRecno(data.recno());
+            m_row = data.recno();
         } catch (const DbError &e) {
             prompt().error(e.message());
             enterNewRecordState();
@@ -192,6 +244,7 @@ void RightPage::enterNewRecordState() {
     m_inUse = false;
     m_position = recordCount() + 1;
     m_recordNumber = 0;
+    m_row = 0;
     m_letter = 0;
     RecordStore::clear(m_editors);
 }
@@ -200,10 +253,20 @@ void RightPage::loadCurrent() {
     if (m_new) {
         RecordStore::clear(m_editors);
         m_recordNumber = 0;
+        m_row = 0;
         m_letter = 0;
         return;
     }
     m_inUse = false;
+    if (m_row != 0 && m_edit.isOpen() && m_edit.recno() != m_row) {
+        try {
+            if (m_edit.state() != DbfTable::State::Browse)
+                m_edit.cancel();
+            m_edit.gotoRecno(m_row);
+        } catch (const DbError &) {
+            // gone meanwhile: what the editors are given below is empty
+        }
+    }
     if (!readOnly && m_edit.state() == DbfTable::State::Browse) {
         try {
             m_edit.edit();
@@ -246,7 +309,7 @@ bool RightPage::saveOrDiscard() {
         if (!ok)
             releaseEdit();
     } else {
-        ok = m_store.store(m_edit, m_editors, m_index, m_letter, false);
+        ok = onShownRow() && m_store.store(m_edit, m_editors, m_index, m_letter, false);
     }
     if (!ok) {
         ok = prompt().ask({QString(), kCouldNotUpdate, Prompt::Icon::Warning, Prompt::Yes | Prompt::No}) ==
@@ -257,6 +320,7 @@ bool RightPage::saveOrDiscard() {
         // Stored: from now on it is the row it was written to, under the letter it has now.
         try {
             m_new = false;
+            m_row = m_edit.recno();
             m_recordNumber = uint32_t(m_edit.asInteger(store::kRecordNumberColumn));
             m_letter = m_index.FirstLetter(m_edit);
         } catch (const DbError &) {
@@ -274,7 +338,7 @@ bool RightPage::saveBeforeCommand() {
     m_saved = true;
     if (wasNew)
         return showRecord(before + 1); // the record just stored, or a new record again
-    if (!m_inUse && !readOnly && m_edit.isOpen() && m_edit.hasRow()) {
+    if (!m_inUse && !readOnly && m_edit.isOpen() && m_row != 0) {
         // The record stays on the page, held for editing again.
         loadCurrent();
         m_saved = false;
@@ -312,7 +376,7 @@ bool RightPage::newRecord() {
 void RightPage::undo() {
     if (m_new) {
         RecordStore::clear(m_editors);
-    } else if (m_edit.isOpen() && m_edit.hasRow()) {
+    } else if (m_edit.isOpen() && m_row != 0) {
         // Read afresh, also after a failed save left the row in edit mode with the edits.
         releaseEdit();
         loadCurrent();
@@ -383,6 +447,10 @@ bool RightPage::deleteRecord() {
         return true;
     }
     const int letter = m_letter;
+    if (!onShownRow()) { // gone meanwhile
+        prompt().error(store::RecordOps::kInUseNotDeleted);
+        return false;
+    }
     try {
         if (m_edit.state() != DbfTable::State::Edit)
             m_edit.edit();

@@ -142,9 +142,18 @@ public:
     void loadTemplate(const dbase::DbfTable &templateTable);
 
 private:
+    bool openEditCursor();
     void enterNewRecordState();
     void releaseEdit();
     bool moveDataTo(int64_t position);
+    // Puts the edit table on the row of the shown record (it may have been re-opened or moved
+    // meanwhile), so that the editors are never written into another record; false when that
+    // row is gone or is not the shown record any more.
+    bool onShownRow();
+    // While the data table is used exclusively (a new sort tag): the edit table lets the record
+    // go and takes it again afterwards.
+    void letGoForExclusiveUse();
+    void retakeAfterExclusiveUse();
     // Scrolls the left page so that position is on it.
     void followOnLeftPage();
     // The position in the current set whose row has the given record number, 0 when none.
@@ -169,6 +178,8 @@ private:
     bool m_fromTemplate = false;
     int64_t m_position = 0;
     uint32_t m_recordNumber = 0;
+    uint32_t m_row = 0; // physical row of the shown record in the table file; 0 for none
+    bool m_reopenAfterExclusiveUse = false;
     int m_letter = 0;
 };
 

@@ -104,6 +104,16 @@ bool Database::copyWholeFile(const QString &from, const QString &to) {
 
 // ---------------------------------------------------------------- opening
 
+Database::OwnCursorsAside::OwnCursorsAside(Database &database) : m_db(database) {
+    if (m_db.m_ownCursorsAside++ == 0 && m_db.m_ownCursors.letGo)
+        m_db.m_ownCursors.letGo();
+}
+
+Database::OwnCursorsAside::~OwnCursorsAside() {
+    if (--m_db.m_ownCursorsAside == 0 && m_db.m_ownCursors.retake)
+        m_db.m_ownCursors.retake();
+}
+
 bool Database::openTable(DbfTable &table, const QString &fileName, bool exclusive) {
     m_lastOpenLocked = false;
     if (!dbase::fileExistsNoCase(m_folders.databaseFolder, fileName))
@@ -335,10 +345,7 @@ bool Database::setAsideAndCreate() {
     closeQuietly(m_data);
     if (dbase::engine::isInUse(folder, m_fileName))
         return false; // others have it open: it is not ours to set aside
-    prompt().warning(kSetAside);
 
-    // An older set-aside table is kept under the first free numbered name, so that nothing is
-    // ever overwritten.
     const QStringList exts = {QStringLiteral(".dbf"), QStringLiteral(".dbt"), QStringLiteral(".mdx")};
     auto anyExists = [&](const QString &stem) {
         for (const QString &e : exts)
@@ -346,8 +353,16 @@ bool Database::setAsideAndCreate() {
                 return true;
         return false;
     };
+    // Only a table that is there is set aside, and only then is the user told; a database seen
+    // for the first time is simply made.
+    const bool setAside = anyExists(stemOf(m_fileName));
+    if (setAside)
+        prompt().warning(kSetAside);
+
+    // An older set-aside table is kept under the first free numbered name, so that nothing is
+    // ever overwritten.
     const QString bad = QStringLiteral("bad$$$");
-    if (anyExists(bad)) {
+    if (setAside && anyExists(bad)) {
         int n = 1;
         while (anyExists(bad + QString::number(n)))
             ++n;

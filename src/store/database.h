@@ -57,6 +57,27 @@ public:
     // Before a database switch: save the filter and the sort choice of the old table.
     std::function<void()> beforeSwitch;
 
+    // The program's own other cursors on the data table (the right page's edit table, which
+    // holds the shown record): an exclusive open of the data table needs them to let go, and
+    // they take their rows again afterwards.
+    struct OwnCursors {
+        std::function<void()> letGo;
+        std::function<void()> retake;
+    };
+    void setOwnCursors(OwnCursors cursors) { m_ownCursors = std::move(cursors); }
+    // For as long as it lives, the program's own cursors leave the data table to an exclusive
+    // open (nested ones count once).
+    class OwnCursorsAside {
+    public:
+        explicit OwnCursorsAside(Database &database);
+        ~OwnCursorsAside();
+        OwnCursorsAside(const OwnCursorsAside &) = delete;
+        OwnCursorsAside &operator=(const OwnCursorsAside &) = delete;
+
+    private:
+        Database &m_db;
+    };
+
     // --- table files
     // Makes folder/fileName as a copy of the data template; an existing table of that name is
     // deleted first. Without keepTags every tag of the copy is deleted.
@@ -98,6 +119,8 @@ private:
     QString m_fileName = QStringLiteral("data.dbf");
     bool m_startingUp = true;
     bool m_lastOpenLocked = false;
+    OwnCursors m_ownCursors;
+    int m_ownCursorsAside = 0;
     QVector<int> m_stringColumns, m_memoColumns, m_blobColumns;
     QVector<int> m_decimals;
 };

@@ -220,6 +220,8 @@ QString TIndex::EnsureTag() {
     const QString tagName = prefix + QString::number(number);
     if (t.isOpen())
         t.close();
+    // Only other users may keep the table from being opened exclusively, not this program.
+    const Database::OwnCursorsAside aside(m_db);
     if (!m_db.openTable(t, m_db.fileName(), true)) {
         t.setExclusive(false);
         return QString();

@@ -102,7 +102,7 @@ private Q_SLOTS:
         test::ScriptedPrompt prompt;
         Database db(m_folders);
         QVERIFY(db.openDatabase());
-        QCOMPARE(prompt.shownTexts(), QStringList{Database::kSetAside});
+        QVERIFY(prompt.shownTexts().isEmpty()); // nothing was there, so nothing was set aside
         QVERIFY(QFileInfo::exists(data() + QStringLiteral("/data.dbf")));
         QVERIFY(QFileInfo::exists(data() + QStringLiteral("/data.dbt")));
         QVERIFY(QFileInfo::exists(data() + QStringLiteral("/data.mdx")));
@@ -165,7 +165,9 @@ private Q_SLOTS:
         test::ScriptedPrompt prompt;
         Database db(m_folders);
         QVERIFY(db.openDatabase());
-        QCOMPARE(prompt.shownTexts(), QStringList{Database::kSetAside});
+        QCOMPARE(prompt.shownTexts(), QStringList{QStringLiteral(
+                                          "Could not Open the database! A new database will be created. The "
+                                          "original file (if existed) was renamed to BAD$$$.DBF.")});
         QCOMPARE(test::readAll(data() + QStringLiteral("/bad$$$.dbf")), original);
         QVERIFY(QFileInfo::exists(data() + QStringLiteral("/bad$$$.mdx")));
         QCOMPARE(db.data().rowCount(), 0);

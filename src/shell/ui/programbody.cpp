@@ -170,6 +170,7 @@ void ProgramBody::createMainWindow() {
         switch (settings::geometryAction(g)) {
         case settings::GeometryAction::Apply:
             m_mainWindow->setGeometry(g.left, g.top, g.width, g.height);
+            m_mainWindow->setRightPageWidth(g.rightPageWidth);
             break;
         case settings::GeometryAction::Maximise: m_mainWindow->setWindowState(Qt::WindowMaximized); break;
         case settings::GeometryAction::Ignore: break;

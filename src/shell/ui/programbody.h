@@ -52,6 +52,8 @@ public:
     QStringList &captions() { return m_captions; }
     QList<int> &dateFormats() { return m_dateFormats; }
     bool loginFailed() const { return m_loginFailed; }
+    // The message loop has started and the clean-shutdown check is done.
+    bool activated() const { return m_activated; }
     bool accountDisabled() const { return m_accountDisabled; }
 
     // Shows the tips window modally.

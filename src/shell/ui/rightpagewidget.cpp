@@ -508,6 +508,9 @@ void RightPageWidget::updateState() {
     if (!m_page)
         return;
     const RightPage::Enabled e = m_page->enabled();
+    // A found field stays marked only while its record is shown.
+    if (m_highlighted != 0 && (m_page->isNewRecord() || m_page->recordNumber() != m_highlightedRecord))
+        m_highlighted = 0;
     m_status->setText(m_page->statusText());
     m_position->setText(m_page->isNewRecord() ? QString() : LeftPage::positionText(m_page->position()));
     m_percent->setText(m_page->isNewRecord()
@@ -579,6 +582,7 @@ void RightPageWidget::showFindMatch(int field, int offset, int length) {
     if (!m_page->readOnly)
         e->setFocus(Qt::OtherFocusReason);
     m_highlighted = field;
+    m_highlightedRecord = m_page->recordNumber();
     applyEditorColors();
     if (auto *memo = qobject_cast<QPlainTextEdit *>(e)) {
         QTextCursor c = memo->textCursor();

@@ -205,6 +205,7 @@ private:
     FieldLayout m_layout = baseFieldLayout();
     int m_oneLineHeight = kBaseOneLineHeight;
     int m_highlighted = 0;
+    uint32_t m_highlightedRecord = 0; // the record number of the record it was found in
 
 public:
     // The caption templates (labels.tml) of the caption menu's "&Load From Template..." and

@@ -99,7 +99,7 @@ private Q_SLOTS:
             ProgramBody body(prog());
             closeTipsWhenShown();
             QVERIFY(body.start());
-            QCOMPARE(prompt.shownTexts(), QStringList{store::Database::kSetAside});
+            QVERIFY(prompt.shownTexts().isEmpty()); // a first start goes straight on
             QVERIFY(QFileInfo(data() + QStringLiteral("/BACKUP")).isDir());
             for (const char *t : {"data.dbf", "data.dbt", "data.mdx", "master.dbf", "master.mdx", "list.dbf"})
                 QVERIFY2(QFileInfo::exists(prog() + QLatin1Char('/') + QLatin1String(t)), t);
@@ -123,7 +123,7 @@ private Q_SLOTS:
             QCOMPARE(table.asInteger(store::kRecordNumberColumn), 2);
 
             body.firstActivation();
-            QCOMPARE(prompt.shown.size(), 1); // no shut.dat yet: no warning
+            QVERIFY(prompt.shown.isEmpty()); // no shut.dat yet: no warning
             QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("#10*\r\n"));
             body.shutDown();
             QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("@a$)\r\n"));

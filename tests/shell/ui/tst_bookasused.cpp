@@ -1,0 +1,280 @@
+// The book driven as a user drives it, through the real window: each case is a fault that the
+// program once had, shown by the steps that found it, and the tables read back afterwards by a
+// table object of their own.
+#include "platform/dbase/table.h"
+#include "search/ui/finddlg.h"
+#include "shell/ui/leftpagewidget.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/programbody.h"
+#include "shell/ui/rightpagewidget.h"
+#include "shell/ui/widgets/sortbutton.h"
+#include "store/database.h"
+#include "store/tableschema.h"
+#include "support/dbtestutil.h"
+#include "support/scriptedprompt.h"
+#include "support/ui/bookdriver.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gb;
+using namespace gb::shell;
+
+namespace {
+
+constexpr int kName = 1;
+constexpr int kProducer = 2;
+constexpr int kCategory = 3;
+
+// Every record of data.dbf as "name|producer", in the table file's order, read by a table
+// object of its own.
+QStringList recordsIn(const QString &dataFolder) {
+    dbase::DbfTable t;
+    test::openTable(t, dataFolder, QStringLiteral("data.dbf"));
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.asString(store::kFirstFieldColumn).trimmed() + QLatin1Char('|') +
+                   t.asString(store::kFirstFieldColumn + 1).trimmed();
+    return out;
+}
+
+// The role of this program when it runs as another copy on the same folder: it opens the data
+// table as the program does, says "open" and keeps it open until its input ends.
+int otherCopy() {
+    const QString folder = qEnvironmentVariable("GB_HOLD_FOLDER");
+    dbase::DbfTable t;
+    t.setFolder(folder);
+    t.setFileName(QStringLiteral("data.dbf"));
+    t.open();
+    std::printf("open\n");
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
+    t.close();
+    return 0;
+}
+
+} // namespace
+
+class TestBookAsUsed : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<test::ModalWindows> m_modals;
+    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
+    QString data() const { return prog() + QStringLiteral("/DATA"); }
+
+    // Starts the program on the folder; modal windows are answered from now on.
+    std::unique_ptr<ProgramBody> startProgram() {
+        m_modals = std::make_unique<test::ModalWindows>();
+        auto body = std::make_unique<ProgramBody>(prog());
+        if (!body->start())
+            return nullptr;
+        body->firstActivation();
+        test::BookDriver::settle();
+        return body;
+    }
+
+    // A first start that enters the records by typing, as a new user does.
+    void enterRecords(test::BookDriver &book, const QList<QPair<QString, QString>> &records) {
+        for (const auto &[name, producer] : records) {
+            book.typeInto(kName, name);
+            book.typeInto(kProducer, producer);
+            book.key(Qt::Key_N, Qt::ControlModifier);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { store::Database::setRetryPauseForTesting(0); }
+
+    void cleanup() {
+        if (m_modals)
+            QVERIFY2(m_modals->unexpected.isEmpty(), qPrintable(m_modals->unexpected.join(QLatin1Char(','))));
+        m_modals.reset();
+    }
+
+    void init() {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(prog());
+        QFile::copy(QStringLiteral(GB_TEST_DATA "/../../data/hints.txt"),
+                    prog() + QStringLiteral("/hints.txt"));
+    }
+
+    // A change of filter state while the right page held a record wrote that record over the
+    // first record of the table.
+    void aFilterChangeLeavesEveryOtherRecordAlone() {
+        test::ScriptedPrompt prompt;
+        {
+            auto body = startProgram();
+            QVERIFY(body);
+            test::BookDriver book(*body);
+            enterRecords(book, {{QStringLiteral("Alpha router"), QStringLiteral("Acme")},
+                                {QStringLiteral("Bravo switch"), QStringLiteral("Brightline")}});
+            QCOMPARE(recordsIn(data()), (QStringList{QStringLiteral("Alpha router|Acme"),
+                                                     QStringLiteral("Bravo switch|Brightline")}));
+            QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Name:")));
+            QCOMPARE(body->sortIndex()->choice.primary, store::kFirstFieldColumn);
+
+            book.key(Qt::Key_F, Qt::ControlModifier);
+            search::TFindDlg *find = search::TFindDlg::instance();
+            QVERIFY(find);
+            find->nonStopBox()->setChecked(true);
+            find->textBox()->setEditText(QStringLiteral("switch"));
+            QTest::mouseClick(find->findButton(), Qt::LeftButton);
+            QTRY_COMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+            QTest::mouseClick(find->closeButton(), Qt::LeftButton);
+            test::BookDriver::settle();
+
+            book.clickLetter('B');
+            const int line = book.lineOf(QStringLiteral("Bravo switch"));
+            QVERIFY(line >= 0);
+            book.clickLine(line);
+            QCOMPARE(book.fieldText(kName), QStringLiteral("Bravo switch"));
+            QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("All Records")));
+            QCOMPARE(body->sortIndex()->filterState, store::FilterState::AllRecords);
+            QCOMPARE(recordsIn(data()), (QStringList{QStringLiteral("Alpha router|Acme"),
+                                                     QStringLiteral("Bravo switch|Brightline")}));
+            body->shutDown();
+        }
+        QCOMPARE(recordsIn(data()), (QStringList{QStringLiteral("Alpha router|Acme"),
+                                                 QStringLiteral("Bravo switch|Brightline")}));
+        QCOMPARE(prompt.shownTexts(),
+                 QStringList{QStringLiteral("1 Record(s) Found!\rTo return later to "
+                                            "All-Record-Display set Filter to All Records.")});
+    }
+
+    // An edit left unsaved on the right page survives a new sort order and is written into
+    // its own record, not into the one the re-opened cursor stands on.
+    void anUnsavedEditSurvivesANewOrder() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        enterRecords(book, {{QStringLiteral("Alpha"), QStringLiteral("Zeta")},
+                            {QStringLiteral("Bravo"), QStringLiteral("Yankee")}});
+        book.clickLine(book.lineOf(QStringLiteral("Bravo")));
+        book.typeInto(kCategory, QStringLiteral("Switches"));
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Producer:")));
+        QCOMPARE(book.fieldText(kCategory), QStringLiteral("Switches"));
+        body->shutDown();
+        dbase::DbfTable t;
+        test::openTable(t, data(), QStringLiteral("data.dbf"));
+        QStringList categories;
+        for (t.first(); !t.eof(); t.next())
+            categories << t.asString(store::kFirstFieldColumn).trimmed() + QLatin1Char('=') +
+                              t.asString(store::kFirstFieldColumn + 2).trimmed();
+        QCOMPARE(categories, (QStringList{QStringLiteral("Alpha="), QStringLiteral("Bravo=Switches")}));
+    }
+
+    // Every sort choice works while this program is the only user of the table; with another
+    // copy holding the table open, a choice that needs a new index tag is refused with the
+    // message and the order stays as it was.
+    void sortingWorksAloneAndIsRefusedWhileAnotherCopyHasTheTable() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        enterRecords(book, {{QStringLiteral("Charlie"), QStringLiteral("Acme")},
+                            {QStringLiteral("Alpha"), QStringLiteral("Corvid")},
+                            {QStringLiteral("Bravo"), QStringLiteral("Brightline")}});
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Producer:")));
+        QCOMPARE(body->sortIndex()->choice.primary, store::kFirstFieldColumn + 1);
+        book.clickLetter('A');
+        QCOMPARE(book.lineTexts(), QStringList{QStringLiteral("Charlie")});
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Sort Direction/Descending")));
+        QCOMPARE(body->sortIndex()->choice.primaryDescending, 1);
+        QVERIFY(book.chooseSortMenuItem(2, QStringLiteral("Secondary Sort Field/Name:")));
+        QCOMPARE(body->sortIndex()->choice.secondary, store::kFirstFieldColumn);
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Entry Order")));
+        QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha"),
+                                                QStringLiteral("Charlie")})); // still descending
+        QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("Normal Filter")));
+        QCOMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+        QVERIFY2(!prompt.shownTexts().contains(store::TIndex::kCannotCreateIndex),
+                 qPrintable(prompt.shownTexts().join(QLatin1Char('\n'))));
+
+        // Another copy on the same folder has the table open.
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GB_HOLD_FOLDER"), data());
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForStarted());
+        QVERIFY(other.waitForReadyRead(10000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("open"));
+        QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("All Records")));
+        prompt.shown.clear();
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Category:")));
+        QCOMPARE(prompt.shownTexts(),
+                 QStringList{QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - "
+                                            "this function requires Exclusive Database Use.")});
+        QCOMPARE(body->sortIndex()->choice.primary, 0); // Entry Order stays
+        QCOMPARE(book.left()->sortButton()->label1(), TSortButton::kEntryOrder);
+        QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha"),
+                                                QStringLiteral("Charlie")})); // still descending
+        // The record shown is still held for editing and saved where it belongs.
+        QVERIFY(!body->rightPage()->page().isInUse());
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Category:")));
+        QCOMPARE(body->sortIndex()->choice.primary, store::kFirstFieldColumn + 2);
+        body->shutDown();
+        QCOMPARE(recordsIn(data()).size(), 3);
+    }
+
+    // The record counter tells the shown record's place in the listed set after every command
+    // that changes the set: a paste from the line menu, another letter, letter tabs off and on.
+    void theRecordCounterFollowsTheListedSet() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        enterRecords(book, {{QStringLiteral("Apple"), QStringLiteral("P1")},
+                            {QStringLiteral("Apricot"), QStringLiteral("P2")},
+                            {QStringLiteral("Banana"), QStringLiteral("P3")}});
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Name:")));
+        RightPageWidget *right = body->rightPage();
+        const auto counter = [right] {
+            return right->positionLabel()->text() + QLatin1Char(' ') + right->percentLabel()->text();
+        };
+        book.clickLine(book.lineOf(QStringLiteral("Apricot")));
+        QCOMPARE(counter(), QStringLiteral("2 100%"));
+        // Apple copied and pasted into the empty line: a third record under "A".
+        QVERIFY(book.chooseLineMenuItem(book.lineOf(QStringLiteral("Apple")), QStringLiteral("Copy Record")));
+        QVERIFY(book.chooseLineMenuItem(2, QStringLiteral("Paste Record")));
+        QCOMPARE(book.lineTexts(),
+                 (QStringList{QStringLiteral("Apple"), QStringLiteral("Apple"), QStringLiteral("Apricot")}));
+        QCOMPARE(book.fieldText(kName), QStringLiteral("Apricot"));
+        QCOMPARE(counter(), QStringLiteral("3 100%"));
+        // Another letter: Apricot is not listed under "B", so it has no place there.
+        book.clickLetter('B');
+        QCOMPARE(book.fieldText(kName), QStringLiteral("Apricot"));
+        QCOMPARE(counter(), QStringLiteral(" "));
+        book.clickLetter('A');
+        QCOMPARE(counter(), QStringLiteral("3 100%"));
+        // Letter tabs off: the whole table is listed.
+        QVERIFY(book.chooseDisplayMenuItem(QStringLiteral("Letter Tabs/Disabled")));
+        QCOMPARE(counter(), QStringLiteral("3 75%"));
+        body->shutDown();
+    }
+};
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsSet("GB_HOLD_FOLDER")) {
+        QCoreApplication app(argc, argv);
+        return otherCopy();
+    }
+    QApplication app(argc, argv);
+    TestBookAsUsed tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_bookasused.moc"

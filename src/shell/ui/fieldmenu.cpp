@@ -161,7 +161,7 @@ void FieldMenu::saveText(QPlainTextEdit *memo) {
 void FieldMenu::chooseFont(QWidget *editor, bool multiLine) {
     settings::FontRecord &record = multiLine ? m_options.fontMultiLine : m_options.fontOneLine;
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, fontOf(record), editor);
+    const QFont chosen = QFontDialog::getFont(&ok, fontForChooser(fontOf(record)), editor);
     if (!ok)
         return;
     storeFont(chosen, record);

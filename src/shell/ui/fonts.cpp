@@ -1,5 +1,8 @@
 #include "shell/ui/fonts.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
 #include <algorithm>
 
 namespace gb::shell {
@@ -22,6 +25,13 @@ void storeFont(const QFont &f, settings::FontRecord &r) {
         r.size = std::max(1, f.pixelSize() * 72 / 96);
     r.style =
         (f.bold() ? 1u : 0u) | (f.italic() ? 2u : 0u) | (f.underline() ? 4u : 0u) | (f.strikeOut() ? 8u : 0u);
+}
+
+QFont fontForChooser(const QFont &font) {
+    QFont shown = font;
+    shown.setFamilies(QStringList{QFontInfo(font).family()});
+    shown.setStyleName(QFontDatabase::styleString(shown));
+    return shown;
 }
 
 } // namespace gb::shell

@@ -179,6 +179,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::TIndex &index, 
         if (m_previousRefresh)
             m_previousRefresh();
         refresh();
+        Q_EMIT recordSetChanged(); // the record on the right page may stand elsewhere now
     };
 
     m_client->setAutoFillBackground(true);
@@ -672,8 +673,10 @@ void LeftPageWidget::copyRecord(int line) {
 void LeftPageWidget::pasteRecord(int line) {
     if (m_readOnly)
         return;
-    if (m_ops.pasteFromBuffer(m_page.first + line) == store::RecordOps::Outcome::Done)
+    if (m_ops.pasteFromBuffer(m_page.first + line) == store::RecordOps::Outcome::Done) {
         refresh();
+        Q_EMIT recordSetChanged(); // the record on the right page may stand elsewhere now
+    }
 }
 
 void LeftPageWidget::deleteRecord(int line) {
@@ -690,7 +693,8 @@ void LeftPageWidget::setRecordFont(const QFont &font) {
 
 void LeftPageWidget::chooseRecordFont() {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, recordFont(), this, QStringLiteral("Record Font"));
+    const QFont chosen =
+        QFontDialog::getFont(&ok, fontForChooser(recordFont()), this, QStringLiteral("Record Font"));
     if (ok)
         setRecordFont(chosen);
 }

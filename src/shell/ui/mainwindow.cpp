@@ -69,7 +69,8 @@ MainWindow::MainWindow(settings::UserOptions *options, QWidget *parent)
     setWindowTitle(product::kFullName);
     setAccessibleName(windowTitle());
     setToolTip(kHint);
-    setMinimumSize(400, 300);
+    // 400 by 300 at the least, and wide enough for both pages at their narrowest.
+    setMinimumSize(qMax(400, kLeftPageMinWidth + kLetterBarWidth + kRightPageMinWidth), 300);
     resize(638, 519);
     // At the top of the screen against its right edge, until wnd.dat says otherwise.
     if (const QScreen *screen = QGuiApplication::primaryScreen())

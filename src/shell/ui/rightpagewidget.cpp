@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -123,21 +124,30 @@ void RightPageWidget::buildTabs() {
     m_tabs->setFocusPolicy(Qt::NoFocus);
     m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     m_tabPages.clear();
+    m_fieldPages.clear();
     for (int tab = 1; tab <= kTabCount; ++tab) {
+        // A page shorter than its fields (a small window) scrolls them instead of cutting them off.
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("Part%1").arg(tab));
+        scroll->setAccessibleName(tabCaption(tab));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(false);
+        scroll->setProperty("gbTab", tab);
+        scroll->viewport()->installEventFilter(this);
         auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("Part%1").arg(tab));
-        page->setAccessibleName(tabCaption(tab));
+        page->setObjectName(QStringLiteral("Part%1Fields").arg(tab));
         page->setAutoFillBackground(true);
-        page->setProperty("gbTab", tab);
-        page->installEventFilter(this);
-        m_tabs->addTab(page, tabCaption(tab));
+        scroll->setWidget(page);
+        m_tabs->addTab(scroll, tabCaption(tab));
         m_tabs->setTabToolTip(tab - 1, kTabHint);
-        m_tabPages << page;
+        m_tabPages << scroll;
+        m_fieldPages << page;
     }
     QVector<QWidget *> editors(kFieldCount, nullptr);
     m_captions = QVector<QLabel *>(kFieldCount, nullptr);
     for (const FieldDescriptor &f : recordFields()) {
-        QWidget *page = m_tabPages[f.tab - 1];
+        QWidget *page = m_fieldPages[f.tab - 1];
         auto *label = new QLabel(f.caption, page);
         label->setObjectName(QStringLiteral("L%1").arg(f.number));
         label->setToolTip(kCaptionHint);
@@ -298,13 +308,20 @@ void RightPageWidget::layoutSpeedBar() {
 }
 
 void RightPageWidget::layoutFields() {
-    QWidget *page = m_tabs->currentWidget();
-    if (!page)
+    auto *scroll = qobject_cast<QScrollArea *>(m_tabs->currentWidget());
+    if (!scroll)
         return;
-    QSize pageSize = page->size();
+    QSize pageSize = scroll->viewport()->size();
     if (pageSize.width() <= 0 || pageSize.height() <= 0)
         pageSize = kBaseTabPageSize;
     m_layout = layoutFieldsForPage(baseFieldLayout(), kBaseTabPageSize, pageSize, m_oneLineHeight);
+    // The fields' page is as tall as the view, or as the fields need when that is taller.
+    int bottom = 0;
+    for (const FieldPlacement &p : m_layout)
+        bottom = qMax(bottom, p.editor.bottom() + 1);
+    const QSize fieldsSize(pageSize.width(), qMax(pageSize.height(), bottom + kFieldsBottomMargin));
+    for (QWidget *page : m_fieldPages)
+        page->resize(fieldsSize);
     for (const FieldPlacement &p : m_layout) {
         if (QWidget *e = editor(p.field))
             e->setGeometry(p.editor);
@@ -451,7 +468,7 @@ void RightPageWidget::setColorScheme(const settings::ColorScheme &scheme) {
     QPalette p = palette();
     p.setColor(QPalette::Window, scheme.color(ColorElement::RightWindowBackground));
     setPalette(p);
-    for (QWidget *page : m_tabPages) {
+    for (QWidget *page : m_fieldPages) {
         QPalette pp = page->palette();
         pp.setColor(QPalette::Window, scheme.color(ColorElement::RightPages));
         page->setPalette(pp);
@@ -513,9 +530,11 @@ void RightPageWidget::updateState() {
         m_highlighted = 0;
     m_status->setText(m_page->statusText());
     m_position->setText(m_page->isNewRecord() ? QString() : LeftPage::positionText(m_page->position()));
-    m_percent->setText(m_page->isNewRecord()
-                           ? QStringLiteral("100%")
-                           : LeftPage::percentText(m_page->position(), m_page->recordCount()));
+    // A record that is not in the listed set (filed under another letter) has no place in it.
+    const bool placed = m_page->isNewRecord() || m_page->position() > 0;
+    m_percent->setText(m_page->isNewRecord() ? QStringLiteral("100%")
+                       : placed ? LeftPage::percentText(m_page->position(), m_page->recordCount())
+                                : QString());
     m_buttons[Undo]->setEnabled(e.undo);
     m_buttons[Delete]->setEnabled(e.deleteRecord);
     m_buttons[Paste]->setEnabled(e.paste);
@@ -752,8 +771,11 @@ void RightPageWidget::changeCaptionText(int field) {
 
 bool RightPageWidget::eventFilter(QObject *watched, QEvent *event) {
     // Every tab page has the size of the tab widget's page area; the editors follow it.
-    if (event->type() == QEvent::Resize && watched == m_tabs->currentWidget())
-        layoutFields();
+    if (event->type() == QEvent::Resize) {
+        auto *scroll = qobject_cast<QScrollArea *>(m_tabs->currentWidget());
+        if (scroll && watched == scroll->viewport())
+            layoutFields();
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *label = qobject_cast<QLabel *>(watched);
         const QVariant f = label ? label->property("gbField") : QVariant();

@@ -69,6 +69,7 @@ public:
     static constexpr int kSpeedBarHeight = 30;
     static constexpr int kSpeedButtonWidth = 24;
     static constexpr int kSpeedButtonHeight = 23;
+    static constexpr int kFieldsBottomMargin = 6; // below the lowest field of a scrolled page
     // The tab page on which the editors' designed places hold.
     static inline const QSize kBaseTabPageSize = QSize(272, 326);
 
@@ -193,8 +194,9 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_template = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QVector<QWidget *> m_tabPages; // by tab number - 1
-    QVector<QLabel *> m_captions;  // by field - 1
+    QVector<QWidget *> m_tabPages;   // by tab number - 1: the tab's scrolling page ("Part1" ...)
+    QVector<QWidget *> m_fieldPages; // by tab number - 1: the page inside it that holds the fields
+    QVector<QLabel *> m_captions;    // by field - 1
     QWidget *m_speedBar = nullptr;
     QAbstractButton *m_buttons[ButtonCount] = {};
     QLabel *m_position = nullptr;

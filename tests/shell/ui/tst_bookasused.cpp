@@ -3,10 +3,12 @@
 // table object of their own.
 #include "platform/dbase/table.h"
 #include "search/ui/finddlg.h"
+#include "shell/hints.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
+#include "shell/ui/widgets/corvoheader.h"
 #include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
 #include "store/tableschema.h"
@@ -17,9 +19,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -262,6 +268,142 @@ private Q_SLOTS:
         // Letter tabs off: the whole table is listed.
         QVERIFY(book.chooseDisplayMenuItem(QStringLiteral("Letter Tabs/Disabled")));
         QCOMPARE(counter(), QStringLiteral("3 75%"));
+        body->shutDown();
+    }
+
+    // The red and yellow mark of a found field belongs to the record it was found in.
+    void theFindMarkGoesWithTheNextRecord() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        enterRecords(book, {{QStringLiteral("Alpha"), QStringLiteral("Acme switch")},
+                            {QStringLiteral("Bravo"), QStringLiteral("Brightline")}});
+        book.clickLine(book.lineOf(QStringLiteral("Alpha")));
+        book.key(Qt::Key_F, Qt::ControlModifier);
+        search::TFindDlg *find = search::TFindDlg::instance();
+        QVERIFY(find);
+        find->textBox()->setEditText(QStringLiteral("switch"));
+        QTest::mouseClick(find->findButton(), Qt::LeftButton);
+        QTRY_COMPARE(body->rightPage()->highlightedField(), kProducer);
+        QTest::mouseClick(find->closeButton(), Qt::LeftButton);
+        QWidget *producer = body->rightPage()->editor(kProducer);
+        QCOMPARE(producer->palette().color(QPalette::Base), QColor(Qt::red));
+        QVERIFY(book.clickRecordButton("B_Next"));
+        QCOMPARE(book.fieldText(kName), QStringLiteral("Bravo"));
+        QCOMPARE(body->rightPage()->highlightedField(), 0);
+        QVERIFY(producer->palette().color(QPalette::Base) != QColor(Qt::red));
+        body->shutDown();
+    }
+
+    // The splitter between the pages stays where the user left it, across runs.
+    void theSplitterIsWhereItWasLeft() {
+        test::ScriptedPrompt prompt;
+        {
+            auto body = startProgram();
+            QVERIFY(body);
+            body->mainWindow()->resize(700, 520);
+            body->mainWindow()->setRightPageWidth(350);
+            body->shutDown();
+        }
+        auto body = startProgram();
+        QVERIFY(body);
+        QCOMPARE(body->mainWindow()->rightPageWidth(), 350);
+        QCOMPARE(body->mainWindow()->rightPage()->width(), 350);
+        body->shutDown();
+    }
+
+    // The record font window opens on the font the lines are drawn in, bold as they are.
+    void theRecordFontWindowShowsTheLinesFont() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        enterRecords(book, {{QStringLiteral("Alpha"), QStringLiteral("Acme")}});
+        QVERIFY(book.left()->recordFont().bold());
+        QFont shown;
+        bool opened = false;
+        m_modals->answer(QStringLiteral("QFontDialog"), [&shown, &opened](QWidget *w) {
+            auto *dialog = qobject_cast<QFontDialog *>(w);
+            shown = dialog->currentFont();
+            opened = true;
+            dialog->reject();
+        });
+        QVERIFY(book.chooseLineMenuItem(0, QStringLiteral("Font...")));
+        QTRY_VERIFY(opened);
+        QVERIFY(shown.bold());
+        QCOMPARE(shown.pointSize(), 10);
+        body->shutDown();
+    }
+
+    // Help items wait for the help viewer: disabled, like the window's own; and tip 11 tells
+    // the caption menu as it opens, with a click.
+    void helpItemsAndTipsTellTheTruth() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        test::BookDriver::rightClick(book.left()->header());
+        QMenu *menu = test::BookDriver::openMenu();
+        QVERIFY(menu);
+        bool sawHelp = false;
+        for (QAction *a : menu->actions())
+            if (test::plainMenuText(a->text()) == QLatin1String("Help")) {
+                sawHelp = true;
+                QVERIFY(!a->isEnabled());
+            }
+        QVERIFY(sawHelp);
+        menu->close();
+        Hints hints;
+        QVERIFY(hints.load(prog() + QStringLiteral("/hints.txt")));
+        QCOMPARE(hints.tip(11),
+                 QStringLiteral("Captions of the fields are yours to change: click a caption on "
+                                "the right page and choose Text."));
+        body->shutDown();
+    }
+
+    // At the window's smallest size both pages fit inside it, the pages reach down to the
+    // speed bar, and every field of the right page can be scrolled into view.
+    void theSmallestWindowHoldsBothPages() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        MainWindow *window = body->mainWindow();
+        window->resize(1, 1); // as small as it lets itself be made
+        test::BookDriver::settle();
+        QWidget *area = window->centralWidget();
+        QCOMPARE(window->height(), 300);
+        QVERIFY(window->width() <= 440);
+        QVERIFY(window->rightPage()->geometry().right() < area->width());
+        QCOMPARE(window->rightPage()->width(), MainWindow::kRightPageMinWidth);
+        QCOMPARE(window->leftPage()->width(), MainWindow::kLeftPageMinWidth);
+        QTabWidget *bar = window->speedBar();
+        QCOMPARE(window->leftPage()->geometry().bottom() + 1, bar->geometry().top());
+        QCOMPARE(window->rightPage()->geometry().bottom() + 1, bar->geometry().top());
+        RightPageWidget *right = body->rightPage();
+        auto *scroll = qobject_cast<QScrollArea *>(right->tabs()->currentWidget());
+        QVERIFY(scroll);
+        QWidget *price = right->editor(9); // the lowest field of the first tab
+        scroll->ensureWidgetVisible(price);
+        const QRect shown(price->mapTo(scroll->viewport(), QPoint(0, 0)), price->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
+        body->shutDown();
+    }
+
+    // The book at the window's smallest size, for people to look at (GB_SCREENSHOT_DIR).
+    void smallestWindowPicture() {
+        const QString out = qEnvironmentVariable("GB_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("GB_SCREENSHOT_DIR not set");
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        enterRecords(book, {{QStringLiteral("Alpha router"), QStringLiteral("Acme")}});
+        body->mainWindow()->resize(400, 300);
+        test::BookDriver::settle();
+        QDir().mkpath(out);
+        QVERIFY(body->mainWindow()->grab().save(out + QStringLiteral("/book-smallest.png")));
         body->shutDown();
     }
 };

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -168,7 +169,28 @@ private Q_SLOTS:
             QCOMPARE(m_w->caption(f.number)->text(), f.caption);
             QCOMPARE(m_w->caption(f.number)->objectName(), QStringLiteral("L%1").arg(f.number));
             QCOMPARE(m_w->editor(f.number)->accessibleName(), f.caption);
-            QCOMPARE(m_w->editor(f.number)->parentWidget(), tabs->widget(f.tab - 1));
+            QVERIFY(tabs->widget(f.tab - 1)->isAncestorOf(m_w->editor(f.number)));
+        }
+    }
+
+    // A page shorter than its fields scrolls: every field can be brought into view, none is
+    // cut off for good.
+    void aShortPageScrollsToEveryField() {
+        open({{QStringLiteral("Alpha")}});
+        m_w->resize(RightPageWidget::kInitialWidth, 200);
+        QApplication::processEvents();
+        for (const FieldDescriptor &f : recordFields()) {
+            if (f.tab != 1)
+                continue;
+            auto *scroll = qobject_cast<QScrollArea *>(m_w->tabs()->widget(0));
+            QVERIFY(scroll);
+            QWidget *e = m_w->editor(f.number);
+            scroll->ensureWidgetVisible(e);
+            const QRect inView(e->mapTo(scroll->viewport(), QPoint(0, 0)), e->size());
+            QVERIFY2(scroll->viewport()->rect().intersects(inView), qPrintable(f.caption));
+            QVERIFY2(inView.bottom() <= scroll->viewport()->height() ||
+                         e->height() > scroll->viewport()->height(),
+                     qPrintable(f.caption));
         }
     }
 

@@ -242,7 +242,10 @@ void ModalWindows::look() {
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible())
         return;
-    if (auto handler = m_handlers.value(w->objectName())) {
+    auto handler = m_handlers.value(w->objectName());
+    if (!handler)
+        handler = m_handlers.value(QLatin1String(w->metaObject()->className()));
+    if (handler) {
         handler(w);
         return;
     }

@@ -77,7 +77,8 @@ private:
 };
 
 // Answers the modal windows that open while it lives, so that a test never hangs on one: each
-// window is handled by the function registered for its object name; the tips window is closed
+// window is handled by the function registered for its object name (or, for a window without
+// one, its class name, such as "QFontDialog"); the tips window is closed
 // as a user closes it; any other window is noted in unexpected and closed.
 class ModalWindows {
 public:

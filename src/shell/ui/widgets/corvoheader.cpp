@@ -370,7 +370,9 @@ QMenu *TCorvoHeader::buildMenu() {
             [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
     }
     m_menu->addSeparator();
-    connect(m_menu->addAction(kHelp), &QAction::triggered, this, &TCorvoHeader::OnHelp);
+    QAction *help = m_menu->addAction(kHelp);
+    help->setEnabled(false); // no help viewer yet, like the window's other Help items
+    connect(help, &QAction::triggered, this, &TCorvoHeader::OnHelp);
     return m_menu;
 }
 

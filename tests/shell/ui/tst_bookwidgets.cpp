@@ -772,7 +772,7 @@ private Q_SLOTS:
         QMenu *m = h.buildMenu();
         QCOMPARE(describe(m),
                  split("&Insert New Field>,&Remove Field>,|,&Load From Template>-,&Save As Template,"
-                       "&Delete Template>-,|,&Help"));
+                       "&Delete Template>-,|,&Help-"));
         QCOMPARE(describe(submenu(m, TCorvoHeader::kInsertField)), split("Producer,Model"));
         m->adjustSize();
         shoot(*m, QStringLiteral("headermenu"));

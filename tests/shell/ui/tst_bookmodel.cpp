@@ -1,0 +1,546 @@
+// The book against a model of its table: random sequences of user commands, given through the
+// real window, and after every command the table read back and compared with what the model
+// says it must hold. A failure names the seed and the commands that led to it.
+//
+//   GB_MODEL_SEED=n        replays one seed (with GB_MODEL_STEPS commands, 120 by default)
+//   GB_MODEL_MINUTES=m     runs fresh seeds for m minutes (the long run; the suite runs three
+//                          fixed seeds)
+#include "platform/dbase/table.h"
+#include "search/filterlist.h"
+#include "search/ui/finddlg.h"
+#include "shell/ui/leftpagewidget.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/programbody.h"
+#include "shell/ui/rightpagewidget.h"
+#include "store/database.h"
+#include "store/sortindex.h"
+#include "store/tableschema.h"
+#include "support/dbtestutil.h"
+#include "support/scriptedprompt.h"
+#include "support/ui/bookdriver.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+using namespace gb;
+using namespace gb::shell;
+
+namespace {
+
+// The fields the model follows: four of text and the price.
+constexpr int kFields[] = {1, 2, 4, 5, 9};
+constexpr int kFollowedCount = int(std::size(kFields));
+constexpr int kPriceField = 9;
+
+using Values = QStringList; // one per followed field; the price as a plain number, "" for none
+
+QString priceText(std::optional<double> p) {
+    return QString::number(p.value_or(0.0), 'g', 12); // an empty price is stored as 0
+}
+
+// The data table as it is on disk, by record number, read by a table object of its own.
+QMap<uint32_t, Values> readTable(const QString &folder, QString *problem) {
+    QMap<uint32_t, Values> rows;
+    dbase::DbfTable t;
+    t.setFolder(folder);
+    t.setFileName(QStringLiteral("data.dbf"));
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+        const auto number = uint32_t(t.asInteger(store::kRecordNumberColumn));
+        Values v;
+        for (int f : kFields) {
+            const int column = f + 1;
+            if (f == kPriceField)
+                v << priceText(t.isEmpty(column) ? std::nullopt : std::optional<double>(t.asFloat(column)));
+            else
+                v << t.asString(column).trimmed();
+        }
+        if (rows.contains(number) && problem)
+            *problem += QStringLiteral("record number %1 is in the table twice; ").arg(number);
+        rows.insert(number, v);
+    }
+    t.close();
+    return rows;
+}
+
+const QStringList kWords = {QStringLiteral("Alpha"), QStringLiteral("Bravo"),  QStringLiteral("Charlie"),
+                            QStringLiteral("Delta"), QStringLiteral("Echo"),   QStringLiteral("Foxtrot"),
+                            QStringLiteral("Golf"),  QStringLiteral("Hotel"),  QStringLiteral("Kilo"),
+                            QStringLiteral("Lima"),  QStringLiteral("Mike"),   QStringLiteral("Oscar"),
+                            QStringLiteral("Papa"),  QStringLiteral("Romeo"),  QStringLiteral("Sierra"),
+                            QStringLiteral("Tango"), QStringLiteral("Victor"), QStringLiteral("Zulu")};
+const QStringList kNouns = {QStringLiteral("router"), QStringLiteral("switch"),  QStringLiteral("printer"),
+                            QStringLiteral("laptop"), QStringLiteral("monitor"), QStringLiteral("scanner")};
+
+// The sort choices the run makes: few enough that their tags (plain and filtered) stay well
+// below the index's limit of 47.
+struct SortPick {
+    const char *primary;   // menu item of the primary field
+    const char *secondary; // menu item of the secondary field
+};
+const SortPick kSortPicks[] = {
+    {"Entry Order", "NONE"},    {"Name:", "NONE"},  {"Name:", "Serial #:"},  {"Producer:", "NONE"},
+    {"Producer:", "Serial #:"}, {"Price:", "NONE"}, {"Price:", "Serial #:"},
+};
+
+} // namespace
+
+class TestBookModel : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
+    QString data() const { return prog() + QStringLiteral("/DATA"); }
+
+    // --- the run
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+    std::unique_ptr<test::ModalWindows> m_modals;
+    std::unique_ptr<ProgramBody> m_body;
+    std::unique_ptr<test::BookDriver> m_book;
+    QRandomGenerator m_random;
+    QStringList m_log; // the commands so far
+    QString m_failure;
+
+    // --- the model
+    QMap<uint32_t, Values> m_records; // what the table must hold
+    int m_commands = 0;
+
+    // The shown record and what its editors held before the command: only these values may
+    // reach the table, and only into that record (or, for a new record, as one new record).
+    struct Shown {
+        bool isNew = true;
+        uint32_t number = 0;
+        Values editors;
+    };
+    Shown m_before;
+    uint32_t m_mayGo = 0; // the record a delete command is given for
+
+    int pick(int n) { return int(m_random.bounded(n)); }
+    QString word() { return kWords[pick(int(kWords.size()))]; }
+    QString randomValue(int field) {
+        switch (field) {
+        case 1: return word() + QLatin1Char(' ') + kNouns[pick(int(kNouns.size()))];
+        case 2: return word();
+        case 4: return QStringLiteral("S%1").arg(pick(50));
+        case 5: return QStringLiteral("SN%1").arg(pick(1000), 4, 10, QLatin1Char('0'));
+        default: return QString::number(pick(3000));
+        }
+    }
+
+    Shown shownNow() const {
+        Shown s;
+        RightPage &page = m_body->rightPage()->page();
+        s.isNew = page.isNewRecord();
+        s.number = page.recordNumber();
+        for (int f : kFields)
+            s.editors << (f == kPriceField ? priceText(m_body->rightPage()->editors().amount(f))
+                                           : m_book->fieldText(f));
+        return s;
+    }
+
+    void fail(const QString &why) {
+        if (m_failure.isEmpty())
+            m_failure = why;
+    }
+
+    // --- starting and stopping the program
+
+    bool startProgram() {
+        m_body = std::make_unique<ProgramBody>(prog());
+        if (!m_body->start())
+            return false;
+        m_body->firstActivation();
+        m_book = std::make_unique<test::BookDriver>(*m_body);
+        test::BookDriver::settle();
+        return true;
+    }
+
+    void stopProgram() {
+        if (m_body)
+            m_body->shutDown();
+        m_book.reset();
+        m_body.reset();
+        test::BookDriver::settle();
+    }
+
+    // --- the commands
+
+    void typeSomething() {
+        RightPage &page = m_body->rightPage()->page();
+        if (!page.enabled().editors)
+            return;
+        const int field = kFields[pick(kFollowedCount)];
+        const QString value = pick(8) == 0 ? QString() : randomValue(field);
+        m_log << QStringLiteral("type %1 into field %2").arg(value).arg(field);
+        m_book->typeInto(field, value);
+    }
+
+    void newRecordWithValues() {
+        m_log << QStringLiteral("Ctrl+N");
+        m_book->key(Qt::Key_N, Qt::ControlModifier);
+        check();
+        if (!m_failure.isEmpty())
+            return;
+        for (int f : {1, 2, 5})
+            if (pick(4) != 0) {
+                const QString v = randomValue(f);
+                m_log << QStringLiteral("type %1 into field %2").arg(v).arg(f);
+                m_book->typeInto(f, v);
+            }
+    }
+
+    void sortChoice() {
+        const SortPick &p = kSortPicks[pick(int(std::size(kSortPicks)))];
+        const bool descending = pick(2) == 1;
+        m_log << QStringLiteral("sort by %1 / %2, %3")
+                     .arg(QLatin1String(p.primary), QLatin1String(p.secondary),
+                          descending ? QStringLiteral("descending") : QStringLiteral("ascending"));
+        m_book->chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/") + QLatin1String(p.primary));
+        m_book->chooseSortMenuItem(2, QStringLiteral("Secondary Sort Field/") + QLatin1String(p.secondary));
+        m_book->chooseSortMenuItem(1, descending ? QStringLiteral("Sort Direction/Descending")
+                                                 : QStringLiteral("Sort Direction/Ascending"));
+        if (pick(3) == 0)
+            m_book->chooseSortMenuItem(2, pick(2) ? QStringLiteral("Sort Direction/Descending")
+                                                  : QStringLiteral("Sort Direction/Ascending"));
+    }
+
+    void find(bool nonStop) {
+        const QString what = pick(2) ? word() : kNouns[pick(int(kNouns.size()))];
+        m_log << QStringLiteral("%1 \"%2\"")
+                     .arg(nonStop ? QStringLiteral("non-stop search") : QStringLiteral("find"), what);
+        m_book->key(Qt::Key_F, Qt::ControlModifier);
+        search::TFindDlg *dialog = search::TFindDlg::instance();
+        if (!dialog) {
+            fail(QStringLiteral("the Search window did not open"));
+            return;
+        }
+        dialog->nonStopBox()->setChecked(nonStop);
+        dialog->textBox()->setEditText(what);
+        QTest::mouseClick(dialog->findButton(), Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        while (!dialog->findButton()->isEnabled() && clock.elapsed() < 10000)
+            test::BookDriver::settle();
+        if (!nonStop && pick(2))
+            QTest::mouseClick(dialog->findNextButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        test::BookDriver::settle();
+    }
+
+    void quickFilter() {
+        const QString what = word();
+        m_log << QStringLiteral("quick filter: Name starts with %1").arg(what.left(1));
+        search::TFilterList &filters = m_body->filters();
+        filters.clear();
+        const int i = filters.addCondition(store::kFirstFieldColumn);
+        // Between the letter and the next one.
+        filters.setCondition(i, 1, 5, what.left(1), QString(QChar(what.at(0).unicode() + 1)), {});
+        m_body->applyFilter();
+    }
+
+    void runOne() {
+        const int kind = pick(100);
+        RightPageWidget *right = m_body->rightPage();
+        LeftPageWidget *left = m_body->leftPage();
+        if (kind < 18) {
+            newRecordWithValues();
+        } else if (kind < 36) {
+            typeSomething();
+        } else if (kind < 42) {
+            m_log << QStringLiteral("Undo");
+            m_book->clickRecordButton("B_Undo");
+        } else if (kind < 46) {
+            m_log << QStringLiteral("Copy");
+            m_book->clickRecordButton("B_Copy");
+        } else if (kind < 49) {
+            m_log << QStringLiteral("Paste");
+            m_book->clickRecordButton("B_Paste");
+        } else if (kind < 53) {
+            m_log << QStringLiteral("Delete");
+            m_mayGo = m_before.isNew ? 0 : m_before.number;
+            m_book->clickRecordButton("B_Delete");
+        } else if (kind < 59) {
+            m_log << QStringLiteral("Next");
+            m_book->clickRecordButton("B_Next");
+        } else if (kind < 63) {
+            m_log << QStringLiteral("Previous");
+            m_book->clickRecordButton("B_Previous");
+        } else if (kind < 69) {
+            const char letter = char('A' + pick(26));
+            m_log << QStringLiteral("letter %1").arg(QLatin1Char(letter));
+            if (left->letterTabsInUse())
+                m_book->clickLetter(letter);
+        } else if (kind < 72) {
+            const int which = pick(4); // first, up, down, last
+            const int button[] = {LeftPageWidget::First, LeftPageWidget::PageUp, LeftPageWidget::PageDown,
+                                  LeftPageWidget::Last};
+            m_log << QStringLiteral("paging button %1").arg(which);
+            m_book->clickPagingButton(button[which]);
+        } else if (kind < 80) {
+            const int lines = int(m_book->lineTexts().size());
+            const int line = pick(qMax(1, lines + 1));
+            m_log << QStringLiteral("click line %1").arg(line);
+            m_book->clickLine(line);
+        } else if (kind < 86) {
+            sortChoice();
+        } else if (kind < 89) {
+            const QString state = QStringList{QStringLiteral("All Records"), QStringLiteral("Normal Filter"),
+                                              QStringLiteral("Reversed Filter")}[pick(3)];
+            m_log << QStringLiteral("filter state %1").arg(state);
+            m_book->chooseSortMenuItem(3, state);
+        } else if (kind < 91) {
+            quickFilter();
+        } else if (kind < 93) {
+            find(false);
+        } else if (kind < 95) {
+            find(true);
+        } else if (kind < 97) {
+            const int lines = int(m_book->lineTexts().size());
+            const int line = pick(qMax(1, lines + 1));
+            const QString item = QStringList{QStringLiteral("Copy Record"), QStringLiteral("Paste Record"),
+                                             QStringLiteral("Delete Record")}[pick(3)];
+            m_log << QStringLiteral("line %1 menu: %2").arg(line).arg(item);
+            const auto &shown = m_body->leftPage()->shownLines();
+            if (item == QLatin1String("Delete Record") && line < shown.size())
+                m_mayGo = shown[line].recordNumber;
+            m_book->chooseLineMenuItem(line, item);
+        } else {
+            m_log << QStringLiteral("close the program and start it again");
+            stopProgram();
+            if (!startProgram())
+                fail(QStringLiteral("the program did not start again"));
+        }
+        Q_UNUSED(right)
+    }
+
+    // --- the check after every command
+
+    void check() {
+        QString problem;
+        QMap<uint32_t, Values> table;
+        try {
+            table = readTable(data(), &problem);
+        } catch (const dbase::DbError &e) {
+            fail(QStringLiteral("the table cannot be read: ") + e.message());
+            return;
+        }
+        // Records the model knows: unchanged, or the shown record with its editors' values; the
+        // record a delete command was given for may be gone.
+        for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+            const uint32_t n = it.key();
+            if (!table.contains(n)) {
+                if (n != m_mayGo)
+                    problem += QStringLiteral("record %1 (%2) is gone; ")
+                                   .arg(n)
+                                   .arg(it.value().join(QLatin1Char('|')));
+                continue;
+            }
+            if (table[n] == it.value())
+                continue;
+            if (!m_before.isNew && m_before.number == n && table[n] == m_before.editors)
+                continue; // the shown record, saved
+            problem += QStringLiteral("record %1 changed from %2 to %3; ")
+                           .arg(n)
+                           .arg(it.value().join(QLatin1Char('|')), table[n].join(QLatin1Char('|')));
+        }
+        if (!problem.isEmpty()) {
+            fail(problem);
+            return;
+        }
+        // Records the model does not know: at most one, a new record saved or pasted.
+        int added = 0;
+        for (auto it = table.begin(); it != table.end(); ++it)
+            if (!m_records.contains(it.key()))
+                ++added;
+        const bool pasting = m_log.last().contains(QLatin1String("Paste"));
+        if (added > 1 || (added == 1 && !m_before.isNew && !pasting))
+            fail(QStringLiteral("%1 records appeared after \"%2\"").arg(added).arg(m_log.last()));
+        for (auto it = table.begin(); it != table.end(); ++it)
+            if (!m_records.contains(it.key()) && m_before.isNew && !pasting && it.value() != m_before.editors)
+                fail(QStringLiteral("a new record holds %1, the editors held %2")
+                         .arg(it.value().join(QLatin1Char('|')), m_before.editors.join(QLatin1Char('|'))));
+        if (added > 1)
+            return;
+        m_records = table; // the model follows what was allowed
+        if (m_body)
+            checkLeftPage();
+        const QStringList refused = {store::TIndex::kCannotCreateIndex, RightPage::kCouldNotUpdate,
+                                     RightPage::kNotOpen};
+        for (const Prompt::Message &m : m_prompt->shown)
+            if (refused.contains(m.text))
+                fail(QStringLiteral("the program said: ") +
+                     QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        m_prompt->shown.clear();
+        if (!m_modals->unexpected.isEmpty())
+            fail(QStringLiteral("unexpected windows: ") + m_modals->unexpected.join(QLatin1Char(',')));
+    }
+
+    // The lines are in the order of the sort choice, and under a letter tab each line's record
+    // is filed under that letter.
+    void checkLeftPage() {
+        const store::TIndex &index = *m_body->sortIndex();
+        const store::TIndex::Choice c = index.choice;
+        const auto isNumber = [](int column) {
+            return column == store::kRecordNumberColumn || column == kPriceField + 1;
+        };
+        const auto valueOf = [this](uint32_t n, int column) -> QVariant {
+            if (column == store::kRecordNumberColumn)
+                return double(n);
+            const Values v = m_records.value(n);
+            for (int i = 0; i < kFollowedCount && i < v.size(); ++i)
+                if (kFields[i] + 1 == column)
+                    return kFields[i] == kPriceField ? QVariant(v[i].toDouble()) : QVariant(v[i].toUpper());
+            return QVariant(QString());
+        };
+        const auto compare = [](const QVariant &a, const QVariant &b) {
+            if (a.typeId() == QMetaType::Double)
+                return a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0;
+            return a.toString().compare(b.toString());
+        };
+        const bool secondaryUsed = c.secondary >= store::kFirstFieldColumn && c.secondary != c.primary;
+        const bool textPrimary = !isNumber(c.primary);
+        const bool secondaryText = secondaryUsed && !isNumber(c.secondary);
+        const bool secondaryDescending =
+            textPrimary && secondaryText ? c.primaryDescending : c.secondaryDescending;
+        QVector<uint32_t> listed;
+        for (const LeftPage::Line &l : m_body->leftPage()->shownLines())
+            if (!l.isEmpty())
+                listed << l.recordNumber;
+        for (uint32_t n : listed)
+            if (!m_records.contains(n))
+                fail(QStringLiteral("the left page lists record %1, which the table does not hold").arg(n));
+        if (!m_failure.isEmpty())
+            return;
+        for (int i = 1; i < listed.size(); ++i) {
+            int order = compare(valueOf(listed[i - 1], c.primary), valueOf(listed[i], c.primary));
+            if (c.primaryDescending)
+                order = -order;
+            if (order == 0 && secondaryUsed) {
+                order = compare(valueOf(listed[i - 1], c.secondary), valueOf(listed[i], c.secondary));
+                if (secondaryDescending)
+                    order = -order;
+            }
+            if (order > 0)
+                fail(QStringLiteral("lines %1 and %2 (records %3 and %4) are out of order")
+                         .arg(i - 1)
+                         .arg(i)
+                         .arg(listed[i - 1])
+                         .arg(listed[i]));
+        }
+        if (m_body->leftPage()->letterTabsInUse()) {
+            const char letter = m_body->leftPage()->page().currentLetter;
+            for (uint32_t n : listed) {
+                const QString v = valueOf(n, c.primary).toString();
+                char filed = v.isEmpty() ? 'A' : char(qBound(int('A'), int(v.at(0).toLatin1()), int('Z')));
+                if (filed != letter)
+                    fail(QStringLiteral("record %1 (%2) is listed under %3")
+                             .arg(n)
+                             .arg(v)
+                             .arg(QLatin1Char(letter)));
+            }
+        }
+    }
+
+    // One run of steps commands from seed; false (with the report in m_failure) on a fault.
+    bool run(quint32 seed, int steps) {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(prog());
+        m_random.seed(seed);
+        m_log.clear();
+        m_failure.clear();
+        m_records.clear();
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+        m_modals = std::make_unique<test::ModalWindows>();
+        m_modals->answer(QStringLiteral("DeleteDlg1"), [](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("E_Confirm"));
+            edit->setText(QStringLiteral("YES"));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        if (!startProgram()) {
+            m_failure = QStringLiteral("the program did not start");
+        } else {
+            for (int step = 0; step < steps && m_failure.isEmpty(); ++step) {
+                m_before = shownNow();
+                m_mayGo = 0;
+                runOne();
+                ++m_commands;
+                if (m_failure.isEmpty() && m_body)
+                    check();
+            }
+            if (m_failure.isEmpty()) {
+                // At the end everything the user typed is in the table.
+                m_before = shownNow();
+                m_log << QStringLiteral("close the program");
+                stopProgram();
+                check();
+            }
+        }
+        stopProgram();
+        m_modals.reset();
+        m_prompt.reset();
+        if (m_failure.isEmpty())
+            return true;
+        QString report = QStringLiteral("seed %1, after %2 commands: %3\nCommands:\n")
+                             .arg(seed)
+                             .arg(m_log.size())
+                             .arg(m_failure);
+        for (int i = 0; i < m_log.size(); ++i)
+            report += QStringLiteral("  %1. %2\n").arg(i + 1).arg(m_log[i]);
+        std::fprintf(stderr, "%s", qPrintable(report));
+        m_failure =
+            report.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(" (the commands are listed above)");
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { store::Database::setRetryPauseForTesting(0); }
+
+    void randomCommandsKeepTheTable_data() {
+        QTest::addColumn<quint32>("seed");
+        if (qEnvironmentVariableIsSet("GB_MODEL_SEED")) {
+            QTest::newRow("given seed") << quint32(qEnvironmentVariableIntValue("GB_MODEL_SEED"));
+            return;
+        }
+        for (quint32 seed : {11u, 2026u, 48611u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
+    void randomCommandsKeepTheTable() {
+        QFETCH(quint32, seed);
+        const int steps = qEnvironmentVariableIsSet("GB_MODEL_STEPS")
+                              ? qEnvironmentVariableIntValue("GB_MODEL_STEPS")
+                              : 120;
+        QVERIFY2(run(seed, steps), qPrintable(m_failure));
+    }
+
+    // The long run: fresh seeds for as long as GB_MODEL_MINUTES says.
+    void freshSeedsForAWhile() {
+        const int minutes = qEnvironmentVariableIntValue("GB_MODEL_MINUTES");
+        if (minutes <= 0)
+            QSKIP("GB_MODEL_MINUTES not set");
+        QElapsedTimer clock;
+        clock.start();
+        int runs = 0;
+        m_commands = 0;
+        while (clock.elapsed() < qint64(minutes) * 60000) {
+            const quint32 seed = QRandomGenerator::global()->generate();
+            ++runs;
+            QVERIFY2(run(seed, 200), qPrintable(m_failure));
+        }
+        qInfo("%d runs, %d commands in %d minutes", runs, m_commands, minutes);
+    }
+};
+
+QTEST_MAIN(TestBookModel)
+#include "tst_bookmodel.moc"

@@ -125,8 +125,25 @@ class TestBookModel : public QObject {
     };
     Shown m_before;
     uint32_t m_mayGo = 0; // the record a delete command is given for
+    // The copy buffer's values (empty after a start) and the record a paste from a line's menu
+    // may give them to.
+    std::optional<Values> m_buffer;
+    uint32_t m_mayTakeBuffer = 0;
 
     int pick(int n) { return int(m_random.bounded(n)); }
+    // A line of the page, now and then the empty one after the last record.
+    int pickLine() {
+        const int filled = int(m_book->lineTexts().size());
+        const int lines = int(m_book->left()->lines().size());
+        return qMin(pick(filled + 1), lines - 1);
+    }
+    static bool isEmpty(const Values &v) {
+        for (int i = 0; i < v.size(); ++i)
+            if (!(v[i].isEmpty() || (kFields[i] == kPriceField && v[i] == QLatin1String("0"))))
+                return false;
+        return true;
+    }
+    uint32_t m_copying = 0; // the record a line's Copy Record copies
     QString word() { return kWords[pick(int(kWords.size()))]; }
     QString randomValue(int field) {
         switch (field) {
@@ -262,7 +279,8 @@ class TestBookModel : public QObject {
             m_book->clickRecordButton("B_Undo");
         } else if (kind < 46) {
             m_log << QStringLiteral("Copy");
-            m_book->clickRecordButton("B_Copy");
+            if (m_book->clickRecordButton("B_Copy") && !isEmpty(m_before.editors))
+                m_buffer = m_before.editors;
         } else if (kind < 49) {
             m_log << QStringLiteral("Paste");
             m_book->clickRecordButton("B_Paste");
@@ -288,8 +306,7 @@ class TestBookModel : public QObject {
             m_log << QStringLiteral("paging button %1").arg(which);
             m_book->clickPagingButton(button[which]);
         } else if (kind < 80) {
-            const int lines = int(m_book->lineTexts().size());
-            const int line = pick(qMax(1, lines + 1));
+            const int line = pickLine();
             m_log << QStringLiteral("click line %1").arg(line);
             m_book->clickLine(line);
         } else if (kind < 86) {
@@ -306,18 +323,24 @@ class TestBookModel : public QObject {
         } else if (kind < 95) {
             find(true);
         } else if (kind < 97) {
-            const int lines = int(m_book->lineTexts().size());
-            const int line = pick(qMax(1, lines + 1));
+            const int line = pickLine();
             const QString item = QStringList{QStringLiteral("Copy Record"), QStringLiteral("Paste Record"),
                                              QStringLiteral("Delete Record")}[pick(3)];
             m_log << QStringLiteral("line %1 menu: %2").arg(line).arg(item);
             const auto &shown = m_body->leftPage()->shownLines();
-            if (item == QLatin1String("Delete Record") && line < shown.size())
-                m_mayGo = shown[line].recordNumber;
+            const uint32_t number = line < shown.size() ? shown[line].recordNumber : 0;
+            const bool shownRecord = number != 0 && !m_before.isNew && number == m_before.number;
+            if (item == QLatin1String("Delete Record"))
+                m_mayGo = number;
+            if (item == QLatin1String("Paste Record") && !shownRecord)
+                m_mayTakeBuffer = number;
+            if (item == QLatin1String("Copy Record") && number != 0)
+                m_copying = number;
             m_book->chooseLineMenuItem(line, item);
         } else {
             m_log << QStringLiteral("close the program and start it again");
             stopProgram();
+            m_buffer.reset(); // the buffer counts as empty after a start
             if (!startProgram())
                 fail(QStringLiteral("the program did not start again"));
         }
@@ -350,6 +373,8 @@ class TestBookModel : public QObject {
                 continue;
             if (!m_before.isNew && m_before.number == n && table[n] == m_before.editors)
                 continue; // the shown record, saved
+            if (n == m_mayTakeBuffer && m_buffer && table[n] == *m_buffer)
+                continue; // pasted over from a line's menu
             problem += QStringLiteral("record %1 changed from %2 to %3; ")
                            .arg(n)
                            .arg(it.value().join(QLatin1Char('|')), table[n].join(QLatin1Char('|')));
@@ -367,12 +392,18 @@ class TestBookModel : public QObject {
         if (added > 1 || (added == 1 && !m_before.isNew && !pasting))
             fail(QStringLiteral("%1 records appeared after \"%2\"").arg(added).arg(m_log.last()));
         for (auto it = table.begin(); it != table.end(); ++it)
+            if (!m_records.contains(it.key()) && pasting && !(m_buffer && it.value() == *m_buffer) &&
+                !(m_before.isNew && it.value() == m_before.editors))
+                fail(QStringLiteral("a pasted record holds %1").arg(it.value().join(QLatin1Char('|'))));
+        for (auto it = table.begin(); it != table.end(); ++it)
             if (!m_records.contains(it.key()) && m_before.isNew && !pasting && it.value() != m_before.editors)
                 fail(QStringLiteral("a new record holds %1, the editors held %2")
                          .arg(it.value().join(QLatin1Char('|')), m_before.editors.join(QLatin1Char('|'))));
         if (added > 1)
             return;
-        m_records = table; // the model follows what was allowed
+        if (m_copying && m_records.contains(m_copying))
+            m_buffer = m_records[m_copying]; // a line's record as the table held it
+        m_records = table;                   // the model follows what was allowed
         if (m_body)
             checkLeftPage();
         const QStringList refused = {store::TIndex::kCannotCreateIndex, RightPage::kCouldNotUpdate,
@@ -460,6 +491,7 @@ class TestBookModel : public QObject {
         m_log.clear();
         m_failure.clear();
         m_records.clear();
+        m_buffer.reset();
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_modals = std::make_unique<test::ModalWindows>();
         m_modals->answer(QStringLiteral("DeleteDlg1"), [](QWidget *w) {
@@ -472,7 +504,7 @@ class TestBookModel : public QObject {
         } else {
             for (int step = 0; step < steps && m_failure.isEmpty(); ++step) {
                 m_before = shownNow();
-                m_mayGo = 0;
+                m_mayGo = m_mayTakeBuffer = m_copying = 0;
                 runOne();
                 ++m_commands;
                 if (m_failure.isEmpty() && m_body)
@@ -509,7 +541,7 @@ private Q_SLOTS:
     void randomCommandsKeepTheTable_data() {
         QTest::addColumn<quint32>("seed");
         if (qEnvironmentVariableIsSet("GB_MODEL_SEED")) {
-            QTest::newRow("given seed") << quint32(qEnvironmentVariableIntValue("GB_MODEL_SEED"));
+            QTest::newRow("given seed") << qgetenv("GB_MODEL_SEED").toUInt();
             return;
         }
         for (quint32 seed : {11u, 2026u, 48611u})

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -209,11 +210,14 @@ bool BookDriver::clickMenuItem(const QString &itemText) {
             continue;
         }
         const QPoint at = menu->actionGeometry(found).center();
+        const QPointer<QMenu> clicked(menu);
+        const QPointer<QAction> item(found);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
         settle();
-        if (menu->isVisible()) { // the click did not reach the item: trigger it as the menu does
-            menu->close();
-            found->trigger();
+        if (clicked && clicked->isVisible()) { // the click did not reach the item: as the menu does
+            clicked->close();
+            if (item)
+                item->trigger();
             settle();
         }
         return true;

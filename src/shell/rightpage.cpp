@@ -590,8 +590,21 @@ bool RightPage::synchronise() {
     if (letterTabs() && m_letter >= 'A' && m_letter <= 'Z')
         switchLetter(char(m_letter));
     int64_t position = positionOf(number);
-    if (position == 0)
+    if (position == 0 && onShownRow() && letterTabs()) {
+        // Filed under another letter now (another user changed it): that letter's page.
+        const int letter = m_index.FirstLetter(m_edit);
+        if (letter >= 'A' && letter <= 'Z' && letter != m_left.currentLetter) {
+            switchLetter(char(letter));
+            position = positionOf(number);
+        }
+    }
+    if (position == 0 && !onShownRow()) {
+        // Deleted by another user meanwhile: its neighbour, where it stood.
+        prompt().information(store::RecordOps::kRecordGone);
+        position = qBound<int64_t>(1, m_position, qMax<int64_t>(1, recordCount()));
+    } else if (position == 0) {
         position = qMax<int64_t>(1, recordCount());
+    }
     const int lines = qMax(1, m_left.linesPerPage);
     m_left.first = int(((position - 1) / lines) * lines);
     // Shown again from the table, held for editing.

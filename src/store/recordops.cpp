@@ -73,6 +73,31 @@ bool RecordOps::gotoRecord(int index) {
     return gotoRecord(m_db.data(), index);
 }
 
+bool RecordOps::lineIsCurrent(int index, LineRecord shown) {
+    if (!shown)
+        return true;
+    DbfTable &data = m_db.data();
+    try {
+        if (!gotoRecord(data, index))
+            return *shown == 0;
+        return *shown != 0 && uint32_t(data.asInteger(kRecordNumberColumn)) == *shown;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+int64_t RecordOps::indexOf(uint32_t recordNumber) {
+    DbfTable &data = m_db.data();
+    try {
+        int64_t index = 0;
+        for (data.first(); !data.eof() && data.hasRow(); data.next(), ++index)
+            if (uint32_t(data.asInteger(kRecordNumberColumn)) == recordNumber)
+                return index;
+    } catch (const DbError &) {
+    }
+    return -1;
+}
+
 void RecordOps::gotoCopyBuffer() {
     DbfTable &buffer = m_db.copyBuffer();
     buffer.first();
@@ -91,9 +116,11 @@ bool RecordOps::isOnRightPage(const DbfTable &table) const {
 
 // ---------------------------------------------------------------- copy and paste
 
-RecordOps::Outcome RecordOps::copyToBuffer(int index) {
+RecordOps::Outcome RecordOps::copyToBuffer(int index, LineRecord shown) {
     DbfTable &data = m_db.data();
     DbfTable &buffer = m_db.copyBuffer();
+    if (!lineIsCurrent(index, shown))
+        return Outcome::Stale;
     try {
         if (!gotoRecord(data, index)) {
             prompt().warning(kEmptyNotCopied);
@@ -112,9 +139,11 @@ RecordOps::Outcome RecordOps::copyToBuffer(int index) {
     return Outcome::Done;
 }
 
-RecordOps::Outcome RecordOps::pasteFromBuffer(int index) {
+RecordOps::Outcome RecordOps::pasteFromBuffer(int index, LineRecord shown) {
     if (!m_bufferFilled)
         return Outcome::BufferEmpty;
+    if (!lineIsCurrent(index, shown))
+        return Outcome::Stale;
     DbfTable &data = m_db.data();
     DbfTable &buffer = m_db.copyBuffer();
     try {
@@ -147,9 +176,12 @@ RecordOps::Outcome RecordOps::pasteFromBuffer(int index) {
 
 // ---------------------------------------------------------------- delete
 
-RecordOps::Outcome RecordOps::deleteRecord(int index, const std::function<bool()> &confirm) {
+RecordOps::Outcome RecordOps::deleteRecord(int index, const std::function<bool()> &confirm,
+                                           LineRecord shown) {
     DbfTable &data = m_db.data();
     uint32_t recno = 0;
+    if (!lineIsCurrent(index, shown))
+        return Outcome::Stale;
     try {
         if (!gotoRecord(data, index)) {
             prompt().information(kEmptyNotDeleted);
@@ -175,6 +207,10 @@ RecordOps::Outcome RecordOps::deleteRecord(int index, const std::function<bool()
         if (data.recno() != recno || data.eof())
             data.gotoRecno(recno);
         data.edit(); // takes the row's lock
+        if (shown && uint32_t(data.asInteger(kRecordNumberColumn)) != *shown) {
+            data.cancel(); // another user's change while the question was open
+            return Outcome::Stale;
+        }
         const int letter = m_letters.firstLetter ? m_letters.firstLetter() : 0;
         data.deleteRecord();
         if (m_letters.adjust)
@@ -231,7 +267,9 @@ QStringList RecordOps::valueList(const DbfTable &table, const settings::DateForm
     return items;
 }
 
-QStringList RecordOps::recordValues(int index, const settings::DateFormats &dateFormats) {
+QStringList RecordOps::recordValues(int index, const settings::DateFormats &dateFormats, LineRecord shown) {
+    if (!lineIsCurrent(index, shown))
+        return {};
     try {
         if (!gotoRecord(m_db.data(), index))
             return {};

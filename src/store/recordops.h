@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace gb::store {
 
@@ -43,6 +44,10 @@ public:
     static inline const QString kInUseNotDeleted = QStringLiteral("Record in use - not Deleted!");
     static inline const QString kCorruptMemo =
         QStringLiteral("Corrupt Memo Field!!! You should delete record: \r");
+    static inline const QString kLineOutOfDate = QStringLiteral(
+        "The list was out of date and has been refreshed: another user has changed or deleted that "
+        "record.\rPlease choose again.");
+    static inline const QString kRecordGone = QStringLiteral("That record has been deleted by another user.");
     static inline const QString kPicture = QStringLiteral("<PICTURE>");
     static inline const QString kPictureEmpty = QStringLiteral(" - Empty");
     static inline const QString kPictureNotEmpty = QStringLiteral(" - Not Empty");
@@ -54,12 +59,17 @@ public:
 
     enum class Outcome {
         Done,
-        NoRecord,       // no record at that index
-        BufferEmpty,    // paste while nothing was copied since the program started
-        NotConfirmed,   // the user did not confirm the delete
-        Failed,         // a table error (a locked row, say); the edit was cancelled
-        LeftToRightPage // the record is the one on the right page: its own command was used
+        NoRecord,        // no record at that index
+        BufferEmpty,     // paste while nothing was copied since the program started
+        NotConfirmed,    // the user did not confirm the delete
+        Failed,          // a table error (a locked row, say); the edit was cancelled
+        LeftToRightPage, // the record is the one on the right page: its own command was used
+        Stale            // the line's record is not at its index any more: nothing was done
     };
+
+    // What a line of the left page showed: no check (unset), no record (0) or the record of
+    // that number. A command given for a line acts only when the table still has that there.
+    using LineRecord = std::optional<uint32_t>;
 
     // The right page and its own paste and delete, used instead of ours when the target record
     // is the one it shows. Unset members: there is no right page.
@@ -92,12 +102,17 @@ public:
     bool gotoRecord(int index);
 
     // Copies columns 2 to the last of record index into the copy buffer's row.
-    Outcome copyToBuffer(int index);
+    Outcome copyToBuffer(int index, LineRecord shown = std::nullopt);
     // Copies the copy buffer's columns 2 to the last over record index, or into a new record
     // when there is none at index.
-    Outcome pasteFromBuffer(int index);
+    Outcome pasteFromBuffer(int index, LineRecord shown = std::nullopt);
     // Deletes record index; confirm is asked when the delete mode says so (unset: not confirmed).
-    Outcome deleteRecord(int index, const std::function<bool()> &confirm);
+    Outcome deleteRecord(int index, const std::function<bool()> &confirm, LineRecord shown = std::nullopt);
+    // Whether the record at index is still what a line showed.
+    bool lineIsCurrent(int index, LineRecord shown);
+    // The position (from 0) of the record with this number in the current order and range; -1
+    // when it is not there.
+    int64_t indexOf(uint32_t recordNumber);
 
     // One caption per column 2 to the last of the current row of table, at most 50 characters:
     // a memo's first line, a date in its field's format, "<PICTURE> - Empty"/" - Not Empty" for
@@ -105,7 +120,8 @@ public:
     // empty.
     static QStringList valueList(const dbase::DbfTable &table, const settings::DateFormats &dateFormats);
     // The value list of record index ("Quick View"); empty when there is no record there.
-    QStringList recordValues(int index, const settings::DateFormats &dateFormats);
+    QStringList recordValues(int index, const settings::DateFormats &dateFormats,
+                             LineRecord shown = std::nullopt);
     // The value list of the copy buffer ("View Copy Buffer").
     QStringList copyBufferValues(const settings::DateFormats &dateFormats);
 

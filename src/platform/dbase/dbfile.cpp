@@ -102,6 +102,13 @@ int64_t DbFile::size() const {
     return st.st_size;
 }
 
+int64_t DbFile::modifiedNs() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        fail(QStringLiteral("cannot read the file's time: %1").arg(errnoText(errno)));
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 int64_t DbFile::readSome(int64_t offset, void *buf, int64_t n) const {
     if (offset < 0 || n < 0)
         fail(QStringLiteral("read at an invalid position %1").arg(offset));

@@ -30,6 +30,8 @@ public:
     QString fileName() const;
 
     int64_t size() const;
+    // When the file's content last changed, in nanoseconds since the epoch (any process's write).
+    int64_t modifiedNs() const;
     // Reads exactly n bytes at offset; a short file is a DbError.
     void readExact(int64_t offset, void *buf, int64_t n) const;
     QByteArray readExact(int64_t offset, int64_t n) const;

@@ -489,6 +489,17 @@ uint32_t DbfTable::diskRecordCount() const {
     return uint32_t(std::min<int64_t>(n, std::max<int64_t>(room, 0)));
 }
 
+DbfTable::ChangeStamp DbfTable::changeStamp() const {
+    requireOpen();
+    ChangeStamp s;
+    uchar b[4];
+    m_dbf.readExact(DbfHeader::kOffsetRecordCount, b, 4);
+    s.recordCount = qFromLittleEndian<quint32>(b);
+    s.indexGeneration = m_hasMdx ? m_mdx.generation() : 0;
+    s.modifiedNs = m_dbf.modifiedNs();
+    return s;
+}
+
 void DbfTable::writeFileHeader() {
     m_header.lastUpdate = today();
     m_dbf.write(0, m_header.serializeFileHeader());

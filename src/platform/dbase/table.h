@@ -86,6 +86,17 @@ public:
     int64_t recordCount();                     // same: rows in the current range
     void gotoRecno(uint32_t recno);            // positions on a physical record number
 
+    // What another process's change would alter, read cheaply from the files: the record count,
+    // the index's change counter and the table file's time of change. Two equal stamps mean
+    // nothing was written in between.
+    struct ChangeStamp {
+        uint32_t recordCount = 0;
+        uint32_t indexGeneration = 0;
+        int64_t modifiedNs = 0;
+        bool operator==(const ChangeStamp &) const = default;
+    };
+    ChangeStamp changeStamp() const;
+
     // --- ranges: column values written into a key row are turned into key bounds through
     // the current tag's expression.
     void setRangeStart();

@@ -17,6 +17,7 @@
 #include "store/tableschema.h"
 #include "store/ui/deletedialog.h"
 
+#include <QApplication>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -421,6 +422,21 @@ void LeftPageWidget::refresh() {
         m_lines[selected >= 0 && selected < m_lines.size() ? selected : 0]->setFocus(Qt::OtherFocusReason);
 }
 
+void LeftPageWidget::showOtherUsersChanges() {
+    QWidget *focus = QApplication::focusWidget(); // the user may be typing on the right page
+    if (m_index.letterRangesInUse()) {
+        try {
+            m_index.CountLetters(); // leaves the range of "A" in force
+            m_letterBar->setCounts(m_index.letterCounts);
+            m_index.ApplyLetterRange(m_page.currentLetter);
+        } catch (const dbase::DbError &) {
+        }
+    }
+    refresh();
+    if (focus && focus != QApplication::focusWidget())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
 void LeftPageWidget::showLetterTabs() {
     m_letterBar->setTabsEnabled(m_lettersApplied);
     if (!m_lettersApplied) {
@@ -559,10 +575,33 @@ void LeftPageWidget::chooseLine(int line) {
         prompt().error(LeftPage::kNotOpen);
         return;
     }
+    const uint32_t number = line < m_shown.size() ? m_shown[line].recordNumber : 0;
+    if (number != 0 && !m_ops.lineIsCurrent(m_page.first + line, number)) {
+        // Another user's change moved the records under the line: the clicked record is shown
+        // wherever it stands now, or the user is told that it is gone.
+        const int64_t index = m_ops.indexOf(number);
+        if (index < 0) {
+            lineOutOfDate(store::RecordOps::kRecordGone);
+            return;
+        }
+        m_page.currentRecordNumber = number;
+        Q_EMIT recordChosen(int(index));
+        return;
+    }
     m_page.selectedLine = line;
-    m_page.currentRecordNumber = line < m_shown.size() ? m_shown[line].recordNumber : 0;
+    m_page.currentRecordNumber = number;
     m_lines[line]->setSelected(true);
     Q_EMIT recordChosen(m_page.first + line);
+}
+
+store::RecordOps::LineRecord LeftPageWidget::lineRecord(int line) const {
+    return line >= 0 && line < m_shown.size() ? m_shown[line].recordNumber : 0u;
+}
+
+void LeftPageWidget::lineOutOfDate(const QString &message) {
+    refresh();
+    Q_EMIT recordSetChanged();
+    prompt().information(message);
 }
 
 // --- keys ---------------------------------------------------------------------------------------
@@ -614,7 +653,8 @@ QMenu *LeftPageWidget::buildLineMenu(int line) {
             sub->addAction(menuText(v))->setEnabled(false);
         return sub;
     };
-    const QStringList record = dataOpen() ? m_ops.recordValues(position, m_page.dateFormats) : QStringList();
+    const QStringList record =
+        dataOpen() ? m_ops.recordValues(position, m_page.dateFormats, lineRecord(line)) : QStringList();
     QMenu *quick = addValues(kQuickView, record, "QuickViewMenu");
     quick->menuAction()->setEnabled(!record.isEmpty());
 
@@ -660,6 +700,10 @@ void LeftPageWidget::showSortMenu(int which, const QPoint &globalPos) {
 void LeftPageWidget::showLineMenu(int line) {
     if (line < 0 || line >= m_lines.size())
         return;
+    if (dataOpen() && !m_ops.lineIsCurrent(m_page.first + line, lineRecord(line))) {
+        lineOutOfDate(store::RecordOps::kLineOutOfDate);
+        return;
+    }
     const TFormatedButton *b = m_lines[line];
     buildLineMenu(line)->popup(b->mapToGlobal(QPoint(b->width() / 4, b->height())));
 }
@@ -667,13 +711,17 @@ void LeftPageWidget::showLineMenu(int line) {
 void LeftPageWidget::copyRecord(int line) {
     if (m_readOnly)
         return;
-    m_ops.copyToBuffer(m_page.first + line);
+    if (m_ops.copyToBuffer(m_page.first + line, lineRecord(line)) == store::RecordOps::Outcome::Stale)
+        lineOutOfDate(store::RecordOps::kLineOutOfDate);
 }
 
 void LeftPageWidget::pasteRecord(int line) {
     if (m_readOnly)
         return;
-    if (m_ops.pasteFromBuffer(m_page.first + line) == store::RecordOps::Outcome::Done) {
+    const store::RecordOps::Outcome outcome = m_ops.pasteFromBuffer(m_page.first + line, lineRecord(line));
+    if (outcome == store::RecordOps::Outcome::Stale) {
+        lineOutOfDate(store::RecordOps::kLineOutOfDate);
+    } else if (outcome == store::RecordOps::Outcome::Done) {
         refresh();
         Q_EMIT recordSetChanged(); // the record on the right page may stand elsewhere now
     }
@@ -683,7 +731,9 @@ void LeftPageWidget::deleteRecord(int line) {
     if (m_readOnly)
         return;
     // A successful delete refreshes the page through refreshLeftPage.
-    m_ops.deleteRecord(m_page.first + line, confirmDelete);
+    if (m_ops.deleteRecord(m_page.first + line, confirmDelete, lineRecord(line)) ==
+        store::RecordOps::Outcome::Stale)
+        lineOutOfDate(store::RecordOps::kLineOutOfDate);
 }
 
 void LeftPageWidget::setRecordFont(const QFont &font) {

@@ -4,6 +4,7 @@
 #include "settings/options.h"
 #include "settings/smallfiles.h"
 #include "shell/leftpage.h"
+#include "store/recordops.h"
 
 #include <QFont>
 #include <QList>
@@ -140,6 +141,9 @@ public:
 public Q_SLOTS:
     // Fills the lines from the current record set and shows which commands apply.
     void refresh();
+    // Another user changed the table: the letter counts and this page again, where they were,
+    // and the keyboard focus left where it is.
+    void showOtherUsersChanges();
     void firstPage();
     void pageUp();
     void pageDown();
@@ -174,6 +178,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What line shows, for the checks of the line commands.
+    store::RecordOps::LineRecord lineRecord(int line) const;
+    // A line command found the list out of date: the page is filled again and the user told.
+    void lineOutOfDate(const QString &message);
     void layoutPage();
     void layoutPagingBar();
     void makeLines(int count);

@@ -16,6 +16,7 @@
 #include "shell/ui/letterbar.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/rightpagewidget.h"
+#include "shell/ui/sharedfolderwatch.h"
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
 #include "shell/ui/widgets/corvoheader.h"
@@ -205,12 +206,12 @@ void ProgramBody::firstActivation() {
     if (m_activated || m_shutDown)
         return;
     m_activated = true;
-    if (!shutdownmarker::lastRunEndedCleanly(m_folders.dataFolder)) {
+    m_runMarker = std::make_unique<shutdownmarker::RunMarker>(m_folders.dataFolder);
+    if (m_runMarker->begin()) {
         QApplication::beep();
         prompt().ask({QString(), shutdownmarker::notClosedWarning(product::kFullName), Prompt::Icon::Warning,
                       Prompt::Ok | Prompt::Help, 123});
     }
-    shutdownmarker::markRunning(m_folders.dataFolder);
     if (m_mainWindow) {
         m_mainWindow->activateWindow();
         m_mainWindow->setFocus();
@@ -280,11 +281,16 @@ void ProgramBody::shutDown() {
         m_mainWindow->close();
         delete m_mainWindow; // the left page with it
     }
+    m_folderWatch.reset();
     m_recordOps.reset();
     // The tables, the marker.
     if (m_database)
         m_database->closeDatabase();
-    shutdownmarker::markStopped(m_folders.dataFolder);
+    if (m_runMarker)
+        m_runMarker->end();
+    else if (shutdownmarker::lastRunEndedCleanly(m_folders.dataFolder))
+        shutdownmarker::markStopped(m_folders.dataFolder); // ended before it ran: a marker all the same
+    m_runMarker.reset();
     m_templates.SaveLists(m_folders.dataFolder);
     delete m_trayWindow;
 }
@@ -374,6 +380,14 @@ void ProgramBody::buildBook() {
     };
     connect(m_rightPage, &RightPageWidget::commandsChanged, this, followRecordCommands);
     openBook();
+    m_folderWatch = std::make_unique<SharedFolderWatch>(
+        m_database->data(), m_mainWindow,
+        [this] { return m_rightPage && m_rightPage->page().editTableOpen() && !m_closing; },
+        [this] {
+            m_leftPage->showOtherUsersChanges();
+            m_rightPage->page().recordSetChanged();
+            m_rightPage->updateState();
+        });
 }
 
 void ProgramBody::openBook() {

@@ -5,6 +5,7 @@
 #include "settings/templatelists.h"
 #include "shell/folders.h"
 #include "shell/recordschema.h"
+#include "shell/shutdownmarker.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/traywindow.h"
 #include "store/session.h"
@@ -26,6 +27,7 @@ namespace gb::shell {
 // out, in their fixed order.
 class LeftPageWidget;
 class RightPageWidget;
+class SharedFolderWatch;
 
 class ProgramBody : public QObject {
     Q_OBJECT
@@ -52,6 +54,7 @@ public:
     QStringList &captions() { return m_captions; }
     QList<int> &dateFormats() { return m_dateFormats; }
     bool loginFailed() const { return m_loginFailed; }
+    SharedFolderWatch *folderWatch() { return m_folderWatch.get(); }
     // The message loop has started and the clean-shutdown check is done.
     bool activated() const { return m_activated; }
     bool accountDisabled() const { return m_accountDisabled; }
@@ -99,6 +102,8 @@ private:
     QList<int> m_dateFormats;
     QPointer<MainWindow> m_mainWindow;
     QPointer<TrayWindow> m_trayWindow;
+    std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
+    std::unique_ptr<SharedFolderWatch> m_folderWatch;
     bool m_loginFailed = false;
     bool m_accountDisabled = false;
     bool m_started = false;

@@ -107,7 +107,9 @@ bool RightPage::onShownRow() {
     if (!m_edit.isOpen() || m_row == 0)
         return false;
     try {
-        if (m_edit.recno() != m_row) {
+        // A row held in edit mode is the one on disk (nobody else may change it); any other is
+        // read again, since another user may have changed or deleted it.
+        if (m_edit.recno() != m_row || m_edit.state() != DbfTable::State::Edit) {
             if (m_edit.state() != DbfTable::State::Browse)
                 m_edit.cancel();
             m_edit.gotoRecno(m_row);

@@ -2,7 +2,8 @@
 // real window, and after every command the table read back and compared with what the model
 // says it must hold. A failure names the seed and the commands that led to it.
 //
-//   GB_MODEL_SEED=n        replays one seed (with GB_MODEL_STEPS commands, 120 by default)
+//   GB_MODEL_SEED=n        replays one seed (with GB_MODEL_STEPS commands, 120 by default;
+//                          GB_MODEL_OTHER=1 with another user at work on the same folder)
 //   GB_MODEL_MINUTES=m     runs fresh seeds for m minutes (the long run; the suite runs three
 //                          fixed seeds)
 #include "platform/dbase/table.h"
@@ -12,10 +13,12 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
+#include "shell/ui/sharedfolderwatch.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
+#include "support/othercopy.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
 
@@ -111,6 +114,11 @@ class TestBookModel : public QObject {
     QRandomGenerator m_random;
     QStringList m_log; // the commands so far
     QString m_failure;
+
+    // --- the other user: another copy of the program on the same folder, whose changes between
+    // the commands go into the model as they are made
+    std::unique_ptr<test::OtherCopy> m_other;
+    bool m_stale = false; // the other user changed the table since this copy last looked
 
     // --- the model
     QMap<uint32_t, Values> m_records; // what the table must hold
@@ -266,6 +274,46 @@ class TestBookModel : public QObject {
         m_body->applyFilter();
     }
 
+    void otherUserActs() {
+        const QList<uint32_t> numbers = m_records.keys();
+        const int what = numbers.isEmpty() ? 0 : pick(3);
+        if (what == 0) {
+            Values v;
+            for (int f : kFields)
+                v << (pick(3) ? randomValue(f) : QString());
+            v.last() = QString::number(v.last().toDouble(), 'g', 12);
+            const uint32_t n = m_other->add(v);
+            m_log << QStringLiteral("other user adds %1 as record %2").arg(v.join(QLatin1Char('|'))).arg(n);
+            if (n != 0)
+                m_records.insert(n, v);
+        } else if (what == 1) {
+            const uint32_t n = numbers[pick(int(numbers.size()))];
+            const int i = pick(kFollowedCount);
+            QString value = randomValue(kFields[i]);
+            const QString answer =
+                m_other->ask(QStringLiteral("edit %1 %2 %3").arg(n).arg(kFields[i]).arg(value));
+            m_log << QStringLiteral("other user sets field %1 of record %2 to %3: %4")
+                         .arg(kFields[i])
+                         .arg(n)
+                         .arg(value, answer);
+            if (answer == QLatin1String("ok"))
+                m_records[n][i] =
+                    kFields[i] == kPriceField ? QString::number(value.toDouble(), 'g', 12) : value;
+        } else {
+            const uint32_t n = numbers[pick(int(numbers.size()))];
+            const QString answer = m_other->ask(QStringLiteral("delete %1").arg(n));
+            m_log << QStringLiteral("other user deletes record %1: %2").arg(n).arg(answer);
+            if (answer == QLatin1String("ok"))
+                m_records.remove(n);
+        }
+        m_stale = true;
+        if (pick(2) && m_body && m_body->folderWatch()) {
+            m_log << QStringLiteral("(a few seconds pass)");
+            m_body->folderWatch()->look();
+            m_stale = false;
+        }
+    }
+
     void runOne() {
         const int kind = pick(100);
         RightPageWidget *right = m_body->rightPage();
@@ -404,10 +452,12 @@ class TestBookModel : public QObject {
         if (m_copying && m_records.contains(m_copying))
             m_buffer = m_records[m_copying]; // a line's record as the table held it
         m_records = table;                   // the model follows what was allowed
-        if (m_body)
+        if (m_body && !m_stale)
             checkLeftPage();
-        const QStringList refused = {store::TIndex::kCannotCreateIndex, RightPage::kCouldNotUpdate,
-                                     RightPage::kNotOpen};
+        // With another user at work a new sort tag may be refused: that is the rule, not a fault.
+        QStringList refused = {RightPage::kCouldNotUpdate, RightPage::kNotOpen};
+        if (!m_other)
+            refused << store::TIndex::kCannotCreateIndex;
         for (const Prompt::Message &m : m_prompt->shown)
             if (refused.contains(m.text))
                 fail(QStringLiteral("the program said: ") +
@@ -484,7 +534,7 @@ class TestBookModel : public QObject {
     }
 
     // One run of steps commands from seed; false (with the report in m_failure) on a fault.
-    bool run(quint32 seed, int steps) {
+    bool run(quint32 seed, int steps, bool withOther = false) {
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(prog());
         m_random.seed(seed);
@@ -499,10 +549,34 @@ class TestBookModel : public QObject {
             edit->setText(QStringLiteral("YES"));
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
         });
+        m_stale = false;
         if (!startProgram()) {
             m_failure = QStringLiteral("the program did not start");
         } else {
+            if (withOther) {
+                // A new sort tag needs the table to itself: the tags of the run's sort choices
+                // are made before the other user comes, as they would be in a database in use.
+                for (const SortPick &p : kSortPicks)
+                    for (const char *direction : {"Ascending", "Descending"}) {
+                        m_book->chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/") +
+                                                          QLatin1String(p.primary));
+                        m_book->chooseSortMenuItem(2, QStringLiteral("Secondary Sort Field/") +
+                                                          QLatin1String(p.secondary));
+                        m_book->chooseSortMenuItem(1, QStringLiteral("Sort Direction/") +
+                                                          QLatin1String(direction));
+                        for (const char *state : {"Normal Filter", "All Records"})
+                            m_book->chooseSortMenuItem(3, QLatin1String(state));
+                    }
+                m_log << QStringLiteral("(every sort choice once, to make its tags)");
+                m_other = std::make_unique<test::OtherCopy>(m_dir.path());
+            }
             for (int step = 0; step < steps && m_failure.isEmpty(); ++step) {
+                if (m_other && pick(4) == 0) {
+                    otherUserActs();
+                    check();
+                    if (!m_failure.isEmpty())
+                        break;
+                }
                 m_before = shownNow();
                 m_mayGo = m_mayTakeBuffer = m_copying = 0;
                 runOne();
@@ -519,6 +593,7 @@ class TestBookModel : public QObject {
             }
         }
         stopProgram();
+        m_other.reset();
         m_modals.reset();
         m_prompt.reset();
         if (m_failure.isEmpty())
@@ -540,20 +615,25 @@ private Q_SLOTS:
 
     void randomCommandsKeepTheTable_data() {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("withOther");
         if (qEnvironmentVariableIsSet("GB_MODEL_SEED")) {
-            QTest::newRow("given seed") << qgetenv("GB_MODEL_SEED").toUInt();
+            QTest::newRow("given seed")
+                << qgetenv("GB_MODEL_SEED").toUInt() << qEnvironmentVariableIsSet("GB_MODEL_OTHER");
             return;
         }
         for (quint32 seed : {11u, 2026u, 48611u})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+        for (quint32 seed : {7u, 1999u, 31337u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1 with another user").arg(seed))) << seed << true;
     }
 
     void randomCommandsKeepTheTable() {
         QFETCH(quint32, seed);
+        QFETCH(bool, withOther);
         const int steps = qEnvironmentVariableIsSet("GB_MODEL_STEPS")
                               ? qEnvironmentVariableIntValue("GB_MODEL_STEPS")
                               : 120;
-        QVERIFY2(run(seed, steps), qPrintable(m_failure));
+        QVERIFY2(run(seed, steps, withOther), qPrintable(m_failure));
     }
 
     // The long run: fresh seeds for as long as GB_MODEL_MINUTES says.
@@ -568,11 +648,20 @@ private Q_SLOTS:
         while (clock.elapsed() < qint64(minutes) * 60000) {
             const quint32 seed = QRandomGenerator::global()->generate();
             ++runs;
-            QVERIFY2(run(seed, 200), qPrintable(m_failure));
+            QVERIFY2(run(seed, 200, runs % 2 == 0), qPrintable(m_failure));
         }
         qInfo("%d runs, %d commands in %d minutes", runs, m_commands, minutes);
     }
 };
 
-QTEST_MAIN(TestBookModel)
+int main(int argc, char *argv[]) {
+    if (gb::test::OtherCopy::isOtherCopy()) {
+        QCoreApplication app(argc, argv);
+        return gb::test::OtherCopy::run();
+    }
+    QApplication app(argc, argv);
+    TestBookModel tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_bookmodel.moc"

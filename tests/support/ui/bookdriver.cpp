@@ -138,6 +138,11 @@ void BookDriver::clickLine(int line) {
     settle();
 }
 
+void BookDriver::rightClickLine(int line) {
+    QVERIFY(line >= 0 && line < left()->lines().size());
+    rightClick(left()->lines()[line]);
+}
+
 bool BookDriver::chooseLineMenuItem(int line, const QString &itemText) {
     if (line < 0 || line >= left()->lines().size())
         return false;

@@ -49,6 +49,8 @@ public:
     QStringList lineTexts() const;
     int lineOf(const QString &firstColumn) const; // -1 when not on the page
     void clickLine(int line);
+    // Opens the line's pop-up menu, as the right mouse button does.
+    void rightClickLine(int line);
     // The line's pop-up menu (right click) and one of its items; false when the item is
     // missing or disabled.
     bool chooseLineMenuItem(int line, const QString &itemText);

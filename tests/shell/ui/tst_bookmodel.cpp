@@ -650,7 +650,8 @@ private Q_SLOTS:
             ++runs;
             QVERIFY2(run(seed, 200, runs % 2 == 0), qPrintable(m_failure));
         }
-        qInfo("%d runs, %d commands in %d minutes", runs, m_commands, minutes);
+        std::fprintf(stderr, "%d runs (every other one with another user), %d commands in %d minutes\n", runs,
+                     m_commands, minutes);
     }
 };
 

@@ -26,11 +26,11 @@
 //                                 under 500 ms
 //   info_* ...                    rows, lines per page, letter counts, prompts answered
 
+#include "app/prompt.h"
 #include "platform/dbase/csv.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "settings/options.h"
-#include "shell/prompt.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/programbody.h"
 #include "store/database.h"

@@ -29,16 +29,16 @@
 //   progress_<step> N        progress calls, repaints_<step> N the record display's repaints
 //   info_* ...               rows, tags, messages answered
 
+#include "app/folders.h"
+#include "app/prompt.h"
 #include "platform/dbase/csv.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "search/findengine.h"
 #include "search/findsettings.h"
 #include "search/ui/finddlg.h"
-#include "shell/folders.h"
-#include "shell/prompt.h"
-#include "shell/recordschema.h"
 #include "store/database.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 
@@ -109,8 +109,8 @@ protected:
     }
 };
 
-gb::shell::Folders folders(const QString &programFolder) {
-    gb::shell::Folders f;
+gb::app::Folders folders(const QString &programFolder) {
+    gb::app::Folders f;
     f.programFolder = programFolder;
     f.dataRootFolder = programFolder;
     f.databaseFolder = f.publicDataFolder();
@@ -118,7 +118,7 @@ gb::shell::Folders folders(const QString &programFolder) {
     return f;
 }
 
-int64_t buildDatabase(const QString &csvPath, const gb::shell::Folders &f) {
+int64_t buildDatabase(const QString &csvPath, const gb::app::Folders &f) {
     QDir(f.programFolder).removeRecursively();
     if (!QDir().mkpath(f.databaseFolder))
         die(QStringLiteral("cannot make %1").arg(f.databaseFolder));
@@ -223,7 +223,7 @@ int main(int argc, char **argv) {
     AnsweringPrompt answers;
     gb::setPrompt(&answers);
 
-    gb::shell::Folders f = folders(programFolder);
+    gb::app::Folders f = folders(programFolder);
     int64_t rows = 0;
     try {
         QElapsedTimer t;
@@ -264,7 +264,7 @@ int main(int argc, char **argv) {
 
     gb::search::TFindDlg::Hooks hooks;
     gb::search::TFindDlg *dlg =
-        gb::search::TFindDlg::showFor(nullptr, db, index, gb::shell::defaultCaptions(), hooks);
+        gb::search::TFindDlg::showFor(nullptr, db, index, gb::store::defaultCaptions(), hooks);
     QCoreApplication::processEvents();
 
     const StepResult first = runStep(dlg, text, false);

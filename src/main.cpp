@@ -1,4 +1,4 @@
-#include "shell/product.h"
+#include "app/product.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/qtprompt.h"
 #include "shell/ui/startupcheck.h"
@@ -14,7 +14,7 @@ int main(int argc, char *argv[]) {
 
     gb::shell::ProgramBody body(QCoreApplication::applicationDirPath());
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &body, [&body](QSessionManager &) {
-        gb::prompt().information(gb::shell::product::kFullName + QStringLiteral(" is shutting down."));
+        gb::prompt().information(gb::app::product::kFullName + QStringLiteral(" is shutting down."));
         body.shutDown();
         QCoreApplication::quit();
     });

@@ -1,9 +1,9 @@
 #include "editors/lookuplist.h"
 
+#include "app/folders.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfile.h"
 #include "platform/dbase/table.h"
-#include "shell/folders.h"
 
 #include <algorithm>
 
@@ -43,7 +43,7 @@ bool createLookupList(const QString &templatePath, const QString &folder, const 
     if (dbase::fileExistsNoCase(folder, fileName))
         return true;
     try {
-        dbase::engine::copyTable(templatePath, shell::Folders::join(folder, fileName));
+        dbase::engine::copyTable(templatePath, app::Folders::join(folder, fileName));
         return true;
     } catch (const dbase::DbError &e) {
         if (error)

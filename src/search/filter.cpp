@@ -1,9 +1,9 @@
 #include "search/filter.h"
 
-#include "editors/datetext.h"
-#include "platform/dbase/codepage.h"
 #include "platform/dbase/dbfheader.h"
 #include "platform/dbase/table.h"
+#include "platform/text/codepage.h"
+#include "settings/datetext.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -97,7 +97,7 @@ bool isNumericType(char type) {
 
 // ---------------------------------------------------------------- reading values
 
-std::optional<double> readFilterNumber(QStringView text, const editors::NumberSeparators &separators) {
+std::optional<double> readFilterNumber(QStringView text, const settings::NumberSeparators &separators) {
     const bool dropGroups = separators.group != separators.decimal;
     QByteArray plain;
     plain.reserve(text.size());
@@ -154,7 +154,7 @@ std::optional<double> readFilterNumber(QStringView text, const editors::NumberSe
 
 QDate readFilterDate(QStringView text, int dateFormat) {
     const QStringView t = trimBlanks(text);
-    static const QChar systemSeparator = editors::systemDateSeparator();
+    static const QChar systemSeparator = settings::systemDateSeparator();
     auto isSeparator = [](QChar c) {
         return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
                c == systemSeparator;
@@ -223,11 +223,11 @@ QString upperAtoZ(const QString &text) {
 }
 
 QByteArray comparisonBytes(QByteArrayView cp1252) {
-    return dbase::upperCp1252(cp1252);
+    return text::upperCp1252(cp1252);
 }
 
 QByteArray comparisonBytes(QStringView text) {
-    return dbase::upperCp1252(dbase::toCp1252(text));
+    return text::upperCp1252(text::toCp1252(text));
 }
 
 // ---------------------------------------------------------------- records
@@ -245,7 +245,7 @@ QByteArray TableFilterRecord::text(int column) const {
     case 'G': return QByteArray();
     case 'C':
     case 'M': return rightTrimmed(m_table.asBytes(column));
-    default: return dbase::toCp1252(m_table.asString(column));
+    default: return text::toCp1252(m_table.asString(column));
     }
 }
 
@@ -254,7 +254,7 @@ double TableFilterRecord::number(int column) const {
     if (t == 'N' || t == 'F' || t == 'I')
         return m_table.asFloat(column);
     if (t == 'C')
-        return readFilterNumber(dbase::fromCp1252(text(column)), m_format.numbers).value_or(0.0);
+        return readFilterNumber(text::fromCp1252(text(column)), m_format.numbers).value_or(0.0);
     return 0;
 }
 
@@ -263,7 +263,7 @@ QDate TableFilterRecord::date(int column) const {
     if (t == 'D')
         return m_table.asDate(column);
     if (t == 'C')
-        return readFilterDate(dbase::fromCp1252(text(column)), m_format.dateFormat);
+        return readFilterDate(text::fromCp1252(text(column)), m_format.dateFormat);
     return QDate();
 }
 
@@ -298,7 +298,7 @@ double RawFilterRecord::number(int column) const {
         return v.size() < 4 ? 0.0 : double(qFromLittleEndian<qint32>(v.data()));
     }
     if (t == 'C')
-        return readFilterNumber(dbase::fromCp1252(text(column)), m_format.numbers).value_or(0.0);
+        return readFilterNumber(text::fromCp1252(text(column)), m_format.numbers).value_or(0.0);
     return 0;
 }
 
@@ -307,7 +307,7 @@ QDate RawFilterRecord::date(int column) const {
     if (t == 'D')
         return dbase::fieldcodec::date(m_fields[column], *m_record);
     if (t == 'C')
-        return readFilterDate(dbase::fromCp1252(text(column)), m_format.dateFormat);
+        return readFilterDate(text::fromCp1252(text(column)), m_format.dateFormat);
     return QDate();
 }
 
@@ -409,7 +409,7 @@ bool TFilter::meets(const FilterRecord &record) const {
         return true;
     const QByteArray text = comparisonBytes(record.text(column));
     if (valuesAreNumbers || valuesAreDates) {
-        const QString t = dbase::fromCp1252(text);
+        const QString t = text::fromCp1252(text);
         if (valuesAreNumbers) {
             if (const std::optional<double> x = readFilterNumber(t, m_format.numbers))
                 return meetsNumber(*x);

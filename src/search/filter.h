@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editors/currencytext.h"
 #include "platform/dbase/fielddef.h"
+#include "settings/currencytext.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -44,7 +44,7 @@ constexpr uint8_t OneOf = 6;
 // (the FilterDateFormat option: 0 month/day/year, 1 day/month/year, 2 year/month/day, 3 a year
 // alone or month/day/year).
 struct FilterFormat {
-    editors::NumberSeparators numbers;
+    settings::NumberSeparators numbers;
     int dateFormat = 0;
 };
 
@@ -54,7 +54,7 @@ inline const QDate kStandInDate = QDate(2001, 1, 1);
 // Reads a value as a number: every thousands separator is removed, then the rest must be a
 // decimal number (blanks around it, an optional sign, the decimal separator, an optional
 // exponent). Nothing when it is not.
-std::optional<double> readFilterNumber(QStringView text, const editors::NumberSeparators &separators);
+std::optional<double> readFilterNumber(QStringView text, const settings::NumberSeparators &separators);
 // Reads a value as a date in the given field order: three numbers separated by "/", "-", "." or
 // the system's date separator (with format 3 also a year alone, which is 1 January of it). A
 // year of one or two digits falls within 50 years of the current year. Nothing (a null date)

@@ -1,13 +1,13 @@
 #include "search/filterlist.h"
 
+#include "app/folders.h"
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfile.h"
 #include "platform/dbase/tablelocks.h"
 #include "settings/options.h"
 #include "settings/safefile.h"
 #include "settings/valuestream.h"
-#include "shell/folders.h"
-#include "shell/prompt.h"
 #include "store/database.h"
 #include "store/tableschema.h"
 
@@ -34,7 +34,7 @@ bool hasInsideMark(const DbfTable &table) {
 
 // ---------------------------------------------------------------- the list
 
-TFilterList::TFilterList() : m_separators(editors::NumberSeparators::system()) {}
+TFilterList::TFilterList() : m_separators(settings::NumberSeparators::system()) {}
 
 TFilter *TFilterList::item(int index) {
     return index >= 0 && index < m_items.size() ? &m_items[index] : nullptr;
@@ -150,7 +150,7 @@ bool TFilterList::load(const QString &path) {
 }
 
 QString TFilterList::filePath(const QString &dataFolder) {
-    return shell::Folders::join(dataFolder, kFileName);
+    return app::Folders::join(dataFolder, kFileName);
 }
 
 bool TFilterList::saveFilterFile(const QString &dataFolder) const {

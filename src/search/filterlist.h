@@ -88,7 +88,7 @@ public:
     // --- how values are read: the FilterDateFormat option of these user options (month/day/year
     // without them) and the system's number separators unless set otherwise.
     void setOptions(const settings::UserOptions *options) { m_options = options; }
-    void setNumberSeparators(const editors::NumberSeparators &separators) { m_separators = separators; }
+    void setNumberSeparators(const settings::NumberSeparators &separators) { m_separators = separators; }
     FilterFormat format() const;
     // Sets a condition as the condition dialog's OK does (active, prepared in the current format).
     void setCondition(int index, uint8_t kind, uint8_t op, const QString &first, const QString &second,
@@ -139,7 +139,7 @@ public:
 private:
     QList<TFilter> m_items;
     const settings::UserOptions *m_options = nullptr;
-    editors::NumberSeparators m_separators;
+    settings::NumberSeparators m_separators;
 };
 
 // While alive, the table's before-post handler is detached (for those who write the marks

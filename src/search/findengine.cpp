@@ -1,8 +1,8 @@
 #include "search/findengine.h"
 
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
-#include "shell/prompt.h"
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/sortindex.h"

@@ -1,8 +1,8 @@
 #include "search/findmatcher.h"
 
-#include "platform/dbase/codepage.h"
 #include "platform/dbase/table.h"
-#include "shell/recordschema.h"
+#include "platform/text/codepage.h"
+#include "store/recordschema.h"
 #include "store/tableschema.h"
 
 #include <QRegularExpression>
@@ -65,8 +65,8 @@ FindMatcher::FindMatcher(const Query &query, const dbase::FieldList &fields)
     : m_query(query), m_upper(upperAZ(query.text)) {
     // The text as the tables store it; a text with a character the code page does not have is
     // never found in a text or memo column.
-    m_needle = dbase::toCp1252(m_upper);
-    m_textSearchable = !m_needle.isEmpty() && dbase::fromCp1252(m_needle) == m_upper;
+    m_needle = text::toCp1252(m_upper);
+    m_textSearchable = !m_needle.isEmpty() && text::fromCp1252(m_needle) == m_upper;
     m_number = readNumber(query.text);
 
     m_kinds.resize(fields.size());
@@ -83,7 +83,7 @@ FindMatcher::FindMatcher(const Query &query, const dbase::FieldList &fields)
             m_kinds[c] = Kind::Date;
             // The column's field keeps its own date format; a date column of no date field
             // reads month/day/year.
-            const int slot = shell::dateFieldPosition(c - 1);
+            const int slot = store::dateFieldPosition(c - 1);
             const int format = slot >= 0 ? query.dateFormats[size_t(slot)] : settings::MonthDayYear;
             m_dateFormats[c] = format;
             m_dates[c] = readDate(query.text, format);

@@ -1,6 +1,6 @@
 #include "settings/colortemplates.h"
 
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 #include "settings/safefile.h"
 #include "settings/valuestream.h"
 
@@ -12,7 +12,7 @@ QByteArray TColorList::serialise() const {
     ValueWriter w;
     w.writeListStart();
     for (const TColorRec &c : m_items) {
-        w.writeBareString(dbase::toCp1252(c.Name)); // cut to 255 bytes
+        w.writeBareString(text::toCp1252(c.Name)); // cut to 255 bytes
         w.writeRaw(QByteArray(reinterpret_cast<const char *>(c.Colors.data()), kColorCount));
     }
     w.writeListEnd();
@@ -26,7 +26,7 @@ void TColorList::parse(QByteArrayView data) {
         r.readListStart();
         while (!r.atListEnd()) {
             TColorRec c;
-            c.Name = dbase::fromCp1252(r.readBareString());
+            c.Name = text::fromCp1252(r.readBareString());
             const QByteArray block = r.readRaw(kColorCount);
             std::copy(block.begin(), block.end(), c.Colors.begin());
             m_items.append(c);
@@ -49,7 +49,7 @@ bool TColorList::SaveList(const QString &path) const {
 }
 
 bool TColorList::AddScheme(const QString &name, const ColorIndexes &colors) {
-    const QString stored = dbase::fromCp1252(dbase::toCp1252(name).left(kMaxNameLength));
+    const QString stored = text::fromCp1252(text::toCp1252(name).left(kMaxNameLength));
     if (stored.isEmpty() || IndexOfName(stored) >= 0)
         return false;
     m_items.append(TColorRec{stored, colors});

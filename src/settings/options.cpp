@@ -1,6 +1,6 @@
 #include "settings/options.h"
 
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 #include "settings/safefile.h"
 #include "settings/scramble.h"
 #include "settings/valuestream.h"
@@ -61,7 +61,7 @@ int32_t readInt32(QByteArrayView data, qsizetype pos) {
 
 QByteArray serialiseFont(const FontRecord &font) {
     QByteArray area = font.nameArea.size() == kNameAreaSize ? font.nameArea : QByteArray(kNameAreaSize, '\0');
-    const QByteArray name = dbase::toCp1252(font.name).left(255);
+    const QByteArray name = text::toCp1252(font.name).left(255);
     area[0] = static_cast<char>(name.size());
     area.replace(1, name.size(), name);
 
@@ -78,7 +78,7 @@ bool parseFont(QByteArrayView data, qsizetype &pos, FontRecord &font) {
     const QByteArrayView area = data.sliced(pos, kNameAreaSize);
     const qsizetype length = static_cast<uint8_t>(area[0]);
     font.nameArea = area.toByteArray();
-    font.name = dbase::fromCp1252(area.sliced(1, length));
+    font.name = text::fromCp1252(area.sliced(1, length));
     // The upper bytes of the style are the padding of a one-byte set.
     font.style = static_cast<uint32_t>(readInt32(data, pos + kNameAreaSize)) & 0xFF;
     font.size = readInt32(data, pos + kNameAreaSize + 4);

@@ -1,6 +1,6 @@
 #include "settings/scramble.h"
 
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 #include "settings/valuestream.h"
 
 #include <array>
@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<uint8_t, 10> kKey = {0x03, 0x07, 0x0B, 0x04, 0x09, 0x0D, 0x02, 0x08, 0x0C, 0x06};
 
 QByteArray storedBytes(const QString &text) {
-    return scramble(dbase::toCp1252(text).left(255));
+    return scramble(text::toCp1252(text).left(255));
 }
 
 } // namespace
@@ -28,7 +28,7 @@ QString unscrambleStored(QByteArrayView stored) {
     const qsizetype zero = stored.indexOf('\0');
     if (zero >= 0)
         stored = stored.first(zero);
-    return dbase::fromCp1252(scramble(stored));
+    return text::fromCp1252(scramble(stored));
 }
 
 QByteArray encodeStoredString(const QString &text) {

@@ -1,6 +1,6 @@
 #include "settings/smallfiles.h"
 
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 #include "settings/safefile.h"
 #include "settings/valuestream.h"
 
@@ -45,7 +45,7 @@ int32_t int32At(QByteArrayView data, qsizetype pos) {
 QByteArray serialiseLabels(const QStringList &labels) {
     QByteArray out;
     for (const QString &label : labels) {
-        out.append(dbase::toCp1252(label));
+        out.append(text::toCp1252(label));
         out.append(kLineEnd);
     }
     return out;
@@ -54,7 +54,7 @@ QByteArray serialiseLabels(const QStringList &labels) {
 QStringList parseLabels(QByteArrayView data) {
     QStringList labels;
     for (QByteArrayView line : splitLines(data))
-        labels.append(dbase::fromCp1252(line));
+        labels.append(text::fromCp1252(line));
     return labels;
 }
 
@@ -253,11 +253,11 @@ QString loadTabOrder(const QString &path) {
     if (!readWholeFile(path, data))
         return QString();
     const QList<QByteArrayView> lines = splitLines(data);
-    return lines.isEmpty() ? QString() : dbase::fromCp1252(lines.first());
+    return lines.isEmpty() ? QString() : text::fromCp1252(lines.first());
 }
 
 bool saveTabOrder(const QString &path, const QString &order) {
-    return replaceFile(path, dbase::toCp1252(order) + kLineEnd);
+    return replaceFile(path, text::toCp1252(order) + kLineEnd);
 }
 
 } // namespace gb::settings

@@ -1,6 +1,6 @@
 #include "settings/templatelist.h"
 
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 #include "settings/safefile.h"
 #include "settings/valuestream.h"
 
@@ -78,7 +78,7 @@ QString TTemplateList::NextFileName() const {
 
 bool TTemplateList::AddTemplate(const QString &name) {
     // The name as the list file will hold it, so that what is compared is what is kept.
-    const QString stored = dbase::fromCp1252(dbase::toCp1252(name));
+    const QString stored = text::fromCp1252(text::toCp1252(name));
     if (IndexOfName(stored) >= 0)
         return false;
     const QString fileName = NextFileName();

@@ -1,6 +1,6 @@
 #include "settings/valuestream.h"
 
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 
 #include <limits>
 
@@ -48,7 +48,7 @@ void ValueWriter::writeString(const QByteArray &bytes) {
 }
 
 void ValueWriter::writeString(const QString &text) {
-    writeString(dbase::toCp1252(text));
+    writeString(text::toCp1252(text));
 }
 
 void ValueWriter::writeBareString(const QByteArray &bytes) {
@@ -123,7 +123,7 @@ QByteArray ValueReader::readStringBytes() {
 }
 
 QString ValueReader::readString() {
-    return dbase::fromCp1252(readStringBytes());
+    return text::fromCp1252(readStringBytes());
 }
 
 QByteArray ValueReader::readBareString() {

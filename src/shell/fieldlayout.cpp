@@ -99,8 +99,8 @@ void applyWidthChange(FieldLayout &out, const FieldLayout &base, const Indexes &
         const int next = n + 1 < tab.size() ? tab[n + 1] : -1;
         FieldPlacement &p = out[i];
         switch (p.kind) {
-        case FieldKind::Notes: p.editor.setWidth(p.editor.width() + d); break;
-        case FieldKind::Picture:
+        case store::FieldKind::Notes: p.editor.setWidth(p.editor.width() + d); break;
+        case store::FieldKind::Picture:
             if (aloneInRow(base, tab, i)) {
                 p.editor.setWidth(p.editor.width() + d);
             } else if (base[i].editor.left() > kPictureFixedLeft) {
@@ -172,7 +172,7 @@ void moveBelow(FieldLayout &out, const Indexes &tab, int y, int dy) {
 void applyHeightRule(FieldLayout &out, const FieldLayout &base, const Indexes &tab, int gain, int minHeight) {
     int notesCount = 0;
     for (int i : tab)
-        if (out[i].kind == FieldKind::Notes)
+        if (out[i].kind == store::FieldKind::Notes)
             ++notesCount;
     const int share = notesCount > 0 ? gain / notesCount : gain;
     const int remainder = notesCount > 0 ? gain % notesCount : 0;
@@ -183,10 +183,10 @@ void applyHeightRule(FieldLayout &out, const FieldLayout &base, const Indexes &t
         const int i = tab[n];
         FieldPlacement &p = out[i];
         int height = p.editor.height();
-        if (p.kind == FieldKind::Notes) {
+        if (p.kind == store::FieldKind::Notes) {
             height += share + (notesSeen < std::abs(remainder) ? extraPixel : 0);
             ++notesSeen;
-        } else if (p.kind == FieldKind::Picture) {
+        } else if (p.kind == store::FieldKind::Picture) {
             if (aloneInRow(base, tab, i)) {
                 height += share;
             } else if (n > 0) {
@@ -209,15 +209,15 @@ void applyHeightRule(FieldLayout &out, const FieldLayout &base, const Indexes &t
 
 } // namespace
 
-bool usesOneLineFont(FieldKind kind) {
-    return kind != FieldKind::Notes && kind != FieldKind::Picture;
+bool usesOneLineFont(store::FieldKind kind) {
+    return kind != store::FieldKind::Notes && kind != store::FieldKind::Picture;
 }
 
 const FieldLayout &baseFieldLayout() {
     static const FieldLayout layout = [] {
         FieldLayout out;
-        out.reserve(kFieldCount);
-        for (const FieldDescriptor &f : recordFields()) {
+        out.reserve(store::kFieldCount);
+        for (const store::FieldDescriptor &f : store::recordFields()) {
             FieldPlacement p;
             p.field = f.number;
             p.kind = f.kind;
@@ -265,9 +265,9 @@ namespace {
 QVector<int> displayOrder(const QVector<int> &given) {
     QVector<int> order;
     for (int tab : given)
-        if (tab >= 1 && tab <= kTabCount && !order.contains(tab))
+        if (tab >= 1 && tab <= store::kTabCount && !order.contains(tab))
             order << tab;
-    for (int tab = 1; tab <= kTabCount; ++tab)
+    for (int tab = 1; tab <= store::kTabCount; ++tab)
         if (!order.contains(tab))
             order << tab;
     return order;

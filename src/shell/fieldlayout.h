@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/recordschema.h"
+#include "store/recordschema.h"
 
 #include <QPoint>
 #include <QRect>
@@ -63,13 +63,13 @@ constexpr int kPictureFixedLeft = 40;  // a picture starting this close to the l
 constexpr int kSmallPictureField = 10; // the only editor the Tab key passes over
 
 // True for the editors that use the one-line field font and follow its height.
-bool usesOneLineFont(FieldKind kind);
+bool usesOneLineFont(store::FieldKind kind);
 
 // Where one field's editor and caption sit inside its tab page.
 struct FieldPlacement {
-    int field = 0; // 1 .. kFieldCount
-    FieldKind kind = FieldKind::Text;
-    int tab = 1;              // 1 .. kTabCount
+    int field = 0; // 1 .. store::kFieldCount
+    store::FieldKind kind = store::FieldKind::Text;
+    int tab = 1;              // 1 .. store::kTabCount
     QRect editor;             // left, top, width, height
     QPoint caption;           // the caption's top left corner
     bool keyboardStop = true; // whether the Tab key stops at the editor

@@ -1,6 +1,6 @@
 #include "shell/hints.h"
 
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -18,7 +18,7 @@ bool Hints::load(const QString &path) {
 }
 
 void Hints::parse(const QByteArray &content) {
-    QString text = dbase::fromCp1252(content);
+    QString text = text::fromCp1252(content);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const QStringList lines = text.split(QLatin1Char('\n'));
     bool ok = false;

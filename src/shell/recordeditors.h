@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/recordschema.h"
+#include "store/recordschema.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -68,10 +68,10 @@ public:
 
 private:
     // Index 0 catches a field number out of range.
-    Value &slot(int field) { return m_values[size_t(isFieldNumber(field) ? field : 0)]; }
-    const Value &slot(int field) const { return m_values[size_t(isFieldNumber(field) ? field : 0)]; }
+    Value &slot(int field) { return m_values[size_t(store::isFieldNumber(field) ? field : 0)]; }
+    const Value &slot(int field) const { return m_values[size_t(store::isFieldNumber(field) ? field : 0)]; }
 
-    std::array<Value, kFieldCount + 1> m_values;
+    std::array<Value, store::kFieldCount + 1> m_values;
 };
 
 } // namespace gb::shell

@@ -1,7 +1,7 @@
 #include "shell/recordstore.h"
 
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
-#include "shell/prompt.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 
@@ -49,44 +49,44 @@ bool RecordStore::load(const DbfTable &table, RecordEditors &editors, bool fromT
     const bool pastEnd =
         !table.hasRow() && table.state() != DbfTable::State::Insert && table.state() != DbfTable::State::Edit;
     if (pastEnd) {
-        for (const FieldDescriptor &f : recordFields()) {
+        for (const store::FieldDescriptor &f : store::recordFields()) {
             switch (f.kind) {
-            case FieldKind::Picture: break;
-            case FieldKind::Notes: editors.setLines(f.number, {}); break;
-            case FieldKind::Date: editors.setDate(f.number, {}); break;
-            case FieldKind::Currency: editors.setAmount(f.number, std::nullopt); break;
+            case store::FieldKind::Picture: break;
+            case store::FieldKind::Notes: editors.setLines(f.number, {}); break;
+            case store::FieldKind::Date: editors.setDate(f.number, {}); break;
+            case store::FieldKind::Currency: editors.setAmount(f.number, std::nullopt); break;
             default: editors.setText(f.number, QString()); break;
             }
         }
         return true;
     }
 
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         const int n = f.number;
         const int column = f.column();
         switch (f.kind) {
-        case FieldKind::Notes: try { editors.setLines(n, table.memoLines(column));
+        case store::FieldKind::Notes: try { editors.setLines(n, table.memoLines(column));
             } catch (const EngineError &) {
                 reportCorruptMemo(table);
                 clearFrom(editors, n);
                 return false;
             }
             break;
-        case FieldKind::Picture: try { editors.setPicture(n, table.asBytes(column));
+        case store::FieldKind::Picture: try { editors.setPicture(n, table.asBytes(column));
             } catch (const EngineError &) {
                 reportCorruptMemo(table);
                 clearFrom(editors, n);
                 return false;
             }
             break;
-        case FieldKind::Date: {
+        case store::FieldKind::Date: {
             QDate date = table.asDate(column);
             if (fromTemplate && date == kTodayMarker)
                 date = currentDate();
             editors.setDate(n, date);
             break;
         }
-        case FieldKind::Currency:
+        case store::FieldKind::Currency:
             if (table.isEmpty(column))
                 editors.setAmount(n, std::nullopt);
             else
@@ -101,7 +101,7 @@ bool RecordStore::load(const DbfTable &table, RecordEditors &editors, bool fromT
 // ---------------------------------------------------------------- editors to table
 
 void RecordStore::writeFields(DbfTable &table, const RecordEditors &editors) const {
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         const int n = f.number;
         const int column = f.column();
         switch (table.field(column).type) {
@@ -113,7 +113,7 @@ void RecordStore::writeFields(DbfTable &table, const RecordEditors &editors) con
             break;
         case 'N':
         case 'F':
-            if (f.kind == FieldKind::Currency)
+            if (f.kind == store::FieldKind::Currency)
                 table.setFloat(column, editors.amount(n).value_or(0.0));
             else
                 table.setFloat(column, numberFromText(editors.text(n)));
@@ -209,36 +209,36 @@ void RecordStore::clear(RecordEditors &editors) {
 }
 
 void RecordStore::clearFrom(RecordEditors &editors, int firstField) {
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         if (f.number < firstField)
             continue;
         switch (f.kind) {
-        case FieldKind::Picture: editors.setPicture(f.number, {}); break;
-        case FieldKind::Notes: editors.setLines(f.number, {}); break;
-        case FieldKind::Date: editors.setDate(f.number, {}); break;
-        case FieldKind::Currency: editors.setAmount(f.number, std::nullopt); break;
+        case store::FieldKind::Picture: editors.setPicture(f.number, {}); break;
+        case store::FieldKind::Notes: editors.setLines(f.number, {}); break;
+        case store::FieldKind::Date: editors.setDate(f.number, {}); break;
+        case store::FieldKind::Currency: editors.setAmount(f.number, std::nullopt); break;
         default: editors.setText(f.number, QString()); break;
         }
     }
 }
 
 bool RecordStore::isEmpty(const RecordEditors &editors) {
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         const int n = f.number;
         switch (f.kind) {
-        case FieldKind::Picture:
+        case store::FieldKind::Picture:
             if (!editors.picture(n).isEmpty())
                 return false;
             break;
-        case FieldKind::Notes:
+        case store::FieldKind::Notes:
             if (!notesEmpty(editors.lines(n)))
                 return false;
             break;
-        case FieldKind::Date:
+        case store::FieldKind::Date:
             if (editors.date(n).isValid())
                 return false;
             break;
-        case FieldKind::Currency:
+        case store::FieldKind::Currency:
             if (editors.amount(n).value_or(0.0) != 0.0)
                 return false;
             break;
@@ -252,16 +252,16 @@ bool RecordStore::isEmpty(const RecordEditors &editors) {
 }
 
 bool RecordStore::requiredFieldsPresent(const RecordEditors &editors, int *missingField) const {
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         const int n = f.number;
         if (!m_schema.requiredFields.contains(n))
             continue;
         bool empty = false;
         switch (f.kind) {
-        case FieldKind::Picture: empty = editors.picture(n).isEmpty(); break;
-        case FieldKind::Notes: empty = notesEmpty(editors.lines(n)); break;
-        case FieldKind::Date: empty = !editors.date(n).isValid(); break;
-        case FieldKind::Currency: empty = !editors.amount(n).has_value(); break;
+        case store::FieldKind::Picture: empty = editors.picture(n).isEmpty(); break;
+        case store::FieldKind::Notes: empty = notesEmpty(editors.lines(n)); break;
+        case store::FieldKind::Date: empty = !editors.date(n).isValid(); break;
+        case store::FieldKind::Currency: empty = !editors.amount(n).has_value(); break;
         default: empty = editors.text(n).isEmpty(); break;
         }
         if (empty) {

@@ -2,7 +2,7 @@
 
 #include "platform/dbase/table.h"
 #include "shell/recordeditors.h"
-#include "shell/recordschema.h"
+#include "store/recordschema.h"
 
 #include <QDate>
 #include <QLocale>
@@ -32,7 +32,7 @@ public:
     // A template record's date stands for "today" when it holds this date (date serial 1.0).
     static inline const QDate kTodayMarker = QDate(1899, 12, 31);
 
-    explicit RecordStore(const RecordSchema &schema) : m_schema(schema) {}
+    explicit RecordStore(const store::RecordSchema &schema) : m_schema(schema) {}
 
     // Posting attempts before Store gives up, and the pause between two attempts.
     int attempts = 100;
@@ -95,7 +95,7 @@ private:
     bool postRow(dbase::DbfTable &table, const RecordEditors &editors, const store::TIndex *index,
                  int &newLetter) const;
 
-    const RecordSchema &m_schema;
+    const store::RecordSchema &m_schema;
 };
 
 } // namespace gb::shell

@@ -1,9 +1,9 @@
 #include "shell/rightpage.h"
 
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "settings/options.h"
 #include "shell/leftpage.h"
-#include "shell/prompt.h"
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/sortindex.h"
@@ -15,8 +15,8 @@ using dbase::DbError;
 using dbase::DbfTable;
 
 RightPage::RightPage(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
-                     LeftPage &leftPage, const settings::UserOptions &options, const RecordSchema &schema,
-                     RecordEditors &editors)
+                     LeftPage &leftPage, const settings::UserOptions &options,
+                     const store::RecordSchema &schema, RecordEditors &editors)
     : m_db(database), m_index(index), m_ops(recordOps), m_left(leftPage), m_options(options), m_store(schema),
       m_editors(editors) {
     m_db.setOwnCursors({[this] { letGoForExclusiveUse(); }, [this] { retakeAfterExclusiveUse(); }});

@@ -67,7 +67,7 @@ public:
 
     // Everything passed in is kept by reference and must outlive the page.
     RightPage(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
-              LeftPage &leftPage, const settings::UserOptions &options, const RecordSchema &schema,
+              LeftPage &leftPage, const settings::UserOptions &options, const store::RecordSchema &schema,
               RecordEditors &editors);
     ~RightPage();
     RightPage(const RightPage &) = delete;

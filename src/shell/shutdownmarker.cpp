@@ -1,6 +1,6 @@
 #include "shell/shutdownmarker.h"
 
-#include "shell/folders.h"
+#include "app/folders.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,7 +13,7 @@ namespace gb::shell::shutdownmarker {
 namespace {
 
 QString path(const QString &dataFolder) {
-    return Folders::join(dataFolder, QStringLiteral("shut.dat"));
+    return app::Folders::join(dataFolder, QStringLiteral("shut.dat"));
 }
 
 void write(const QString &dataFolder, const QString &line) {

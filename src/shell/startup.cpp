@@ -21,12 +21,12 @@ bool canEnter(const QString &folder) {
 // that one is read too, and so on, each folder once. The data root stays the one named here.
 bool readChain(const QString &folder, settings::ProgramOptions &options, QSet<QString> &seen) {
     seen.insert(QDir::cleanPath(folder));
-    if (!settings::readProgramOptions(Folders::join(folder, kOptionsFile), options))
+    if (!settings::readProgramOptions(app::Folders::join(folder, kOptionsFile), options))
         return false;
     const QString root = options.dataRootFolder;
     if (root == folder || root.isEmpty() || seen.contains(QDir::cleanPath(root)))
         return true;
-    if (!QFileInfo::exists(Folders::join(root, kOptionsFile)))
+    if (!QFileInfo::exists(app::Folders::join(root, kOptionsFile)))
         return true;
     // The second file supplies everything but the data root. When it cannot be read, what the
     // program folder's file says stays in force (a login it asks for is still asked).
@@ -40,8 +40,8 @@ bool readChain(const QString &folder, settings::ProgramOptions &options, QSet<QS
 
 } // namespace
 
-Folders establishFolders(const QString &programFolder) {
-    Folders f;
+app::Folders establishFolders(const QString &programFolder) {
+    app::Folders f;
     f.programFolder = QDir::cleanPath(programFolder);
     f.dataRootFolder = f.programFolder;
     f.databaseFolder = f.publicDataFolder();
@@ -50,7 +50,7 @@ Folders establishFolders(const QString &programFolder) {
     return f;
 }
 
-bool readProgramOptions(Folders &folders, settings::ProgramOptions &options) {
+bool readProgramOptions(app::Folders &folders, settings::ProgramOptions &options) {
     options = settings::ProgramOptions{};
     options.dataRootFolder = folders.programFolder;
     QSet<QString> seen;
@@ -61,25 +61,25 @@ bool readProgramOptions(Folders &folders, settings::ProgramOptions &options) {
     return read;
 }
 
-void writeProgramOptions(const Folders &folders, const settings::ProgramOptions &options) {
-    settings::writeProgramOptions(Folders::join(folders.programFolder, kOptionsFile), options);
+void writeProgramOptions(const app::Folders &folders, const settings::ProgramOptions &options) {
+    settings::writeProgramOptions(app::Folders::join(folders.programFolder, kOptionsFile), options);
     if (QDir::cleanPath(options.dataRootFolder) != QDir::cleanPath(folders.programFolder))
-        settings::writeProgramOptions(Folders::join(options.dataRootFolder, kOptionsFile), options);
+        settings::writeProgramOptions(app::Folders::join(options.dataRootFolder, kOptionsFile), options);
 }
 
-bool ensureDataFolders(const Folders &folders) {
+bool ensureDataFolders(const app::Folders &folders) {
     if (canEnter(folders.publicDataFolder()) && canEnter(folders.backupFolder()))
         return true;
     QDir().mkpath(folders.publicDataFolder());
     return QDir().mkpath(folders.backupFolder());
 }
 
-void readUserOptions(Folders &folders, const store::Session &session, settings::UserOptions &options,
+void readUserOptions(app::Folders &folders, const store::Session &session, settings::UserOptions &options,
                      QString &databaseFile) {
     folders.dataFolder = folders.databaseFolder;
     options = settings::UserOptions{};
     options.lastDataFolder = folders.publicDataFolder();
-    if (!settings::readUserOptions(Folders::join(folders.dataFolder, kOptionsFile), options))
+    if (!settings::readUserOptions(app::Folders::join(folders.dataFolder, kOptionsFile), options))
         return;
     if (options.initialDataFile != 1 || options.lastDatabaseFile.isEmpty() ||
         options.lastDataFolder.isEmpty())
@@ -94,10 +94,11 @@ void readUserOptions(Folders &folders, const store::Session &session, settings::
         folders.databaseFolder = stored;
 }
 
-void writeUserOptions(const Folders &folders, settings::UserOptions options, const QString &databaseFile) {
+void writeUserOptions(const app::Folders &folders, settings::UserOptions options,
+                      const QString &databaseFile) {
     options.lastDatabaseFile = databaseFile;
     options.lastDataFolder = folders.databaseFolder;
-    settings::writeUserOptions(Folders::join(folders.dataFolder, kOptionsFile), options);
+    settings::writeUserOptions(app::Folders::join(folders.dataFolder, kOptionsFile), options);
 }
 
 } // namespace gb::shell::startup

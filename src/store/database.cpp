@@ -1,9 +1,9 @@
 #include "store/database.h"
 
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfheader.h"
 #include "platform/dbase/dbfile.h"
-#include "shell/prompt.h"
 #include "store/tableschema.h"
 
 #include <QDir>
@@ -42,7 +42,7 @@ void closeQuietly(DbfTable &t) {
 
 } // namespace
 
-Database::Database(shell::Folders &folders) : m_folders(folders) {}
+Database::Database(app::Folders &folders) : m_folders(folders) {}
 
 Database::~Database() {
     closeDatabase();
@@ -58,8 +58,8 @@ bool Database::createTableFromTemplate(const QString &folder, const QString &fil
     try {
         if (dbase::fileExistsNoCase(folder, fileName))
             deleteTableFiles(folder, fileName);
-        dbase::engine::copyTable(shell::Folders::join(m_folders.programFolder, kDataTemplate),
-                                 shell::Folders::join(folder, fileName));
+        dbase::engine::copyTable(app::Folders::join(m_folders.programFolder, kDataTemplate),
+                                 app::Folders::join(folder, fileName));
         if (!keepTags) {
             DbfTable t;
             t.setFolder(folder);
@@ -79,8 +79,8 @@ bool Database::createTableFromTemplate(const QString &folder, const QString &fil
 
 bool Database::createCatalog(const QString &folder) {
     try {
-        dbase::engine::copyTable(shell::Folders::join(m_folders.programFolder, kCatalogTemplate),
-                                 shell::Folders::join(folder, QStringLiteral("master.dbf")));
+        dbase::engine::copyTable(app::Folders::join(m_folders.programFolder, kCatalogTemplate),
+                                 app::Folders::join(folder, QStringLiteral("master.dbf")));
         return true;
     } catch (const DbError &) {
         return false;
@@ -192,7 +192,7 @@ void Database::repairProductionIndex(DbfTable &table) {
     const QString folder = table.folder();
     const QString name = table.fileName();
     const QString stem = stemOf(name);
-    const QString target = shell::Folders::join(folder, companion(name, ".mdx"));
+    const QString target = app::Folders::join(folder, companion(name, ".mdx"));
     {
         // Whatever index comes in is built again from the rows at the next open, even if the
         // regeneration below does not happen: the table's "change under way" flag says so.
@@ -369,7 +369,7 @@ bool Database::setAsideAndCreate() {
         for (const QString &e : exts) {
             const QString from = dbase::resolvePathNoCase(folder, bad + e);
             if (QFileInfo::exists(from) &&
-                !QFile::rename(from, shell::Folders::join(folder, bad + QString::number(n) + e))) {
+                !QFile::rename(from, app::Folders::join(folder, bad + QString::number(n) + e))) {
                 prompt().error(kCannotOpenNew);
                 return false;
             }
@@ -377,7 +377,7 @@ bool Database::setAsideAndCreate() {
     }
     for (const QString &e : exts) {
         const QString from = dbase::resolvePathNoCase(folder, stemOf(m_fileName) + e);
-        if (QFileInfo::exists(from) && !QFile::rename(from, shell::Folders::join(folder, bad + e))) {
+        if (QFileInfo::exists(from) && !QFile::rename(from, app::Folders::join(folder, bad + e))) {
             // The table could not be set aside; it must not be replaced.
             prompt().error(kCannotOpenNew);
             return false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/folders.h"
 #include "platform/dbase/table.h"
-#include "shell/folders.h"
 
 #include <QString>
 #include <QVector>
@@ -26,7 +26,7 @@ public:
                QStringLiteral("Retry?");
     }
 
-    explicit Database(shell::Folders &folders);
+    explicit Database(app::Folders &folders);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -34,7 +34,7 @@ public:
     dbase::DbfTable &data() { return m_data; }
     dbase::DbfTable &copyBuffer() { return m_copy; }
     dbase::DbfTable &catalog() { return m_catalog; }
-    shell::Folders &folders() { return m_folders; }
+    app::Folders &folders() { return m_folders; }
 
     // The file name of the current data table, "data.dbf" at first.
     const QString &fileName() const { return m_fileName; }
@@ -112,7 +112,7 @@ private:
     void computeColumnSets();
     bool copyWholeFile(const QString &from, const QString &to);
 
-    shell::Folders &m_folders;
+    app::Folders &m_folders;
     dbase::DbfTable m_data;
     dbase::DbfTable m_copy;
     dbase::DbfTable m_catalog;

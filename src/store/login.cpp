@@ -1,7 +1,7 @@
 #include "store/login.h"
 
+#include "app/folders.h"
 #include "settings/options.h"
-#include "shell/folders.h"
 #include "store/users.h"
 
 namespace gb::store {
@@ -15,7 +15,7 @@ bool loginNeeded(const ProgramOptions &options) {
     return !skipped;
 }
 
-LoginResult supervisorLogin(const shell::Folders &folders) {
+LoginResult supervisorLogin(const app::Folders &folders) {
     LoginResult r;
     r.status = LoginStatus::Ok;
     r.session.supervisor = true;
@@ -25,7 +25,7 @@ LoginResult supervisorLogin(const shell::Folders &folders) {
 }
 
 LoginResult tryLogin(const QString &userId, const QString &password, const ProgramOptions &options,
-                     const shell::Folders &folders, const UserList &users) {
+                     const app::Folders &folders, const UserList &users) {
     const LoginResult failed; // status Failed, nothing to apply
     const bool passwordRequired = options.passwordMode != ProgramOptions::PasswordNotRequired;
 
@@ -76,7 +76,7 @@ bool securityCheckPassesAtOnce(const ProgramOptions &options) {
 }
 
 bool securityCheck(const QString &userId, const QString &password, const ProgramOptions &options,
-                   const shell::Folders &folders, const UserList &users) {
+                   const app::Folders &folders, const UserList &users) {
     return securityCheckPassesAtOnce(options) || tryLogin(userId, password, options, folders, users).ok();
 }
 

@@ -7,7 +7,7 @@
 namespace gb::settings {
 struct ProgramOptions;
 }
-namespace gb::shell {
+namespace gb::app {
 struct Folders;
 }
 
@@ -41,11 +41,11 @@ struct LoginResult {
 bool loginNeeded(const settings::ProgramOptions &options);
 
 // The session of a run without login: the supervisor, on the public data folder, with full access.
-LoginResult supervisorLogin(const shell::Folders &folders);
+LoginResult supervisorLogin(const app::Folders &folders);
 
 // Checks a user ID and password against the options and the accounts. Changes nothing itself.
 LoginResult tryLogin(const QString &userId, const QString &password, const settings::ProgramOptions &options,
-                     const shell::Folders &folders, const UserList &users);
+                     const app::Folders &folders, const UserList &users);
 
 // The message for a login that did not end with Ok (a cancelled window counts as Failed).
 QString loginFailureText(LoginStatus status);
@@ -55,6 +55,6 @@ QString loginFailureText(LoginStatus status);
 bool securityCheckPassesAtOnce(const settings::ProgramOptions &options);
 // Pass or fail only; the session and folders of the run stay as they are either way.
 bool securityCheck(const QString &userId, const QString &password, const settings::ProgramOptions &options,
-                   const shell::Folders &folders, const UserList &users);
+                   const app::Folders &folders, const UserList &users);
 
 } // namespace gb::store

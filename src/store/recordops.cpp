@@ -1,7 +1,7 @@
 #include "store/recordops.h"
 
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
-#include "shell/prompt.h"
 #include "store/database.h"
 #include "store/tableschema.h"
 

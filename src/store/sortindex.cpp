@@ -1,9 +1,9 @@
 #include "store/sortindex.h"
 
+#include "app/folders.h"
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "settings/safefile.h"
-#include "shell/folders.h"
-#include "shell/prompt.h"
 #include "store/database.h"
 #include "store/tableschema.h"
 
@@ -147,8 +147,8 @@ void TIndex::ResetChoice() {
 }
 
 QString TIndex::sortFilePath() const {
-    return shell::Folders::join(m_db.folders().databaseFolder,
-                                dbase::engine::stem(m_db.fileName()) + QStringLiteral(".idx"));
+    return app::Folders::join(m_db.folders().databaseFolder,
+                              dbase::engine::stem(m_db.fileName()) + QStringLiteral(".idx"));
 }
 
 bool TIndex::LoadChoice() {

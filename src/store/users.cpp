@@ -1,9 +1,9 @@
 #include "store/users.h"
 
+#include "app/folders.h"
 #include "settings/safefile.h"
 #include "settings/scramble.h"
 #include "settings/valuestream.h"
-#include "shell/folders.h"
 
 #include <QFile>
 
@@ -20,7 +20,7 @@ QString UserRecord::dataDirectoryFor(int number) {
 }
 
 QString UserRecord::folder(const QString &dataRootFolder) const {
-    return shell::Folders::join(dataRootFolder, dataDirectory);
+    return app::Folders::join(dataRootFolder, dataDirectory);
 }
 
 QString UserRecord::statusText(uint8_t status) {
@@ -160,19 +160,19 @@ UserList UserList::fromBytes(const QByteArray &bytes) {
     return list;
 }
 
-QString UserList::fileToRead(const shell::Folders &folders) {
+QString UserList::fileToRead(const app::Folders &folders) {
     const QString name = QLatin1String(FileName);
-    const QString inRoot = shell::Folders::join(folders.dataRootFolder, name);
+    const QString inRoot = app::Folders::join(folders.dataRootFolder, name);
     if (QFile::exists(inRoot))
         return inRoot;
-    return shell::Folders::join(folders.programFolder, name);
+    return app::Folders::join(folders.programFolder, name);
 }
 
-QString UserList::fileToWrite(const shell::Folders &folders) {
-    return shell::Folders::join(folders.dataRootFolder, QLatin1String(FileName));
+QString UserList::fileToWrite(const app::Folders &folders) {
+    return app::Folders::join(folders.dataRootFolder, QLatin1String(FileName));
 }
 
-bool UserList::load(const shell::Folders &folders) {
+bool UserList::load(const app::Folders &folders) {
     m_users.clear();
     QByteArray bytes;
     if (!settings::readWholeFile(fileToRead(folders), bytes))
@@ -181,7 +181,7 @@ bool UserList::load(const shell::Folders &folders) {
     return true;
 }
 
-bool UserList::save(const shell::Folders &folders) const {
+bool UserList::save(const app::Folders &folders) const {
     return settings::replaceFile(fileToWrite(folders), toBytes());
 }
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace gb::shell {
+namespace gb::app {
 struct Folders;
 }
 
@@ -85,13 +85,13 @@ public:
 
     // users.lst from the data root folder, or from the program folder when the data root folder
     // has none. Replaces the list; false when neither file could be opened (the list is empty).
-    bool load(const shell::Folders &folders);
+    bool load(const app::Folders &folders);
     // Always to the data root folder, replacing the old file only once the new one is complete.
-    bool save(const shell::Folders &folders) const;
+    bool save(const app::Folders &folders) const;
 
     // The file a load reads: the data root's users.lst when there is one, else the program's.
-    static QString fileToRead(const shell::Folders &folders);
-    static QString fileToWrite(const shell::Folders &folders);
+    static QString fileToRead(const app::Folders &folders);
+    static QString fileToWrite(const app::Folders &folders);
 
     bool operator==(const UserList &) const = default;
 

@@ -1,6 +1,6 @@
+#include "app/folders.h"
 #include "editors/lookuplist.h"
 #include "platform/dbase/table.h"
-#include "shell/folders.h"
 #include "store/tableschema.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@ class TestLookupList : public QObject {
     QTemporaryDir m_dir;
     QString program() const { return m_dir.filePath(QStringLiteral("prog")); }
     QString data() const { return m_dir.filePath(QStringLiteral("data")); }
-    QString listTemplate() const { return shell::Folders::join(program(), store::kListTemplate); }
+    QString listTemplate() const { return app::Folders::join(program(), store::kListTemplate); }
 
     void append(const QString &folder, const QString &fileName, const QStringList &items) {
         dbase::DbfTable t;

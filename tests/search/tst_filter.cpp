@@ -1,4 +1,4 @@
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 #include "search/filter.h"
 
 #include <QTest>
@@ -8,10 +8,10 @@ using namespace gb::search;
 
 namespace {
 
-const editors::NumberSeparators kDotComma{QLatin1Char('.'), QLatin1Char(',')};
-const editors::NumberSeparators kCommaDot{QLatin1Char(','), QLatin1Char('.')};
+const settings::NumberSeparators kDotComma{QLatin1Char('.'), QLatin1Char(',')};
+const settings::NumberSeparators kCommaDot{QLatin1Char(','), QLatin1Char('.')};
 
-FilterFormat fmt(int dateFormat = 0, editors::NumberSeparators numbers = kDotComma) {
+FilterFormat fmt(int dateFormat = 0, settings::NumberSeparators numbers = kDotComma) {
     FilterFormat f;
     f.numbers = numbers;
     f.dateFormat = dateFormat;
@@ -25,7 +25,7 @@ public:
     OneValue(char type, const QString &value, const FilterFormat &format)
         : m_type(type), m_value(value), m_format(format) {}
     char type(int column) const override { return column == 2 ? m_type : 0; }
-    QByteArray text(int) const override { return dbase::toCp1252(m_value); }
+    QByteArray text(int) const override { return text::toCp1252(m_value); }
     double number(int) const override { return m_value.toDouble(); }
     QDate date(int) const override {
         return m_type == 'D' ? QDate::fromString(m_value, Qt::ISODate)

@@ -1,8 +1,8 @@
+#include "app/folders.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "search/filterlist.h"
 #include "settings/options.h"
-#include "shell/folders.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
@@ -50,7 +50,7 @@ class TestFilterList : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    shell::Folders m_folders;
+    app::Folders m_folders;
     settings::UserOptions m_options;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
@@ -148,7 +148,7 @@ class TestFilterList : public QObject {
         return m_index->ApplySortIndex();
     }
     QString dataFile(const char *name) const {
-        return shell::Folders::join(m_folders.dataFolder, QString::fromLatin1(name));
+        return app::Folders::join(m_folders.dataFolder, QString::fromLatin1(name));
     }
 
 private Q_SLOTS:

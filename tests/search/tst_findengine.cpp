@@ -1,9 +1,9 @@
+#include "app/folders.h"
 #include "platform/dbase/table.h"
 #include "search/findengine.h"
 #include "search/findmatcher.h"
 #include "search/findplacement.h"
 #include "search/findsettings.h"
-#include "shell/folders.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
@@ -49,7 +49,7 @@ class TestFindEngine : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    shell::Folders m_folders;
+    app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TIndex> m_index;

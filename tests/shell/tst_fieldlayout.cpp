@@ -4,6 +4,9 @@
 
 #include <utility>
 
+using namespace gb;
+
+using namespace gb;
 using namespace gb::shell;
 
 namespace {
@@ -14,7 +17,7 @@ const FieldPlacement &placement(const FieldLayout &layout, int field) {
     return *p;
 }
 
-FieldPlacement make(int field, FieldKind kind, int tab, QRect editor, QPoint caption) {
+FieldPlacement make(int field, store::FieldKind kind, int tab, QRect editor, QPoint caption) {
     FieldPlacement p;
     p.field = field;
     p.kind = kind;
@@ -27,9 +30,9 @@ FieldPlacement make(int field, FieldKind kind, int tab, QRect editor, QPoint cap
 // A made-up tab: notes, a one-line editor below it, and more notes below that.
 FieldLayout stackedNotes() {
     return {
-        make(1, FieldKind::Notes, 1, {6, 20, 257, 100}, {6, 6}),
-        make(2, FieldKind::Text, 1, {6, 140, 257, 24}, {7, 126}),
-        make(3, FieldKind::Notes, 1, {6, 184, 257, 80}, {6, 170}),
+        make(1, store::FieldKind::Notes, 1, {6, 20, 257, 100}, {6, 6}),
+        make(2, store::FieldKind::Text, 1, {6, 140, 257, 24}, {7, 126}),
+        make(3, store::FieldKind::Notes, 1, {6, 184, 257, 80}, {6, 170}),
     };
 }
 
@@ -81,10 +84,10 @@ private Q_SLOTS:
         QFETCH(QPoint, caption);
         QFETCH(bool, stop);
         const FieldLayout &base = baseFieldLayout();
-        QCOMPARE(base.size(), kFieldCount);
+        QCOMPARE(base.size(), store::kFieldCount);
         const FieldPlacement &p = base[field - 1];
         QCOMPARE(p.field, field);
-        QCOMPARE(p.kind, recordField(field).kind);
+        QCOMPARE(p.kind, store::recordField(field).kind);
         QCOMPARE(p.tab, tab);
         QCOMPARE(p.editor, editor);
         QCOMPARE(p.caption, caption);
@@ -94,7 +97,7 @@ private Q_SLOTS:
     }
 
     void oneLineKinds() {
-        for (const FieldDescriptor &f : recordFields())
+        for (const store::FieldDescriptor &f : store::recordFields())
             QCOMPARE(usesOneLineFont(f.kind), f.number != 10 && f.number != 22 && f.number != 23);
     }
 

@@ -1,7 +1,7 @@
-#include "shell/folders.h"
+#include "app/folders.h"
 #include "shell/leftpage.h"
-#include "shell/recordschema.h"
 #include "store/database.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/freshinstall.h"
@@ -19,7 +19,7 @@ class TestLeftPage : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Folders m_folders;
+    app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TIndex> m_index;
@@ -47,7 +47,7 @@ class TestLeftPage : public QObject {
         m_index->choice = {kName, 0, 0, 0};
         QVERIFY(m_index->ApplySortIndex());
         m_page = std::make_unique<LeftPage>(*m_db, *m_index);
-        m_page->fieldCaptions = completeCaptions({});
+        m_page->fieldCaptions = store::completeCaptions({});
         m_page->headerCaptions = {QStringLiteral("Name:")};
         m_page->linesPerPage = 10;
         m_index->CountLetters();

@@ -1,6 +1,6 @@
 #include "shell/recordeditors.h"
-#include "shell/recordschema.h"
 #include "shell/recordstore.h"
+#include "store/recordschema.h"
 #include "store/tableschema.h"
 
 #include <QTest>
@@ -13,18 +13,18 @@ class TestRecordSchema : public QObject {
 
 private Q_SLOTS:
     void everyFieldIsDescribed() {
-        const auto &fields = recordFields();
+        const auto &fields = store::recordFields();
         QCOMPARE(fields.size(), 23);
-        for (int n = 1; n <= kFieldCount; ++n) {
+        for (int n = 1; n <= store::kFieldCount; ++n) {
             QCOMPARE(fields[n - 1].number, n);
             QCOMPARE(fields[n - 1].column(), n + 1);
-            QCOMPARE(&recordField(n), &fields[n - 1]);
+            QCOMPARE(&store::recordField(n), &fields[n - 1]);
         }
-        QVERIFY(!isFieldNumber(0));
-        QVERIFY(!isFieldNumber(24));
+        QVERIFY(!store::isFieldNumber(0));
+        QVERIFY(!store::isFieldNumber(24));
         // The columns of the data template line up with the fields.
         const auto columns = store::dataTemplateFields();
-        QCOMPARE(columns.size(), kFieldCount + store::kFirstFieldColumn);
+        QCOMPARE(columns.size(), store::kFieldCount + store::kFirstFieldColumn);
     }
 
     void captionsKindsAndTabs_data() {
@@ -34,7 +34,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("list");
         QTest::addColumn<char>("columnType");
-        using K = FieldKind;
+        using K = store::FieldKind;
         const auto row = [](int n, const char *caption, K kind, int tab, const char *list, char type) {
             QTest::addRow("%d", n) << n << QString::fromLatin1(caption) << int(kind) << tab
                                    << QString::fromLatin1(list) << type;
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, list);
         QFETCH(char, columnType);
-        const FieldDescriptor &f = recordField(number);
+        const store::FieldDescriptor &f = store::recordField(number);
         QCOMPARE(f.caption, caption);
         QCOMPARE(int(f.kind), kind);
         QCOMPARE(f.tab, tab);
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QRect, editor);
         QFETCH(int, order);
         QFETCH(QPoint, caption);
-        const FieldDescriptor &f = recordField(number);
+        const store::FieldDescriptor &f = store::recordField(number);
         QCOMPARE(f.editor, editor);
         QCOMPARE(f.tabOrder, order);
         QCOMPARE(f.captionAt, caption);
@@ -130,40 +130,40 @@ private Q_SLOTS:
     }
 
     void tabOrdersAreUniquePerTab() {
-        for (int tab = 1; tab <= kTabCount; ++tab) {
+        for (int tab = 1; tab <= store::kTabCount; ++tab) {
             QList<int> orders;
-            for (const FieldDescriptor &f : recordFields())
+            for (const store::FieldDescriptor &f : store::recordFields())
                 if (f.tab == tab)
                     orders << f.tabOrder;
             std::sort(orders.begin(), orders.end());
             for (int i = 0; i < orders.size(); ++i)
                 QCOMPARE(orders[i], i);
         }
-        QCOMPARE(tabCaption(1), QStringLiteral("Part 1"));
-        QCOMPARE(tabCaption(4), QStringLiteral("Part 4"));
+        QCOMPARE(store::tabCaption(1), QStringLiteral("Part 1"));
+        QCOMPARE(store::tabCaption(4), QStringLiteral("Part 4"));
     }
 
     void constants() {
-        QCOMPARE(kCurrencyFormat, QStringLiteral(",0.00"));
-        QCOMPARE(dateFieldPosition(6), 0);
-        QCOMPARE(dateFieldPosition(7), 1);
-        QCOMPARE(dateFieldPosition(20), 2);
-        QCOMPARE(dateFieldPosition(8), -1);
-        for (int n = 1; n <= kFieldCount; ++n)
-            QCOMPARE(dateFieldPosition(n) >= 0, recordField(n).kind == FieldKind::Date);
-        QVERIFY(isOneLineKind(FieldKind::Lookup));
-        QVERIFY(isOneLineKind(FieldKind::Attachment));
-        QVERIFY(!isOneLineKind(FieldKind::Currency));
-        QVERIFY(!isOneLineKind(FieldKind::Notes));
+        QCOMPARE(store::kCurrencyFormat, QStringLiteral(",0.00"));
+        QCOMPARE(store::dateFieldPosition(6), 0);
+        QCOMPARE(store::dateFieldPosition(7), 1);
+        QCOMPARE(store::dateFieldPosition(20), 2);
+        QCOMPARE(store::dateFieldPosition(8), -1);
+        for (int n = 1; n <= store::kFieldCount; ++n)
+            QCOMPARE(store::dateFieldPosition(n) >= 0, store::recordField(n).kind == store::FieldKind::Date);
+        QVERIFY(store::isOneLineKind(store::FieldKind::Lookup));
+        QVERIFY(store::isOneLineKind(store::FieldKind::Attachment));
+        QVERIFY(!store::isOneLineKind(store::FieldKind::Currency));
+        QVERIFY(!store::isOneLineKind(store::FieldKind::Notes));
     }
 
     void captionsFromFile() {
-        const QStringList defaults = defaultCaptions();
+        const QStringList defaults = store::defaultCaptions();
         QCOMPARE(defaults.size(), 23);
         QCOMPARE(defaults.first(), QStringLiteral("Name:"));
         QCOMPARE(defaults.last(), QStringLiteral("Picture:"));
 
-        QCOMPARE(completeCaptions({}), defaults);
+        QCOMPARE(store::completeCaptions({}), defaults);
 
         // Fewer lines: the rest from the built-in captions; a blank line stays blank.
         const QStringList shortFile{QStringLiteral("Model:"), QString(), QStringLiteral("Kind:")};
@@ -171,17 +171,17 @@ private Q_SLOTS:
         expected[0] = QStringLiteral("Model:");
         expected[1] = QString();
         expected[2] = QStringLiteral("Kind:");
-        QCOMPARE(completeCaptions(shortFile), expected);
+        QCOMPARE(store::completeCaptions(shortFile), expected);
 
         // More lines: the extra ones are dropped.
         QStringList longFile;
         for (int i = 1; i <= 30; ++i)
             longFile << QStringLiteral("C%1").arg(i);
-        const QStringList done = completeCaptions(longFile);
+        const QStringList done = store::completeCaptions(longFile);
         QCOMPARE(done.size(), 23);
         QCOMPARE(done.last(), QStringLiteral("C23"));
 
-        RecordSchema schema;
+        store::RecordSchema schema;
         QCOMPARE(schema.captions, defaults);
         schema.setCaptions(shortFile);
         QCOMPARE(schema.caption(1), QStringLiteral("Model:"));
@@ -191,14 +191,14 @@ private Q_SLOTS:
 
     void dateFormatsFromFile() {
         const QStringList zeros{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
-        QCOMPARE(completeDateFormats({}), zeros);
-        QCOMPARE(completeDateFormats({QStringLiteral("2")}),
+        QCOMPARE(store::completeDateFormats({}), zeros);
+        QCOMPARE(store::completeDateFormats({QStringLiteral("2")}),
                  (QStringList{QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")}));
-        QCOMPARE(completeDateFormats(
+        QCOMPARE(store::completeDateFormats(
                      {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 
-        RecordSchema schema;
+        store::RecordSchema schema;
         QCOMPARE(schema.dateFormats, zeros);
         schema.setDateFormats({QStringLiteral("1"), QStringLiteral(" 3 "), QStringLiteral("x")});
         QCOMPARE(schema.dateFormat(6), 1);

@@ -1,10 +1,10 @@
+#include "app/folders.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
-#include "shell/folders.h"
 #include "shell/recordeditors.h"
-#include "shell/recordschema.h"
 #include "shell/recordstore.h"
 #include "store/database.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
@@ -66,7 +66,7 @@ MemoryEditors fullRecord() {
 // Something in every field that a load would replace, to see which fields it reached.
 MemoryEditors sentinels() {
     MemoryEditors e;
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         const int n = f.number;
         e.setText(n, QStringLiteral("old"));
         e.setLines(n, {QStringLiteral("old")});
@@ -83,11 +83,11 @@ class TestRecordStore : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    shell::Folders m_folders;
+    app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<store::Database> m_db;
     std::unique_ptr<store::TIndex> m_index;
-    RecordSchema m_schema;
+    store::RecordSchema m_schema;
     std::unique_ptr<RecordStore> m_store;
     const QDate m_today = QDate(2024, 5, 6);
 
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(m_db->openDatabase());
         m_prompt->shown.clear();
         m_index = std::make_unique<store::TIndex>(*m_db);
-        m_schema = RecordSchema();
+        m_schema = store::RecordSchema();
         m_store = std::make_unique<RecordStore>(m_schema);
         m_store->pauseMilliseconds = 0;
         m_store->today = [this] { return m_today; };
@@ -311,13 +311,13 @@ private Q_SLOTS:
         QVERIFY(!table().hasRow());
         MemoryEditors e = sentinels();
         QVERIFY(m_store->load(table(), e));
-        for (const FieldDescriptor &f : recordFields()) {
+        for (const store::FieldDescriptor &f : store::recordFields()) {
             const int n = f.number;
             switch (f.kind) {
-            case FieldKind::Picture: QCOMPARE(e.picture(n), QByteArrayLiteral("old")); break;
-            case FieldKind::Notes: QVERIFY(e.lines(n).isEmpty()); break;
-            case FieldKind::Date: QVERIFY(e.date(n).isNull()); break;
-            case FieldKind::Currency: QVERIFY(!e.amount(n).has_value()); break;
+            case store::FieldKind::Picture: QCOMPARE(e.picture(n), QByteArrayLiteral("old")); break;
+            case store::FieldKind::Notes: QVERIFY(e.lines(n).isEmpty()); break;
+            case store::FieldKind::Date: QVERIFY(e.date(n).isNull()); break;
+            case store::FieldKind::Currency: QVERIFY(!e.amount(n).has_value()); break;
             default: QVERIFY(e.text(n).isEmpty()); break;
             }
         }

@@ -1,13 +1,13 @@
+#include "app/folders.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "settings/options.h"
-#include "shell/folders.h"
 #include "shell/leftpage.h"
 #include "shell/recordeditors.h"
-#include "shell/recordschema.h"
 #include "shell/rightpage.h"
 #include "store/database.h"
 #include "store/recordops.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/freshinstall.h"
@@ -30,9 +30,9 @@ namespace {
 // renames the record and leaves it (which saves it), "quit" ends.
 int otherCopy() {
     test::ScriptedPrompt prompt;
-    Folders folders = test::installedFolders(qEnvironmentVariable("GB_ROOT"));
+    app::Folders folders = test::installedFolders(qEnvironmentVariable("GB_ROOT"));
     settings::UserOptions options;
-    RecordSchema schema;
+    store::RecordSchema schema;
     MemoryEditors editors;
     Database db(folders);
     TIndex index(db);
@@ -47,12 +47,12 @@ int otherCopy() {
     page.recordStore().pauseMilliseconds = 0;
     if (!page.openEditTable() || !page.showFirst())
         return 3;
-    std::cout << "holding " << editors.text(kNameField).toStdString() << std::endl;
+    std::cout << "holding " << editors.text(store::kNameField).toStdString() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
         const QString command = QString::fromStdString(line);
         if (command.startsWith(QLatin1String("rename "))) {
-            editors.setText(kNameField, command.mid(7));
+            editors.setText(store::kNameField, command.mid(7));
             page.showRecord(2);
             std::cout << "saved" << std::endl;
         } else if (command == QLatin1String("quit")) {
@@ -68,9 +68,9 @@ class TestRightPage : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Folders m_folders;
+    app::Folders m_folders;
     settings::UserOptions m_options;
-    RecordSchema m_schema;
+    store::RecordSchema m_schema;
     MemoryEditors m_editors;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
@@ -111,7 +111,7 @@ class TestRightPage : public QObject {
         m_index->CountLetters();
         m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
         m_left = std::make_unique<LeftPage>(*m_db, *m_index);
-        m_left->fieldCaptions = completeCaptions({});
+        m_left->fieldCaptions = store::completeCaptions({});
         m_left->headerCaptions = {QStringLiteral("Name:")};
         m_left->linesPerPage = 10;
         m_left->selectLetter('A');
@@ -122,7 +122,7 @@ class TestRightPage : public QObject {
         QVERIFY(m_page->openEditTable());
         QVERIFY(m_page->showFirst());
     }
-    QString shownName() const { return m_editors.text(kNameField); }
+    QString shownName() const { return m_editors.text(store::kNameField); }
     QStringList namesInTable() {
         QStringList out;
         auto &t = m_db->data();
@@ -191,7 +191,7 @@ private Q_SLOTS:
         open({QStringLiteral("Alpha")}, false);
         const uint32_t first = m_page->recordNumber();
         QVERIFY(m_page->newRecord());
-        m_editors.setText(kNameField, QStringLiteral("Zeta"));
+        m_editors.setText(store::kNameField, QStringLiteral("Zeta"));
         QVERIFY(m_page->saveBeforeCommand());
         // The stored record is shown as the last one.
         QVERIFY(!m_page->isNewRecord());
@@ -203,7 +203,7 @@ private Q_SLOTS:
     void newTwiceStoresTheFirstAndStartsAnother() {
         open({QStringLiteral("Alpha")}, false);
         QVERIFY(m_page->newRecord());
-        m_editors.setText(kNameField, QStringLiteral("Beta"));
+        m_editors.setText(store::kNameField, QStringLiteral("Beta"));
         QVERIFY(m_page->newRecord());
         QVERIFY(m_page->isNewRecord());
         QCOMPARE(m_page->position(), 3);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QFETCH(QString, newName);
         open({QStringLiteral("Apple"), QStringLiteral("Apricot")}, false);
         QVERIFY(m_page->newRecord());
-        m_editors.setText(kNameField, newName);
+        m_editors.setText(store::kNameField, newName);
         QVERIFY(m_page->showRecord(2)); // the line that showed Apricot
         QCOMPARE(shownName(), QStringLiteral("Apricot"));
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void aNewRecordIsStoredOnceWhenTheProgramCloses() {
         open({QStringLiteral("Alpha")}, false);
         QVERIFY(m_page->newRecord());
-        m_editors.setText(kNameField, QStringLiteral("Zeta"));
+        m_editors.setText(store::kNameField, QStringLiteral("Zeta"));
         // Closing the window saves and holds the record; the end of the program saves it again.
         QVERIFY(m_page->saveBeforeCommand());
         QVERIFY(!m_page->isNewRecord());
@@ -264,14 +264,14 @@ private Q_SLOTS:
             m_page->recordSetChanged();
             QVERIFY(m_page->showRecord(1));
         }
-        m_editors.setText(kNameField, renamedTo);
+        m_editors.setText(store::kNameField, renamedTo);
         QVERIFY(m_page->showRecord(clicked));
         QCOMPARE(shownName(), expected);
     }
 
     void synchroniseAfterTheRecordChangedLetter() {
         open({QStringLiteral("Apple"), QStringLiteral("Avocado"), QStringLiteral("Mango")}, true);
-        m_editors.setText(kNameField, QStringLiteral("Melon"));
+        m_editors.setText(store::kNameField, QStringLiteral("Melon"));
         QVERIFY(m_page->synchronise());
         QCOMPARE(m_left->currentLetter, 'M');
         QCOMPARE(shownName(), QStringLiteral("Melon"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
     void undoAfterAFailedSaveReadsTheRecordAgain() {
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
         m_db->data().beforePost = [](dbase::DbfTable &) { throw dbase::DbLockError(QStringLiteral("held")); };
-        m_editors.setText(kNameField, QStringLiteral("Changed"));
+        m_editors.setText(store::kNameField, QStringLiteral("Changed"));
         m_prompt->answers = {Prompt::No};
         QVERIFY(!m_page->showRecord(2));
         m_page->undo();
@@ -360,11 +360,11 @@ private Q_SLOTS:
 
     void undoDropsTheEdits() {
         open({QStringLiteral("Alpha")}, false);
-        m_editors.setText(kNameField, QStringLiteral("Changed"));
+        m_editors.setText(store::kNameField, QStringLiteral("Changed"));
         m_page->undo();
         QCOMPARE(shownName(), QStringLiteral("Alpha"));
         QVERIFY(m_page->newRecord());
-        m_editors.setText(kNameField, QStringLiteral("Typed"));
+        m_editors.setText(store::kNameField, QStringLiteral("Typed"));
         m_page->undo();
         QCOMPARE(shownName(), QString());
     }
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->statusText(), RightPage::kRecordInUse);
         QVERIFY(!m_page->enabled().editors);
         QVERIFY(!m_page->enabled().deleteRecord);
-        m_editors.setText(kNameField, QStringLiteral("Overwritten"));
+        m_editors.setText(store::kNameField, QStringLiteral("Overwritten"));
         QVERIFY(!m_page->deleteRecord());
         QCOMPARE(m_prompt->shownTexts().last(), RecordOps::kInUseNotDeleted);
         const int posts = m_posts;
@@ -452,7 +452,7 @@ private Q_SLOTS:
         m_db->data().beforePost = [](dbase::DbfTable &) { throw dbase::DbLockError(QStringLiteral("held")); };
         QVERIFY(m_page->openEditTable());
         QVERIFY(m_page->showFirst());
-        m_editors.setText(kNameField, QStringLiteral("Changed"));
+        m_editors.setText(store::kNameField, QStringLiteral("Changed"));
         m_prompt->answers = {Prompt::Button(answer)};
         QCOMPARE(m_page->showRecord(2), leaves);
         QCOMPARE(m_prompt->shownTexts().last(), RightPage::kCouldNotUpdate);
@@ -466,7 +466,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->statusText(), RightPage::kReadOnlyAccess);
         const RightPage::Enabled e = m_page->enabled();
         QVERIFY(!e.editors && !e.copy && !e.newRecord && !e.paste && !e.deleteRecord && !e.maintenance);
-        m_editors.setText(kNameField, QStringLiteral("Changed"));
+        m_editors.setText(store::kNameField, QStringLiteral("Changed"));
         QVERIFY(m_page->showRecord(2));
         QCOMPARE(allNames(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     }
@@ -543,7 +543,7 @@ private Q_SLOTS:
 
     void aStoreThatChangesTheLetterMovesTheCounts() {
         open({QStringLiteral("Apple"), QStringLiteral("Cherry")}, true);
-        m_editors.setText(kNameField, QStringLiteral("Banana"));
+        m_editors.setText(store::kNameField, QStringLiteral("Banana"));
         QVERIFY(m_page->saveBeforeCommand());
         QCOMPARE(m_index->letterCounts[0], 0);
         QCOMPARE(m_index->letterCounts[1], 1);

@@ -25,7 +25,7 @@ private Q_SLOTS:
     }
 
     void foldersStartAtTheProgramFolder() {
-        const Folders f = startup::establishFolders(prog());
+        const app::Folders f = startup::establishFolders(prog());
         QCOMPARE(f.dataRootFolder, prog());
         QCOMPARE(f.publicDataFolder(), prog() + QStringLiteral("/DATA"));
         QCOMPARE(f.backupFolder(), prog() + QStringLiteral("/DATA/BACKUP"));
@@ -33,7 +33,7 @@ private Q_SLOTS:
     }
 
     void noOptionsFileMeansDefaults() {
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions o;
         o.userCount = 1;
         QVERIFY(!startup::readProgramOptions(f, o));
@@ -43,7 +43,7 @@ private Q_SLOTS:
     }
 
     void missingDataRootFallsBackToTheProgramFolder() {
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions o;
         o.dataRootFolder = m_dir.path() + QStringLiteral("/gone");
         o.userCount = 1;
@@ -69,7 +69,7 @@ private Q_SLOTS:
         second.passwordMode = 0;
         second.supervisorPassword = QStringLiteral("second");
         QVERIFY(settings::writeProgramOptions(root() + QStringLiteral("/options.dat"), second));
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions read;
         QVERIFY(startup::readProgramOptions(f, read));
         QCOMPARE(read.dataRootFolder, root());
@@ -84,7 +84,7 @@ private Q_SLOTS:
         settings::ProgramOptions second;
         second.userCount = 1;
         QVERIFY(settings::writeProgramOptions(root() + QStringLiteral("/options.dat"), second));
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions read;
         QVERIFY(!startup::readProgramOptions(f, read));
         QCOMPARE(read.userCount, int16_t(0));
@@ -92,7 +92,7 @@ private Q_SLOTS:
 
     void writesBothProgramFiles() {
         QDir().mkpath(root());
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions o;
         o.dataRootFolder = root();
         startup::writeProgramOptions(f, o);
@@ -102,7 +102,7 @@ private Q_SLOTS:
     }
 
     void makesDataFolders() {
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         QVERIFY(startup::ensureDataFolders(f));
         QVERIFY(QFileInfo(prog() + QStringLiteral("/DATA/BACKUP")).isDir());
         QVERIFY(startup::ensureDataFolders(f)); // and again, when they exist
@@ -137,13 +137,14 @@ private Q_SLOTS:
         QFETCH(int, initial);
         QFETCH(QString, expectFile);
         QFETCH(QString, expectFolder);
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         QDir().mkpath(f.publicDataFolder());
         settings::UserOptions u;
         u.initialDataFile = int16_t(initial);
         u.lastDatabaseFile = QStringLiteral("data_3.dbf");
-        u.lastDataFolder =
-            storedFolder.startsWith(QLatin1Char('/')) ? storedFolder : Folders::join(prog(), storedFolder);
+        u.lastDataFolder = storedFolder.startsWith(QLatin1Char('/'))
+                               ? storedFolder
+                               : app::Folders::join(prog(), storedFolder);
         u.letterTabs = 1;
         QVERIFY(settings::writeUserOptions(f.publicDataFolder() + QStringLiteral("/options.dat"), u));
         store::Session s;
@@ -155,11 +156,11 @@ private Q_SLOTS:
         QCOMPARE(f.dataFolder, f.publicDataFolder());
         QCOMPARE(read.letterTabs, int16_t(1));
         QCOMPARE(file, expectFile);
-        QCOMPARE(f.databaseFolder, Folders::join(prog(), expectFolder));
+        QCOMPARE(f.databaseFolder, app::Folders::join(prog(), expectFolder));
     }
 
     void writesUserOptionsWithTheCurrentDatabase() {
-        Folders f = startup::establishFolders(prog());
+        app::Folders f = startup::establishFolders(prog());
         QDir().mkpath(f.publicDataFolder());
         f.dataFolder = f.publicDataFolder();
         f.databaseFolder = prog() + QStringLiteral("/data0004");

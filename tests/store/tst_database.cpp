@@ -1,6 +1,6 @@
+#include "app/folders.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
-#include "shell/folders.h"
 #include "store/database.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
@@ -44,7 +44,7 @@ class TestDatabase : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    shell::Folders m_folders;
+    app::Folders m_folders;
 
     QString program() const { return m_dir.path() + QStringLiteral("/prog"); }
     QString data() const { return m_folders.publicDataFolder(); }

@@ -1,12 +1,14 @@
+#include "app/folders.h"
 #include "settings/options.h"
-#include "shell/folders.h"
 #include "store/login.h"
 #include "store/users.h"
 
 #include <QtTest>
 
+using namespace gb;
+
+using gb::app::Folders;
 using gb::settings::ProgramOptions;
-using gb::shell::Folders;
 using gb::store::LoginResult;
 using gb::store::LoginStatus;
 using gb::store::Session;
@@ -20,8 +22,8 @@ namespace {
 const QString kRoot = QStringLiteral("/srv/gear");
 const QString kPublic = QStringLiteral("/srv/gear/DATA");
 
-Folders folders() {
-    Folders f;
+app::Folders folders() {
+    app::Folders f;
     f.programFolder = QStringLiteral("/opt/gearbook");
     f.dataRootFolder = kRoot;
     f.databaseFolder = QStringLiteral("/somewhere/else");

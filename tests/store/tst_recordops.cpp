@@ -1,11 +1,11 @@
 // Copy buffer, paste, delete and value lists of single records. The lock test starts the test
 // program again as a second process that holds a row in edit mode.
 
+#include "app/folders.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "settings/options.h"
 #include "settings/smallfiles.h"
-#include "shell/folders.h"
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/tableschema.h"
@@ -88,7 +88,7 @@ class TestRecordOps : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    shell::Folders m_folders;
+    app::Folders m_folders;
     settings::UserOptions m_options;
 
     QString program() const { return m_dir.path() + QStringLiteral("/prog"); }

@@ -1,5 +1,5 @@
+#include "app/folders.h"
 #include "platform/dbase/table.h"
-#include "shell/folders.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
@@ -41,7 +41,7 @@ class TestSortIndex : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    shell::Folders m_folders;
+    app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TIndex> m_index;

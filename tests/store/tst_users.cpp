@@ -1,4 +1,4 @@
-#include "shell/folders.h"
+#include "app/folders.h"
 #include "store/users.h"
 
 #include <QDir>
@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using gb::shell::Folders;
+using namespace gb;
+
+using gb::app::Folders;
 using gb::store::UserList;
 using gb::store::UserRecord;
 
@@ -107,7 +109,7 @@ private Q_SLOTS:
 
         QTemporaryDir root;
         QVERIFY(root.isValid());
-        Folders folders;
+        app::Folders folders;
         folders.programFolder = root.filePath(QStringLiteral("prog"));
         folders.dataRootFolder = root.path();
         QVERIFY(list.save(folders));
@@ -262,7 +264,7 @@ private Q_SLOTS:
     void loadsFromProgramFolderWhenDataRootHasNone() {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        Folders folders;
+        app::Folders folders;
         folders.programFolder = tmp.filePath(QStringLiteral("prog"));
         folders.dataRootFolder = tmp.filePath(QStringLiteral("root"));
         QVERIFY(QDir().mkpath(folders.programFolder));
@@ -290,7 +292,7 @@ private Q_SLOTS:
     void saveReplacesTheOldFile() {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        Folders folders;
+        app::Folders folders;
         folders.programFolder = tmp.path();
         folders.dataRootFolder = tmp.path();
         QVERIFY(threeAccounts().save(folders));

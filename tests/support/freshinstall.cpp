@@ -4,11 +4,13 @@
 
 #include <QDir>
 
+using namespace gb;
+
 namespace gb::test {
 
-shell::Folders installedFolders(const QString &root) {
+app::Folders installedFolders(const QString &root) {
     const QString prog = root + QStringLiteral("/prog");
-    shell::Folders f;
+    app::Folders f;
     f.programFolder = prog;
     f.dataRootFolder = prog;
     f.databaseFolder = f.publicDataFolder();
@@ -16,11 +18,11 @@ shell::Folders installedFolders(const QString &root) {
     return f;
 }
 
-shell::Folders freshInstall(const QString &root) {
+app::Folders freshInstall(const QString &root) {
     QDir(root).removeRecursively();
     const QString prog = root + QStringLiteral("/prog");
     QDir().mkpath(prog);
-    const shell::Folders f = installedFolders(root);
+    const app::Folders f = installedFolders(root);
     QDir().mkpath(f.databaseFolder);
     store::ensureTemplateTables(prog);
     return f;

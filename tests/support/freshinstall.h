@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/folders.h"
+#include "app/folders.h"
 
 #include <QString>
 
@@ -8,8 +8,8 @@ namespace gb::test {
 
 // An installation in root: root is emptied, root/prog is the program folder with the template
 // tables, root/prog/DATA the public data folder, which is also the database and data folder.
-shell::Folders freshInstall(const QString &root);
+app::Folders freshInstall(const QString &root);
 // The folders of an installation that freshInstall made in root, left as they are.
-shell::Folders installedFolders(const QString &root);
+app::Folders installedFolders(const QString &root);
 
 } // namespace gb::test

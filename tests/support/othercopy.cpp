@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace gb;
+
 namespace gb::test {
 
 namespace {
@@ -82,7 +84,7 @@ bool OtherCopy::isOtherCopy() {
 int OtherCopy::run() {
     ScriptedPrompt prompt; // nobody is there to answer: every question gets its first button
     store::Database::setRetryPauseForTesting(0);
-    shell::Folders folders = installedFolders(qEnvironmentVariable(kVariable));
+    app::Folders folders = installedFolders(qEnvironmentVariable(kVariable));
     // As in the program: the filter of the data folder marks what this copy saves.
     search::TFilterList filters;
     store::Database db(folders);

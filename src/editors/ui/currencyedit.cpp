@@ -25,7 +25,7 @@ std::optional<double> TCurrencyEdit::amount() const {
     const QString t = text();
     if (t.trimmed().isEmpty())
         return std::nullopt;
-    if (const std::optional<double> read = readAmount(t, m_separators))
+    if (const std::optional<double> read = settings::readAmount(t, m_separators))
         return read;
     return m_shown;
 }
@@ -35,7 +35,7 @@ void TCurrencyEdit::setAmount(std::optional<double> amount) {
 }
 
 void TCurrencyEdit::reformat() {
-    const std::optional<double> read = readAmount(text(), m_separators);
+    const std::optional<double> read = settings::readAmount(text(), m_separators);
     if (!read)
         QApplication::beep();
     showAmount(read ? read : m_shown);
@@ -43,11 +43,11 @@ void TCurrencyEdit::reformat() {
 
 void TCurrencyEdit::showAmount(std::optional<double> amount) {
     m_shown = amount;
-    setText(amount ? formatAmount(*amount, m_separators) : QString());
+    setText(amount ? settings::formatAmount(*amount, m_separators) : QString());
     applyColors();
 }
 
-void TCurrencyEdit::setSeparators(NumberSeparators separators) {
+void TCurrencyEdit::setSeparators(settings::NumberSeparators separators) {
     m_separators = separators;
 }
 
@@ -64,7 +64,7 @@ QColor TCurrencyEdit::currentTextColor() const {
 
 void TCurrencyEdit::applyColors() {
     QPalette p = edit()->palette();
-    const QColor text = isNegativeText(this->text()) ? m_negative : m_positive;
+    const QColor text = settings::isNegativeText(this->text()) ? m_negative : m_positive;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(g, QPalette::Text, text);
         if (m_background.isValid())

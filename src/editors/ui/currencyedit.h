@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editors/currencytext.h"
 #include "editors/ui/mybtnedit.h"
+#include "settings/currencytext.h"
 
 #include <QColor>
 #include <optional>
@@ -33,8 +33,8 @@ public:
     void reformat();
 
     // The separators the amount is written and read with; the system's by default.
-    void setSeparators(NumberSeparators separators);
-    NumberSeparators separators() const { return m_separators; }
+    void setSeparators(settings::NumberSeparators separators);
+    settings::NumberSeparators separators() const { return m_separators; }
 
     void setColors(const QColor &positive, const QColor &negative, const QColor &background);
     QColor positiveColor() const { return m_positive; }
@@ -52,7 +52,7 @@ private:
     void showAmount(std::optional<double> amount);
 
     std::optional<double> m_shown; // the amount last shown
-    NumberSeparators m_separators = NumberSeparators::system();
+    settings::NumberSeparators m_separators = settings::NumberSeparators::system();
     QColor m_positive = Qt::blue;
     QColor m_negative = Qt::red;
     QColor m_background;

@@ -22,7 +22,7 @@ QString inputMaskOf(const QString &pattern, QChar separator) {
         else
             mask += sep;
     }
-    return mask + QLatin1Char(';') + kMaskBlank;
+    return mask + QLatin1Char(';') + settings::kMaskBlank;
 }
 
 int normalisedFormat(int format) {
@@ -31,7 +31,7 @@ int normalisedFormat(int format) {
 
 } // namespace
 
-TDateEdit::TDateEdit(QWidget *parent) : TMyBtnEdit(parent), m_separator(systemDateSeparator()) {
+TDateEdit::TDateEdit(QWidget *parent) : TMyBtnEdit(parent), m_separator(settings::systemDateSeparator()) {
     setObjectName(QStringLiteral("DateEdit"));
     setToolTip(kHint);
     button()->setToolTip(kButtonHint);
@@ -52,7 +52,8 @@ void TDateEdit::setDateFormat(int format) {
     format = normalisedFormat(format);
     if (format == m_format)
         return;
-    const QString shown = changePattern(text(), pattern(), datePatternOf(format), m_separator);
+    const QString shown =
+        settings::changePattern(text(), pattern(), settings::datePatternOf(format), m_separator);
     m_format = format;
     applyMask(shown);
 }
@@ -79,15 +80,15 @@ void TDateEdit::applyMask(const QString &text) {
 }
 
 QDate TDateEdit::date() const {
-    return dateValue(text(), pattern());
+    return settings::dateValue(text(), pattern());
 }
 
 void TDateEdit::setDate(const QDate &date) {
-    edit()->setText(formatDate(date, pattern(), m_separator));
+    edit()->setText(settings::formatDate(date, pattern(), m_separator));
 }
 
-DateTextState TDateEdit::textState() const {
-    return readDate(text(), pattern()).state;
+settings::DateTextState TDateEdit::textState() const {
+    return settings::readDate(text(), pattern()).state;
 }
 
 QString TDateEdit::text() const {
@@ -103,8 +104,8 @@ void TDateEdit::showCalendar() {
         return;
     auto *popup = new TfrmCalPop(this);
     m_popup = popup;
-    const DateReading r = readDate(text(), pattern());
-    popup->setDate(r.state == DateTextState::Valid ? r.date : QDate::currentDate());
+    const settings::DateReading r = settings::readDate(text(), pattern());
+    popup->setDate(r.state == settings::DateTextState::Valid ? r.date : QDate::currentDate());
     connect(popup, &TfrmCalPop::datePicked, this, [this](const QDate &picked) {
         if (!isReadOnly() && isEnabled())
             setDate(picked);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editors/datetext.h"
 #include "editors/ui/calpop.h"
 #include "editors/ui/mybtnedit.h"
+#include "settings/datetext.h"
 
 #include <QDate>
 #include <QPointer>
@@ -27,7 +27,7 @@ public:
     // format; an empty or invalid text becomes the empty mask.
     void setDateFormat(int format);
     int dateFormat() const { return m_format; }
-    QString pattern() const { return datePatternOf(m_format); }
+    QString pattern() const { return settings::datePatternOf(m_format); }
 
     // The separator the mask shows; the system's by default.
     void setDateSeparator(QChar separator);
@@ -38,8 +38,8 @@ public:
     QDate date() const;
     // A null or invalid date empties the mask.
     void setDate(const QDate &date);
-    DateTextState textState() const;
-    bool hasValidText() const { return textState() != DateTextState::Invalid; }
+    settings::DateTextState textState() const;
+    bool hasValidText() const { return textState() != settings::DateTextState::Invalid; }
 
     // The text as shown: the mask with its digits ("03/15/2024", "__/__/____").
     QString text() const override;

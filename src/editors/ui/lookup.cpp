@@ -1,9 +1,9 @@
 #include "editors/ui/lookup.h"
 
+#include "app/folders.h"
+#include "app/prompt.h"
 #include "editors/lookuplist.h"
 #include "platform/dbase/dbfile.h"
-#include "shell/folders.h"
-#include "shell/prompt.h"
 #include "store/tableschema.h"
 
 #include <QDir>
@@ -29,10 +29,10 @@ void TLookup::setListTable(const QString &folder, const QString &fileName) {
     m_folder = folder;
     m_fileName = fileName;
     if (!fileName.isEmpty() && !m_templateFolder.isEmpty() && !dbase::fileExistsNoCase(folder, fileName)) {
-        const QString templatePath = shell::Folders::join(m_templateFolder, store::kListTemplate);
+        const QString templatePath = app::Folders::join(m_templateFolder, store::kListTemplate);
         if (!createLookupList(templatePath, folder, fileName))
             prompt().error(
-                cannotCreateListMessage(QDir::toNativeSeparators(shell::Folders::join(folder, fileName))));
+                cannotCreateListMessage(QDir::toNativeSeparators(app::Folders::join(folder, fileName))));
     }
     reload();
 }

@@ -1,7 +1,7 @@
 #include "pictures/ui/dbmultiimgcontrol.h"
 
+#include "app/prompt.h"
 #include "pictures/picturebytes.h"
-#include "shell/prompt.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

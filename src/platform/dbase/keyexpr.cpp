@@ -1,7 +1,7 @@
 #include "platform/dbase/keyexpr.h"
 
-#include "platform/dbase/codepage.h"
 #include "platform/dbase/dberror.h"
+#include "platform/text/codepage.h"
 
 #include <QDate>
 #include <QVarLengthArray>
@@ -60,7 +60,7 @@ const std::array<char, 256> &upperTable() {
     static const std::array<char, 256> table = [] {
         std::array<char, 256> t{};
         for (int i = 0; i < 256; ++i)
-            t[i] = upperCp1252(static_cast<char>(i));
+            t[i] = text::upperCp1252(static_cast<char>(i));
         return t;
     }();
     return table;
@@ -668,7 +668,7 @@ const char *typeName(char type) {
 }
 
 QString quoted(QByteArrayView bytes) {
-    return QLatin1Char('"') + fromCp1252(bytes) + QLatin1Char('"');
+    return QLatin1Char('"') + text::fromCp1252(bytes) + QLatin1Char('"');
 }
 
 class Parser {

@@ -1,8 +1,8 @@
 #include "platform/dbase/table.h"
 
-#include "platform/dbase/codepage.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/tablelocks.h"
+#include "platform/text/codepage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -979,7 +979,7 @@ bool DbfTable::findKey(const QString &key) {
     const TagDef &t = m_mdx.tags()[m_cursorTag];
     if (t.keyType != 'C')
         fail(QStringLiteral("finding a key on the non-character tag %1 is not supported").arg(tagNameOf(t)));
-    QByteArray k = toCp1252(key).left(t.keyLength);
+    QByteArray k = text::toCp1252(key).left(t.keyLength);
     k.append(t.keyLength - k.size(), ' ');
     UpdateGuard guard(*this, false);
     MdxFile::Cursor c(&m_mdx, m_cursorTag);
@@ -1266,7 +1266,7 @@ QString DbfTable::asString(int index) const {
     if (rec.isEmpty())
         return QString();
     switch (f.type) {
-    case 'M': return fromCp1252(asBytes(index));
+    case 'M': return text::fromCp1252(asBytes(index));
     case 'B':
     case 'G':
         fail(QStringLiteral("the binary column %1 cannot be read as text").arg(QString::fromLatin1(f.name)));
@@ -1279,7 +1279,7 @@ QString DbfTable::asString(int index) const {
         QByteArray t = fieldcodec::text(f, rec).trimmed();
         return QString::fromLatin1(t);
     }
-    default: return fromCp1252(fieldcodec::text(f, rec));
+    default: return text::fromCp1252(fieldcodec::text(f, rec));
     }
 }
 
@@ -1370,7 +1370,7 @@ void DbfTable::setString(int index, const QString &value) {
     case 'M':
         if (!m_memo.isOpen() && !value.isEmpty())
             fail(QStringLiteral("the table has no memo file for column %1").arg(QString::fromLatin1(f.name)));
-        m_pendingMemos.insert(index, toCp1252(value));
+        m_pendingMemos.insert(index, text::toCp1252(value));
         return;
     case 'B':
     case 'G': setBytes(index, value.toLatin1()); return;
@@ -1420,7 +1420,7 @@ void DbfTable::setString(int index, const QString &value) {
         // Encoded straight into the record, cut or padded to the column's width.
         char *dst = rec.data() + 1 + f.offset;
         const qsizetype n = std::min<qsizetype>(value.size(), f.length);
-        toCp1252(QStringView(value).first(n), dst);
+        text::toCp1252(QStringView(value).first(n), dst);
         std::memset(dst + n, ' ', size_t(f.length - n));
     }
     }

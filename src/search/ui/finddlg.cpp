@@ -2,7 +2,7 @@
 
 #include "search/findplacement.h"
 #include "search/findsettings.h"
-#include "shell/recordschema.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 
 #include <QApplication>
@@ -89,8 +89,8 @@ void TFindDlg::buildControls(const QStringList &captions) {
     m_fieldsLabel = named(new QLabel(kFieldsLabel, this), "L_Fields", kFieldsLabel, QString());
     m_fields = named(new QComboBox(this), "CB_Fields", kFieldsLabel, kFieldsHint);
     m_fields->addItem(kAllFields, 0);
-    for (const shell::FieldDescriptor &f : shell::recordFields()) {
-        if (f.kind == shell::FieldKind::Picture)
+    for (const store::FieldDescriptor &f : store::recordFields()) {
+        if (f.kind == store::FieldKind::Picture)
             continue;
         m_fields->addItem(captions.value(f.number - 1, f.caption), f.number);
     }
@@ -272,7 +272,7 @@ void TFindDlg::prepareQuery() {
     FindMatcher::Query &q = m_engine.query;
     q.text = m_text->currentText();
     const int field = chosenField();
-    q.column = field == 0 ? 0 : shell::recordField(field).column();
+    q.column = field == 0 ? 0 : store::recordField(field).column();
     q.skipMemos = m_skipMultiline->isChecked();
     q.dateFormats = m_hooks.dateFormats ? m_hooks.dateFormats() : settings::DateFormats{};
 }

@@ -1,7 +1,7 @@
 #include "settings/ui/loadlabelsdlg.h"
 
+#include "app/prompt.h"
 #include "settings/templatelist.h"
-#include "shell/prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

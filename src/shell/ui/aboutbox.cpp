@@ -1,6 +1,6 @@
 #include "shell/ui/aboutbox.h"
 
-#include "shell/product.h"
+#include "app/product.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +48,7 @@ AboutBox::AboutBox(Mode mode, QWidget *parent) : QDialog(parent) {
     picture->setPixmap(bookPicture(96));
     picture->setAccessibleName(QStringLiteral("Gearbook"));
 
-    auto *name = new QLabel(product::kFullName, this);
+    auto *name = new QLabel(app::product::kFullName, this);
     name->setObjectName(QStringLiteral("ProductName"));
     QFont f = name->font();
     f.setPointSizeF(f.pointSizeF() * 1.6);
@@ -56,7 +56,7 @@ AboutBox::AboutBox(Mode mode, QWidget *parent) : QDialog(parent) {
     name->setFont(f);
     name->setAccessibleName(name->text());
 
-    auto *version = new QLabel(product::kVersion, this);
+    auto *version = new QLabel(app::product::kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
     version->setAccessibleName(version->text());
 

@@ -1,9 +1,9 @@
 #include "shell/ui/fieldmenu.h"
 
+#include "app/prompt.h"
 #include "editors/ui/lookup.h"
 #include "editors/ui/mybtnedit.h"
-#include "platform/dbase/codepage.h"
-#include "shell/prompt.h"
+#include "platform/text/codepage.h"
 #include "shell/ui/fonts.h"
 
 #include <QContextMenuEvent>
@@ -34,18 +34,18 @@ QLineEdit *lineEditOf(QWidget *editor) {
 
 FieldMenu::FieldMenu(settings::UserOptions &options, QObject *parent) : QObject(parent), m_options(options) {}
 
-bool FieldMenu::hasFieldMenu(FieldKind kind) {
+bool FieldMenu::hasFieldMenu(store::FieldKind kind) {
     switch (kind) {
-    case FieldKind::Text:
-    case FieldKind::Phone:
-    case FieldKind::Currency:
-    case FieldKind::Notes:
-    case FieldKind::Lookup: return true;
+    case store::FieldKind::Text:
+    case store::FieldKind::Phone:
+    case store::FieldKind::Currency:
+    case store::FieldKind::Notes:
+    case store::FieldKind::Lookup: return true;
     default: return false;
     }
 }
 
-void FieldMenu::attach(QWidget *editor, FieldKind kind) {
+void FieldMenu::attach(QWidget *editor, store::FieldKind kind) {
     if (!editor || !hasFieldMenu(kind))
         return;
     editor->setProperty(kKindProperty, int(kind));
@@ -63,10 +63,10 @@ void FieldMenu::attach(QWidget *editor, FieldKind kind) {
 QMenu *FieldMenu::build(QWidget *editor) {
     auto *menu = new QMenu(editor);
     menu->setObjectName(QStringLiteral("FieldMenu"));
-    const auto kind = FieldKind(editor->property(kKindProperty).toInt());
+    const auto kind = store::FieldKind(editor->property(kKindProperty).toInt());
     auto *memo = qobject_cast<QPlainTextEdit *>(editor);
     QLineEdit *line = memo ? nullptr : lineEditOf(editor);
-    const bool lookup = kind == FieldKind::Lookup;
+    const bool lookup = kind == store::FieldKind::Lookup;
     const bool readOnly =
         !editor->isEnabled() || (line && line->isReadOnly()) || (memo && memo->isReadOnly());
 
@@ -140,7 +140,7 @@ void FieldMenu::loadText(QPlainTextEdit *memo) {
         return;
     }
     // Text files are Windows-1252 with CR LF line ends.
-    QString text = dbase::fromCp1252(f.readAll());
+    QString text = text::fromCp1252(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memo->setPlainText(text);
 }
@@ -152,8 +152,7 @@ void FieldMenu::saveText(QPlainTextEdit *memo) {
         return;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(dbase::toCp1252(memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")))) <
-            0) {
+        f.write(text::toCp1252(memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")))) < 0) {
         prompt().error(QStringLiteral("Could not save the file: ") + path);
     }
 }

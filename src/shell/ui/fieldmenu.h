@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/options.h"
-#include "shell/recordschema.h"
+#include "store/recordschema.h"
 
 #include <QObject>
 #include <QString>
@@ -37,8 +37,8 @@ public:
     explicit FieldMenu(settings::UserOptions &options, QObject *parent = nullptr);
 
     // Gives an editor of this kind its menu; kinds with menus of their own are left alone.
-    void attach(QWidget *editor, FieldKind kind);
-    static bool hasFieldMenu(FieldKind kind);
+    void attach(QWidget *editor, store::FieldKind kind);
+    static bool hasFieldMenu(store::FieldKind kind);
     // The menu as it is when it opens on the editor (not shown); the caller owns it.
     QMenu *build(QWidget *editor);
 

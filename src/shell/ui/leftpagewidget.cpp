@@ -1,9 +1,9 @@
 #include "shell/ui/leftpagewidget.h"
 
+#include "app/folders.h"
+#include "app/prompt.h"
+#include "app/ui/confirmdialog.h"
 #include "platform/dbase/dberror.h"
-#include "shell/folders.h"
-#include "shell/prompt.h"
-#include "shell/recordschema.h"
 #include "shell/ui/fonts.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/widgets/corvoheader.h"
@@ -13,9 +13,9 @@
 #include "shell/ui/widgets/templateitems.h"
 #include "store/database.h"
 #include "store/recordops.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
-#include "store/ui/deletedialog.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -95,9 +95,9 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::TIndex &index, 
       m_page(database, index) {
     setObjectName(QStringLiteral("LeftPage"));
     setAccessibleName(QStringLiteral("Record List"));
-    m_page.fieldCaptions = completeCaptions({});
+    m_page.fieldCaptions = store::completeCaptions({});
     m_lineHeight = lineHeightFor(recordFont(), font());
-    confirmDelete = [this] { return store::DeleteDialog::confirm(this); };
+    confirmDelete = [this] { return app::ConfirmDialog::confirm(this); };
 
     m_letterBar = new LetterBar(this);
     connect(m_letterBar, &LetterBar::letterClicked, this, &LeftPageWidget::selectLetter);
@@ -206,7 +206,7 @@ bool LeftPageWidget::dataOpen() const {
 // --- set-up -------------------------------------------------------------------------------------
 
 void LeftPageWidget::setFieldCaptions(const QStringList &captions) {
-    m_page.fieldCaptions = completeCaptions(captions);
+    m_page.fieldCaptions = store::completeCaptions(captions);
     m_sort->setFieldCaptions(m_page.fieldCaptions);
     m_header->setFieldCaptions(m_page.fieldCaptions);
     // Sections known by field take the field's new caption; the others are looked up again.
@@ -223,7 +223,7 @@ void LeftPageWidget::setDateFormats(const settings::DateFormats &formats) {
 }
 
 QString LeftPageWidget::headerPath() const {
-    return Folders::join(m_db.folders().dataFolder, QStringLiteral("header.dat"));
+    return app::Folders::join(m_db.folders().dataFolder, QStringLiteral("header.dat"));
 }
 
 bool LeftPageWidget::loadHeader() {
@@ -551,6 +551,8 @@ void LeftPageWidget::showSortFields() {
 }
 
 void LeftPageWidget::applySortChoice() {
+    const store::FilterState state = m_index.filterState;
+    const bool variant = m_index.filterVariant;
     if (!m_index.ChoiceUnchanged()) {
         // A new order ends the filter.
         m_index.filterState = store::FilterState::AllRecords;
@@ -562,8 +564,13 @@ void LeftPageWidget::applySortChoice() {
     } catch (const dbase::DbError &e) {
         prompt().error(e.message());
     }
-    if (!applied)
+    if (!applied) {
+        // The previous order is in force again, and with it the filter it had: the records
+        // listed must be those of the tag the table is open in.
+        m_index.filterState = state;
+        m_index.filterVariant = variant;
         showSortFields(); // the previous choice is back
+    }
     selectLetter('A');
 }
 

@@ -1,8 +1,8 @@
 #include "shell/ui/mainwindow.h"
 
+#include "app/product.h"
+#include "app/prompt.h"
 #include "links/browserlink.h"
-#include "shell/product.h"
-#include "shell/prompt.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/hintfilter.h"
 #include "shell/ui/leftpagewidget.h"
@@ -66,7 +66,7 @@ MainWindow::MainWindow(settings::UserOptions *options, QWidget *parent)
     : QMainWindow(parent), m_options(options ? options : &m_ownOptions),
       m_programFolder(QCoreApplication::applicationDirPath()) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(product::kFullName);
+    setWindowTitle(app::product::kFullName);
     setAccessibleName(windowTitle());
     setToolTip(kHint);
     // 400 by 300 at the least, and wide enough for both pages at their narrowest.
@@ -118,7 +118,7 @@ MainWindow::MainWindow(settings::UserOptions *options, QWidget *parent)
 }
 
 void MainWindow::setDatabaseCaption(const QString &databaseName, bool readOnly) {
-    QString caption = product::kFullName + QStringLiteral(" - Database: ") + databaseName;
+    QString caption = app::product::kFullName + QStringLiteral(" - Database: ") + databaseName;
     if (readOnly)
         caption += QStringLiteral(" [Read Only Mode]");
     setWindowTitle(caption);
@@ -452,23 +452,23 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event) {
 // --- the Help menu ------------------------------------------------------------------------------
 
 void MainWindow::openManual() {
-    const QString path = QDir(m_programFolder).filePath(product::kManualFile);
+    const QString path = QDir(m_programFolder).filePath(app::product::kManualFile);
     if (!QFileInfo::exists(path) || !links::openUrl(QUrl::fromLocalFile(path)))
         prompt().error(kManualError);
 }
 
 void MainWindow::openHomePage() {
-    if (!links::openUrl(QUrl(product::kHomePage)))
+    if (!links::openUrl(QUrl(app::product::kHomePage)))
         prompt().error(kBrowserNotFound);
 }
 
 void MainWindow::openFaqPage() {
-    if (!links::openUrl(QUrl(product::kFaqPage)))
+    if (!links::openUrl(QUrl(app::product::kFaqPage)))
         prompt().error(kBrowserNotFound);
 }
 
 void MainWindow::emailSupport() {
-    if (!links::openUrl(QUrl(QStringLiteral("mailto:") + product::kSupportEmail)))
+    if (!links::openUrl(QUrl(QStringLiteral("mailto:") + app::product::kSupportEmail)))
         prompt().error(kEmailError);
 }
 

@@ -1,17 +1,17 @@
 #include "shell/ui/programbody.h"
 
+#include "app/product.h"
+#include "app/prompt.h"
 #include "platform/dbase/dberror.h"
-#include "search/ui/filterprogress.h"
-#include "search/ui/findbookhooks.h"
 #include "search/ui/finddlg.h"
 #include "settings/colorblock.h"
 #include "settings/smallfiles.h"
-#include "shell/product.h"
-#include "shell/prompt.h"
 #include "shell/shutdownmarker.h"
 #include "shell/startup.h"
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/bookcommands.h"
+#include "shell/ui/filterprogress.h"
+#include "shell/ui/findbookhooks.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/mainwindow.h"
@@ -38,8 +38,8 @@ namespace gb::shell {
 
 namespace {
 
-QString dataFile(const Folders &f, const char *name) {
-    return Folders::join(f.dataFolder, QString::fromLatin1(name));
+QString dataFile(const app::Folders &f, const char *name) {
+    return app::Folders::join(f.dataFolder, QString::fromLatin1(name));
 }
 
 } // namespace
@@ -53,8 +53,8 @@ ProgramBody::~ProgramBody() {
 
 bool ProgramBody::start() {
     // 1-2. folders, product constants, title
-    QApplication::setApplicationName(product::kTitle);
-    QApplication::setApplicationDisplayName(product::kTitle);
+    QApplication::setApplicationName(app::product::kTitle);
+    QApplication::setApplicationDisplayName(app::product::kTitle);
 
     // 3. the splash
     AboutBox splash(AboutBox::Mode::Splash);
@@ -209,8 +209,8 @@ void ProgramBody::firstActivation() {
     m_runMarker = std::make_unique<shutdownmarker::RunMarker>(m_folders.dataFolder);
     if (m_runMarker->begin()) {
         QApplication::beep();
-        prompt().ask({QString(), shutdownmarker::notClosedWarning(product::kFullName), Prompt::Icon::Warning,
-                      Prompt::Ok | Prompt::Help, 123});
+        prompt().ask({QString(), shutdownmarker::notClosedWarning(app::product::kFullName),
+                      Prompt::Icon::Warning, Prompt::Ok | Prompt::Help, 123});
     }
     if (m_mainWindow) {
         m_mainWindow->activateWindow();
@@ -219,7 +219,7 @@ void ProgramBody::firstActivation() {
 }
 
 void ProgramBody::showTips() {
-    TipsDialog tips(Folders::join(m_folders.programFolder, QStringLiteral("hints.txt")), m_mainWindow);
+    TipsDialog tips(app::Folders::join(m_folders.programFolder, QStringLiteral("hints.txt")), m_mainWindow);
     tips.exec();
     m_userOptions.tipsOnStartup = tips.displayTipsOnStartup() ? 1 : 0;
 }
@@ -320,7 +320,8 @@ void ProgramBody::buildBook() {
         m_session.isReadOnly(m_folders.databaseFolder, m_folders.publicDataFolder());
     m_mainWindow->setPages(m_leftPage, m_leftPage->letterBar(), m_rightPage);
     settings::ColorScheme colours;
-    settings::loadColors(Folders::join(m_folders.databaseFolder, QStringLiteral("color.lst")), colours.block);
+    settings::loadColors(app::Folders::join(m_folders.databaseFolder, QStringLiteral("color.lst")),
+                         colours.block);
     m_mainWindow->setColorScheme(colours);
     m_rightPage->setColorScheme(colours);
     m_rightPage->setTabOrder(settings::loadTabOrder(tabOrderPath()));
@@ -402,7 +403,7 @@ void ProgramBody::showFind() {
     if (!m_leftPage || !m_rightPage)
         return;
     search::TFindDlg::Hooks hooks;
-    hooks.book = search::findBookOf(m_leftPage, m_rightPage, m_mainWindow);
+    hooks.book = findBookOf(m_leftPage, m_rightPage, m_mainWindow);
     hooks.book.setFilterEvaluation = [this](bool on) { m_filters.evaluationFlag = on; };
     hooks.dateFormats = [this] {
         settings::DateFormats f{};
@@ -418,7 +419,7 @@ void ProgramBody::applyFilter() {
         return;
     // The shown record is let go, so that its mark is written like every other one.
     m_rightPage->page().closeEditTable();
-    search::applyAndShowWithProgress(m_filters, *m_database, *m_index);
+    applyAndShowWithProgress(m_filters, *m_database, *m_index);
     openBook();
 }
 
@@ -435,7 +436,7 @@ void ProgramBody::filterStateChosen() {
 }
 
 QString ProgramBody::tabOrderPath() const {
-    return Folders::join(
+    return app::Folders::join(
         m_folders.dataFolder,
         settings::tabOrderFileName(m_database ? m_database->fileName() : QStringLiteral("data.dbf")));
 }

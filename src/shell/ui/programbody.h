@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/folders.h"
 #include "search/filterlist.h"
 #include "settings/options.h"
 #include "settings/templatelists.h"
-#include "shell/folders.h"
-#include "shell/recordschema.h"
 #include "shell/shutdownmarker.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/traywindow.h"
+#include "store/recordschema.h"
 #include "store/session.h"
 
 #include <QObject>
@@ -43,7 +43,7 @@ public:
     // The closing order, as when the tray window ends the program. Safe to call twice.
     void shutDown();
 
-    Folders &folders() { return m_folders; }
+    app::Folders &folders() { return m_folders; }
     settings::ProgramOptions &programOptions() { return m_programOptions; }
     settings::UserOptions &userOptions() { return m_userOptions; }
     store::Session &session() { return m_session; }
@@ -63,7 +63,7 @@ public:
     void showTips();
     LeftPageWidget *leftPage();
     RightPageWidget *rightPage();
-    RecordSchema &schema() { return m_schema; }
+    store::RecordSchema &schema() { return m_schema; }
     settings::TTemplateLists &templateLists() { return m_templates; }
     search::TFilterList &filters() { return m_filters; }
     // The filter applied again (quick filter, Set Filter's Apply) and the book re-opened.
@@ -85,7 +85,7 @@ private:
     void saveTabOrder();
     void captionsChanged();
 
-    Folders m_folders;
+    app::Folders m_folders;
     settings::ProgramOptions m_programOptions;
     settings::UserOptions m_userOptions;
     store::Session m_session;
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<store::RecordOps> m_recordOps;
     QPointer<LeftPageWidget> m_leftPage;
     QPointer<RightPageWidget> m_rightPage;
-    RecordSchema m_schema;
+    store::RecordSchema m_schema;
     settings::TTemplateLists m_templates;
     QStringList m_captions;
     QList<int> m_dateFormats;

@@ -1,6 +1,6 @@
 #include "shell/ui/qtprompt.h"
 
-#include "shell/product.h"
+#include "app/product.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -11,7 +11,7 @@ namespace gb::shell {
 Prompt::Button QtPrompt::ask(const Message &m) {
     QMessageBox box(QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowTitle(m.caption.isEmpty() ? product::kTitle : m.caption);
+    box.setWindowTitle(m.caption.isEmpty() ? app::product::kTitle : m.caption);
     QString text = m.text;
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/prompt.h"
+#include "app/prompt.h"
 
 namespace gb::shell {
 

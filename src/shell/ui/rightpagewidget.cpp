@@ -1,5 +1,7 @@
 #include "shell/ui/rightpagewidget.h"
 
+#include "app/prompt.h"
+#include "app/ui/confirmdialog.h"
 #include "editors/ui/currencyedit.h"
 #include "editors/ui/dateedit.h"
 #include "editors/ui/linkedits.h"
@@ -7,7 +9,6 @@
 #include "editors/ui/memo.h"
 #include "pictures/ui/dbmultiimgcontrol.h"
 #include "shell/leftpage.h"
-#include "shell/prompt.h"
 #include "shell/ui/fieldmenu.h"
 #include "shell/ui/fonts.h"
 #include "shell/ui/leftpagewidget.h"
@@ -15,7 +16,6 @@
 #include "shell/ui/widgets/recordglyphs.h"
 #include "store/database.h"
 #include "store/recordops.h"
-#include "store/ui/deletedialog.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -49,7 +49,7 @@ void setColors(QWidget *w, const QColor &text, const QColor &background) {
 
 RightPageWidget::RightPageWidget(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
                                  LeftPageWidget &leftPage, settings::UserOptions &options,
-                                 RecordSchema &schema, QWidget *parent)
+                                 store::RecordSchema &schema, QWidget *parent)
     : QWidget(parent), m_db(database), m_ops(recordOps), m_left(leftPage), m_options(options),
       m_schema(schema) {
     setObjectName(QStringLiteral("RightPage"));
@@ -66,7 +66,7 @@ RightPageWidget::RightPageWidget(store::Database &database, store::TIndex &index
 
     m_page =
         std::make_unique<RightPage>(database, index, recordOps, leftPage.page(), options, schema, m_editors);
-    m_page->confirmDelete = [this] { return store::DeleteDialog::confirm(this); };
+    m_page->confirmDelete = [this] { return app::ConfirmDialog::confirm(this); };
     m_page->changed = [this] {
         updateState();
         Q_EMIT recordChanged();
@@ -125,11 +125,11 @@ void RightPageWidget::buildTabs() {
     m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     m_tabPages.clear();
     m_fieldPages.clear();
-    for (int tab = 1; tab <= kTabCount; ++tab) {
+    for (int tab = 1; tab <= store::kTabCount; ++tab) {
         // A page shorter than its fields (a small window) scrolls them instead of cutting them off.
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("Part%1").arg(tab));
-        scroll->setAccessibleName(tabCaption(tab));
+        scroll->setAccessibleName(store::tabCaption(tab));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(false);
@@ -139,14 +139,14 @@ void RightPageWidget::buildTabs() {
         page->setObjectName(QStringLiteral("Part%1Fields").arg(tab));
         page->setAutoFillBackground(true);
         scroll->setWidget(page);
-        m_tabs->addTab(scroll, tabCaption(tab));
+        m_tabs->addTab(scroll, store::tabCaption(tab));
         m_tabs->setTabToolTip(tab - 1, kTabHint);
         m_tabPages << scroll;
         m_fieldPages << page;
     }
-    QVector<QWidget *> editors(kFieldCount, nullptr);
-    m_captions = QVector<QLabel *>(kFieldCount, nullptr);
-    for (const FieldDescriptor &f : recordFields()) {
+    QVector<QWidget *> editors(store::kFieldCount, nullptr);
+    m_captions = QVector<QLabel *>(store::kFieldCount, nullptr);
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         QWidget *page = m_fieldPages[f.tab - 1];
         auto *label = new QLabel(f.caption, page);
         label->setObjectName(QStringLiteral("L%1").arg(f.number));
@@ -160,34 +160,34 @@ void RightPageWidget::buildTabs() {
     m_editors.setEditors(editors);
 }
 
-QWidget *RightPageWidget::createEditor(const FieldDescriptor &f, QWidget *page) {
+QWidget *RightPageWidget::createEditor(const store::FieldDescriptor &f, QWidget *page) {
     QWidget *w = nullptr;
     switch (f.kind) {
-    case FieldKind::Text: {
+    case store::FieldKind::Text: {
         auto *e = new QLineEdit(page);
         w = e;
         break;
     }
-    case FieldKind::Lookup: {
+    case store::FieldKind::Lookup: {
         auto *e = new editors::TLookup(page);
         e->setTemplateFolder(m_db.folders().programFolder);
         e->setListTable(m_db.folders().databaseFolder, f.listFile);
         w = e;
         break;
     }
-    case FieldKind::Date: w = new editors::TDateEdit(page); break;
-    case FieldKind::Currency: w = new editors::TCurrencyEdit(page); break;
-    case FieldKind::Phone: w = new editors::TPhoneEdit(page); break;
-    case FieldKind::Email: w = new editors::TEMailEdit(page); break;
-    case FieldKind::Web: w = new editors::TWebEdit(page); break;
-    case FieldKind::Attachment: w = new editors::TMultiMediaEdit(page); break;
-    case FieldKind::Notes: {
+    case store::FieldKind::Date: w = new editors::TDateEdit(page); break;
+    case store::FieldKind::Currency: w = new editors::TCurrencyEdit(page); break;
+    case store::FieldKind::Phone: w = new editors::TPhoneEdit(page); break;
+    case store::FieldKind::Email: w = new editors::TEMailEdit(page); break;
+    case store::FieldKind::Web: w = new editors::TWebEdit(page); break;
+    case store::FieldKind::Attachment: w = new editors::TMultiMediaEdit(page); break;
+    case store::FieldKind::Notes: {
         auto *e = new editors::TMemo(page);
         e->setTabChangesFocus(true);
         w = e;
         break;
     }
-    case FieldKind::Picture: {
+    case store::FieldKind::Picture: {
         auto *e = new pictures::TDbMultiImgControl(page);
         e->setToolBarVisible(f.number != kSmallPictureField);
         e->setKeyboardStop(f.number != kSmallPictureField);
@@ -374,10 +374,10 @@ void RightPageWidget::setTabOrder(const QString &order) {
     QVector<int> wanted;
     for (QChar c : order) {
         const int tab = c.digitValue();
-        if (tab >= 1 && tab <= kTabCount && !wanted.contains(tab))
+        if (tab >= 1 && tab <= store::kTabCount && !wanted.contains(tab))
             wanted << tab;
     }
-    if (wanted.size() != kTabCount)
+    if (wanted.size() != store::kTabCount)
         return;
     for (int i = 0; i < wanted.size(); ++i) {
         const int from = tabIndexOf(wanted[i]);
@@ -422,7 +422,7 @@ bool RightPageWidget::focusNextPrevChild(bool next) {
 // ---------------------------------------------------------------- captions, formats, fonts, colours
 
 void RightPageWidget::applyCaptions() {
-    for (int field = 1; field <= kFieldCount; ++field)
+    for (int field = 1; field <= store::kFieldCount; ++field)
         if (QLabel *c = caption(field)) {
             c->setText(m_schema.caption(field));
             c->adjustSize();
@@ -433,7 +433,7 @@ void RightPageWidget::applyCaptions() {
 }
 
 void RightPageWidget::applyDateFormats() {
-    for (int field : kDateFields)
+    for (int field : store::kDateFields)
         if (auto *e = qobject_cast<editors::TDateEdit *>(editor(field)))
             e->setDateFormat(m_schema.dateFormat(field));
 }
@@ -443,11 +443,11 @@ void RightPageWidget::applyFonts() {
     const QFont multiLine = fontOf(m_options.fontMultiLine);
     QFont captionFont(QStringLiteral("Arial"));
     captionFont.setPixelSize(11);
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         QWidget *e = editor(f.number);
         if (!e)
             continue;
-        if (f.kind == FieldKind::Notes)
+        if (f.kind == store::FieldKind::Notes)
             e->setFont(multiLine);
         else if (usesOneLineFont(f.kind))
             e->setFont(oneLine);
@@ -492,7 +492,7 @@ void RightPageWidget::applyEditorColors() {
     using settings::ColorElement;
     const bool enabled = m_page ? m_page->enabled().editors : true;
     const QPalette system = QApplication::palette();
-    for (const FieldDescriptor &f : recordFields()) {
+    for (const store::FieldDescriptor &f : store::recordFields()) {
         QWidget *e = editor(f.number);
         if (!e)
             continue;
@@ -509,10 +509,10 @@ void RightPageWidget::applyEditorColors() {
                          highlighted ? QColor(Qt::red) : m_colors.color(ColorElement::CurrencyBackground));
         } else if (highlighted) {
             setColors(e, QColor(Qt::yellow), QColor(Qt::red));
-        } else if (f.kind == FieldKind::Notes) {
+        } else if (f.kind == store::FieldKind::Notes) {
             setColors(e, m_colors.color(ColorElement::MultiLineFieldsText),
                       m_colors.color(ColorElement::MultiLineFieldsBackground));
-        } else if (f.kind != FieldKind::Picture) {
+        } else if (f.kind != store::FieldKind::Picture) {
             setColors(e, m_colors.color(ColorElement::TextFieldsText),
                       m_colors.color(ColorElement::TextFieldsBackground));
         }
@@ -552,7 +552,7 @@ void RightPageWidget::newRecord() {
     if (!m_page->newRecord())
         return;
     if (!m_page->isInUse() && !m_page->readOnly)
-        focusField(kNameField);
+        focusField(store::kNameField);
 }
 
 void RightPageWidget::undo() {
@@ -675,7 +675,7 @@ QMenu *RightPageWidget::buildPageMenu() {
     if (e.paste) {
         settings::DateFormats formats{};
         for (int i = 0; i < settings::kDateFieldCount; ++i)
-            formats[size_t(i)] = m_schema.dateFormat(kDateFields[size_t(i)]);
+            formats[size_t(i)] = m_schema.dateFormat(store::kDateFields[size_t(i)]);
         fillValueMenu(buffer, m_ops.copyBufferValues(formats));
     }
     menu->addSeparator();
@@ -754,7 +754,7 @@ void RightPageWidget::showCaptionMenu(int field) {
 }
 
 void RightPageWidget::changeCaptionText(int field) {
-    if (!isFieldNumber(field))
+    if (!store::isFieldNumber(field))
         return;
     QString text = m_schema.caption(field);
     if (!prompt().askText(kChangeLabelCaption, kChangeLabelPrompt, text))

@@ -89,7 +89,7 @@ public:
 
     // Everything passed in is kept by reference and must outlive the page.
     RightPageWidget(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
-                    LeftPageWidget &leftPage, settings::UserOptions &options, RecordSchema &schema,
+                    LeftPageWidget &leftPage, settings::UserOptions &options, store::RecordSchema &schema,
                     QWidget *parent = nullptr);
     ~RightPageWidget() override;
 
@@ -174,7 +174,7 @@ private:
     void buildStatusStrip();
     void buildTabs();
     void buildSpeedBar();
-    QWidget *createEditor(const FieldDescriptor &f, QWidget *page);
+    QWidget *createEditor(const store::FieldDescriptor &f, QWidget *page);
     void layoutSpeedBar();
     void applyEditorColors();
     void focusField(int field);
@@ -185,7 +185,7 @@ private:
     store::RecordOps &m_ops;
     LeftPageWidget &m_left;
     settings::UserOptions &m_options;
-    RecordSchema &m_schema;
+    store::RecordSchema &m_schema;
     WidgetEditors m_editors;
     std::unique_ptr<RightPage> m_page;
     std::unique_ptr<FieldMenu> m_fieldMenu;

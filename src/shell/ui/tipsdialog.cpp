@@ -1,6 +1,6 @@
 #include "shell/ui/tipsdialog.h"
 
-#include "shell/prompt.h"
+#include "app/prompt.h"
 
 #include <QCheckBox>
 #include <QFrame>

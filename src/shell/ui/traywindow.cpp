@@ -1,6 +1,6 @@
 #include "shell/ui/traywindow.h"
 
-#include "shell/product.h"
+#include "app/product.h"
 
 #include <QCloseEvent>
 
@@ -8,8 +8,8 @@ namespace gb::shell {
 
 TrayWindow::TrayWindow(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TrayWnd"));
-    setWindowTitle(product::kTitle);
-    setAccessibleName(product::kTitle);
+    setWindowTitle(app::product::kTitle);
+    setAccessibleName(app::product::kTitle);
 }
 
 void TrayWindow::closeEvent(QCloseEvent *event) {

@@ -11,7 +11,7 @@ namespace gb::store {
 
 using settings::ProgramOptions;
 
-LoginDialog::LoginDialog(Mode mode, const ProgramOptions &options, const shell::Folders &folders,
+LoginDialog::LoginDialog(Mode mode, const ProgramOptions &options, const app::Folders &folders,
                          const UserList &users, QWidget *parent)
     : QDialog(parent), m_mode(mode), m_options(options), m_folders(folders), m_users(users) {
     setObjectName(QStringLiteral("LoginDlg"));
@@ -103,7 +103,7 @@ void LoginDialog::reject() {
     QDialog::reject();
 }
 
-LoginOutcome LoginDialog::run(const ProgramOptions &options, const shell::Folders &folders, QWidget *parent) {
+LoginOutcome LoginDialog::run(const ProgramOptions &options, const app::Folders &folders, QWidget *parent) {
     LoginOutcome outcome;
     if (!loginNeeded(options)) {
         outcome.result = supervisorLogin(folders);
@@ -119,7 +119,7 @@ LoginOutcome LoginDialog::run(const ProgramOptions &options, const shell::Folder
     return outcome;
 }
 
-bool LoginDialog::runSecurityCheck(const ProgramOptions &options, const shell::Folders &folders,
+bool LoginDialog::runSecurityCheck(const ProgramOptions &options, const app::Folders &folders,
                                    QWidget *parent) {
     if (securityCheckPassesAtOnce(options))
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/folders.h"
 #include "settings/options.h"
-#include "shell/folders.h"
 #include "store/login.h"
 #include "store/users.h"
 
@@ -34,7 +34,7 @@ public:
     enum class Mode { Login, SecurityCheck };
     static constexpr int DisabledResult = QDialog::Accepted + 1;
 
-    LoginDialog(Mode mode, const settings::ProgramOptions &options, const shell::Folders &folders,
+    LoginDialog(Mode mode, const settings::ProgramOptions &options, const app::Folders &folders,
                 const UserList &users, QWidget *parent = nullptr);
 
     Mode mode() const { return m_mode; }
@@ -44,11 +44,11 @@ public:
 
     // The start-up login: left out when loginNeeded() says so (the supervisor on the public data
     // folder), otherwise the window with the accounts read from the users file.
-    static LoginOutcome run(const settings::ProgramOptions &options, const shell::Folders &folders,
+    static LoginOutcome run(const settings::ProgramOptions &options, const app::Folders &folders,
                             QWidget *parent = nullptr);
     // The security check: true at once when it is not needed, else when the window closes with OK
     // on a good login. Changes nothing of the running session.
-    static bool runSecurityCheck(const settings::ProgramOptions &options, const shell::Folders &folders,
+    static bool runSecurityCheck(const settings::ProgramOptions &options, const app::Folders &folders,
                                  QWidget *parent = nullptr);
 
     void reject() override;
@@ -58,7 +58,7 @@ private:
 
     Mode m_mode;
     settings::ProgramOptions m_options;
-    shell::Folders m_folders;
+    app::Folders m_folders;
     UserList m_users;
     LoginResult m_result;
     bool m_cancelled = false;

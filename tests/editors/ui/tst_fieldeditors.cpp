@@ -1,3 +1,4 @@
+#include "app/folders.h"
 #include "editors/lookuplist.h"
 #include "editors/ui/calpop.h"
 #include "editors/ui/currencyedit.h"
@@ -10,7 +11,6 @@
 #include "pictures/ui/dbmultiimgcontrol.h"
 #include "platform/dbase/table.h"
 #include "settings/smallfiles.h"
-#include "shell/folders.h"
 #include "store/tableschema.h"
 #include "support/scriptedprompt.h"
 
@@ -35,6 +35,7 @@
 
 using namespace gb;
 using namespace gb::editors;
+using namespace gb::settings;
 using pictures::TDbMultiImgControl;
 
 using MaybeAmount = std::optional<double>;
@@ -115,7 +116,7 @@ class TestFieldEditors : public QObject {
     QString data() const { return m_dir.filePath(QStringLiteral("data")); }
 
     void makeList(const QString &fileName, const QStringList &items) {
-        QVERIFY(createLookupList(shell::Folders::join(program(), store::kListTemplate), data(), fileName));
+        QVERIFY(createLookupList(app::Folders::join(program(), store::kListTemplate), data(), fileName));
         dbase::DbfTable t;
         t.setFolder(data());
         t.setFileName(fileName);

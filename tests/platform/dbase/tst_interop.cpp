@@ -1,9 +1,9 @@
 // Other dBASE readers agree with what the engine writes: Debian's python3-dbfread for rows and
 // memos, and the Perl XBase tools (dbf_dump for rows, index_dump for the index tags).
 
-#include "platform/dbase/codepage.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
+#include "platform/text/codepage.h"
 #include "support/dbtestutil.h"
 
 #include <QJsonArray>
@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace gb;
 using namespace gb::dbase;
 using namespace gb::test;
 
@@ -99,7 +100,7 @@ print(json.dumps({'version': t.dbversion, 'rows': rows}))
             QCOMPARE(r.value(QStringLiteral("name")).toString(), m_rows[i].name);
             QCOMPARE(r.value(QStringLiteral("price")).toString(), m_rows[i].price);
             QCOMPARE(r.value(QStringLiteral("date")).toString(), m_rows[i].date.toString(Qt::ISODate));
-            QCOMPARE(r.value(QStringLiteral("notes")).toString(), fromCp1252(m_rows[i].notes));
+            QCOMPARE(r.value(QStringLiteral("notes")).toString(), text::fromCp1252(m_rows[i].notes));
             // dbfread ends a binary value at its first 0x1F, the end mark dBASE leaves after text
             QByteArray picture = m_rows[i].picture;
             if (picture.indexOf('\x1F') >= 0)
@@ -124,7 +125,7 @@ print(json.dumps({'version': t.dbversion, 'rows': rows}))
         QStringList got;
         for (const QByteArray &l : lines)
             if (!l.isEmpty())
-                got << fromCp1252(l);
+                got << text::fromCp1252(l);
         QCOMPARE(got.size(), m_rows.size());
         for (int i = 0; i < got.size(); ++i) {
             const QStringList parts = got[i].split(QLatin1Char('|'));

@@ -1,15 +1,15 @@
 #include "editors/ui/memo.h"
 #include "search/findengine.h"
 #include "search/findsettings.h"
-#include "search/ui/findbookhooks.h"
 #include "search/ui/finddlg.h"
 #include "settings/options.h"
-#include "shell/recordschema.h"
 #include "shell/rightpage.h"
+#include "shell/ui/findbookhooks.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/rightpagewidget.h"
 #include "store/database.h"
 #include "store/recordops.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/freshinstall.h"
@@ -52,9 +52,9 @@ class TestFindDlg : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Folders m_folders;
+    app::Folders m_folders;
     settings::UserOptions m_options;
-    RecordSchema m_schema;
+    store::RecordSchema m_schema;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TIndex> m_index;
@@ -79,7 +79,7 @@ class TestFindDlg : public QObject {
         m_prompt.reset();
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_options = settings::UserOptions();
-        m_schema = RecordSchema();
+        m_schema = store::RecordSchema();
         m_db = std::make_unique<Database>(m_folders);
         m_index = std::make_unique<TIndex>(*m_db);
         QVERIFY(m_db->openDatabase());
@@ -147,7 +147,7 @@ class TestFindDlg : public QObject {
         box->lineEdit()->selectAll();
         QTest::keyClicks(box->lineEdit(), text);
     }
-    QString shownName() { return m_right->editors().text(kNameField); }
+    QString shownName() { return m_right->editors().text(store::kNameField); }
 
 private Q_SLOTS:
     void initTestCase() { Database::setRetryPauseForTesting(0); }
@@ -233,10 +233,10 @@ private Q_SLOTS:
         showDialog();
         QComboBox *fields = child<QComboBox>("CB_Fields");
         QCOMPARE(fields->itemText(0), QStringLiteral("ALL FIELDS"));
-        QCOMPARE(fields->count(), 1 + shell::kFieldCount - 2);
+        QCOMPARE(fields->count(), 1 + store::kFieldCount - 2);
         QCOMPARE(fields->itemText(1), m_schema.captions.at(0));
         for (int i = 1; i < fields->count(); ++i)
-            QVERIFY(recordField(fields->itemData(i).toInt()).kind != FieldKind::Picture);
+            QVERIFY(store::recordField(fields->itemData(i).toInt()).kind != store::FieldKind::Picture);
     }
 
     void oneFieldUnchecksTheMultilineBox() {

@@ -513,11 +513,17 @@ class TestBookModel : public QObject {
                     order = -order;
             }
             if (order > 0)
-                fail(QStringLiteral("lines %1 and %2 (records %3 and %4) are out of order")
+                fail(QStringLiteral("lines %1 and %2 (records %3 and %4: %5 and %6) are out of order")
                          .arg(i - 1)
                          .arg(i)
                          .arg(listed[i - 1])
-                         .arg(listed[i]));
+                         .arg(listed[i])
+                         .arg(m_records.value(listed[i - 1]).join(QLatin1Char('|')),
+                              m_records.value(listed[i]).join(QLatin1Char('|'))) +
+                     QStringLiteral(" (tag %1, filter state %2, marks %3)")
+                         .arg(m_body->database()->data().currentTag())
+                         .arg(int(index.filterState))
+                         .arg(marksOf({listed[i - 1], listed[i]})));
         }
         if (m_body->leftPage()->letterTabsInUse()) {
             const char letter = m_body->leftPage()->page().currentLetter;
@@ -531,6 +537,20 @@ class TestBookModel : public QObject {
                              .arg(QLatin1Char(letter)));
             }
         }
+    }
+
+    // The filter marks of records, read from the table.
+    QString marksOf(const QList<uint32_t> &numbers) const {
+        dbase::DbfTable t;
+        t.setFolder(data());
+        t.setFileName(QStringLiteral("data.dbf"));
+        t.open();
+        QStringList marks;
+        for (uint32_t n : numbers)
+            for (t.first(); !t.eof(); t.next())
+                if (uint32_t(t.asInteger(store::kRecordNumberColumn)) == n)
+                    marks << QLatin1Char('"') + t.asString(store::kFilterMarkColumn) + QLatin1Char('"');
+        return marks.join(QLatin1Char(','));
     }
 
     // One run of steps commands from seed; false (with the report in m_failure) on a fault.

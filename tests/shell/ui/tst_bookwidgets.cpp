@@ -1,11 +1,11 @@
-#include "shell/folders.h"
+#include "app/folders.h"
+#include "app/ui/percentgauge.h"
+#include "app/ui/progressdialog.h"
 #include "shell/ui/widgets/colorbutton.h"
 #include "shell/ui/widgets/corvoheader.h"
 #include "shell/ui/widgets/formatedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/nofocusbitbtn.h"
-#include "shell/ui/widgets/percent.h"
-#include "shell/ui/widgets/percentdlg.h"
 #include "shell/ui/widgets/sortbutton.h"
 #include "shell/ui/widgets/splitcontrol.h"
 #include "store/database.h"
@@ -82,7 +82,7 @@ class TestBookWidgets : public QObject {
 
     // The sort button as the book sets it up: its labels follow the index's choice.
     struct SortFixture {
-        shell::Folders folders;
+        app::Folders folders;
         store::Database db{folders};
         store::TIndex index{db};
         TSortButton button;
@@ -881,7 +881,7 @@ private Q_SLOTS:
         QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(250, 10));
     }
 
-    // --- TPercent and TPercentDlg ------------------------------------------------------------------
+    // --- PercentGauge and ProgressDialog ------------------------------------------------------------------
 
     void percentClamps_data() {
         QTest::addColumn<int>("set");
@@ -897,7 +897,7 @@ private Q_SLOTS:
         QFETCH(int, set);
         QFETCH(int, stored);
         QFETCH(QString, text);
-        TPercent p;
+        app::PercentGauge p;
         QCOMPARE(p.size(), QSize(90, 20));
         p.setPercentShaded(50);
         p.setPercentShaded(set);
@@ -917,7 +917,7 @@ private Q_SLOTS:
     }
 
     void percentDrawing() {
-        TPercent p;
+        app::PercentGauge p;
         p.resize(100, 20);
         p.setPercentShaded(50); // b = round(96 x 0.5) + 2 = 50
         QImage img = picture(p);
@@ -941,7 +941,7 @@ private Q_SLOTS:
         QVERIFY(ai->valueInterface());
         QCOMPARE(ai->valueInterface()->currentValue().toInt(), 50);
 
-        TPercent v; // higher than wide: fills from the top
+        app::PercentGauge v; // higher than wide: fills from the top
         v.resize(20, 100);
         v.setPercentShaded(50);
         v.setShowPercent(false); // no text over the pixels looked at
@@ -954,11 +954,11 @@ private Q_SLOTS:
         strip.resize(330, 110);
         const int values[] = {0, 37, 100};
         for (int i = 0; i < 3; ++i) {
-            auto *g = new TPercent(&strip);
+            auto *g = new app::PercentGauge(&strip);
             g->setGeometry(10 + i * 100, 10, 90, 20);
             g->setPercentShaded(values[i]);
         }
-        auto *vertical = new TPercent(&strip);
+        auto *vertical = new app::PercentGauge(&strip);
         vertical->setGeometry(10, 40, 24, 60);
         vertical->setPercentShaded(70);
         vertical->setPercentColor(Qt::blue);
@@ -966,11 +966,11 @@ private Q_SLOTS:
     }
 
     void percentDialog() {
-        QVERIFY(!TPercentDlg::current());
-        TPercentDlg *d = TPercentDlg::Open(QStringLiteral("Importing"));
+        QVERIFY(!app::ProgressDialog::current());
+        app::ProgressDialog *d = app::ProgressDialog::Open(QStringLiteral("Importing"));
         QVERIFY(d);
-        QCOMPARE(TPercentDlg::current(), d);
-        QCOMPARE(TPercentDlg::Open(QStringLiteral("Sorting")), d); // at most one
+        QCOMPARE(app::ProgressDialog::current(), d);
+        QCOMPARE(app::ProgressDialog::Open(QStringLiteral("Sorting")), d); // at most one
         QCOMPARE(d->windowTitle(), QStringLiteral("Sorting"));
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -978,7 +978,7 @@ private Q_SLOTS:
         QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(d->isVisible());
-        TPercent *g = d->findChild<TPercent *>(QStringLiteral("Percent1"));
+        app::PercentGauge *g = d->findChild<app::PercentGauge *>(QStringLiteral("Percent1"));
         QCOMPARE(g, d->gauge());
         QCOMPARE(g->geometry(), QRect(30, 21, 297, 33));
         QCOMPARE(g->percentColor(), QColor(0, 128, 0));
@@ -1001,19 +1001,19 @@ private Q_SLOTS:
         d->SetPosition(120);
         shoot(*d, QStringLiteral("percentdlg"));
 
-        TPercentDlg::Close();
-        QVERIFY(!TPercentDlg::current());
+        app::ProgressDialog::Close();
+        QVERIFY(!app::ProgressDialog::current());
         QVERIFY(!QApplication::overrideCursor());
-        TPercentDlg::Close(); // nothing open: nothing happens
+        app::ProgressDialog::Close(); // nothing open: nothing happens
 
-        d = TPercentDlg::Open(QStringLiteral("Copying"));
+        d = app::ProgressDialog::Open(QStringLiteral("Copying"));
         g = d->gauge();
         QCOMPARE(g->percentShaded(), 0);
         d->SetPosition(0); // the same position: nothing
         QCOMPARE(g->displayText(), QStringLiteral("0%"));
         d->Step(); // a total of 0 shows 100% once the position moves
         QCOMPARE(g->displayText(), QStringLiteral("100%"));
-        TPercentDlg::Close();
+        app::ProgressDialog::Close();
         QVERIFY(!QApplication::overrideCursor());
     }
 

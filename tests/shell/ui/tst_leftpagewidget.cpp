@@ -1,8 +1,7 @@
+#include "app/folders.h"
 #include "settings/colorblock.h"
 #include "settings/smallfiles.h"
-#include "shell/folders.h"
 #include "shell/leftpage.h"
-#include "shell/recordschema.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/widgets/colorbutton.h"
@@ -12,6 +11,7 @@
 #include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
 #include "store/recordops.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/menutest.h"
@@ -52,7 +52,7 @@ class TestLeftPageWidget : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Folders m_folders;
+    app::Folders m_folders;
     settings::UserOptions m_options;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
@@ -90,7 +90,7 @@ class TestLeftPageWidget : public QObject {
         ensureTemplateTables(prog);
         if (!header.isEmpty())
             QVERIFY(settings::saveHeaderColumns(
-                Folders::join(m_folders.dataFolder, QStringLiteral("header.dat")), header));
+                app::Folders::join(m_folders.dataFolder, QStringLiteral("header.dat")), header));
         m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_options = settings::UserOptions();

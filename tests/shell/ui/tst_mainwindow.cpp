@@ -1,7 +1,7 @@
+#include "app/folders.h"
+#include "app/product.h"
 #include "links/browserlink.h"
 #include "settings/colorblock.h"
-#include "shell/folders.h"
-#include "shell/product.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/hintfilter.h"
 #include "shell/ui/leftpagewidget.h"
@@ -60,7 +60,7 @@ QWidget *rightPageWithEdit(QLineEdit **edit) {
 // The book on a small database: the window, a real left page, and a right page with an edit.
 struct Book {
     QTemporaryDir dir;
-    shell::Folders folders;
+    app::Folders folders;
     settings::UserOptions options;
     std::unique_ptr<store::Database> db;
     std::unique_ptr<store::TIndex> index;
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void captionNamesTheDatabase() {
         MainWindow w;
-        QCOMPARE(w.windowTitle(), gb::shell::product::kFullName);
+        QCOMPARE(w.windowTitle(), gb::app::product::kFullName);
         w.setDatabaseCaption(QStringLiteral("Office"), false);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvard Gearbook - Database: Office"));
         w.setDatabaseCaption(QStringLiteral("Office"), true);
@@ -620,10 +620,10 @@ private Q_SLOTS:
         Book book;
         QVERIFY(book.open({QStringLiteral("Anvil")}, false));
         QTest::keyClick(book.edit, Qt::Key_G, Qt::ControlModifier);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl(shell::product::kHomePage)});
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(app::product::kHomePage)});
         QTest::mouseClick(book.page->pagingButton(LeftPageWidget::Home), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 2);
-        QCOMPARE(m_opened.last(), QUrl(shell::product::kHomePage));
+        QCOMPARE(m_opened.last(), QUrl(app::product::kHomePage));
         QCOMPARE(book.page->pagingButton(LeftPageWidget::Home)->toolTip(),
                  QStringLiteral("Click to visit Halvard home page"));
     }

@@ -1,8 +1,8 @@
+#include "app/product.h"
 #include "platform/dbase/dberror.h"
 #include "search/filterlist.h"
 #include "search/ui/finddlg.h"
 #include "settings/options.h"
-#include "shell/product.h"
 #include "shell/rightpage.h"
 #include "shell/shutdownmarker.h"
 #include "shell/ui/bookcommands.h"
@@ -72,8 +72,8 @@ class TestProgramBody : public QObject {
     QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
     QString data() const { return prog() + QStringLiteral("/DATA"); }
 
-    Folders startupFolders() const {
-        Folders f;
+    app::Folders startupFolders() const {
+        app::Folders f;
         f.programFolder = prog();
         f.dataRootFolder = prog();
         return f;
@@ -105,7 +105,7 @@ private Q_SLOTS:
                 QVERIFY2(QFileInfo::exists(prog() + QLatin1Char('/') + QLatin1String(t)), t);
             QVERIFY(body.mainWindow()->isVisible());
             QCOMPARE(body.mainWindow()->windowTitle(),
-                     product::kFullName + QStringLiteral(" - Database: data.dbf"));
+                     app::product::kFullName + QStringLiteral(" - Database: data.dbf"));
             QVERIFY(body.session().supervisor);
             QCOMPARE(body.folders().databaseFolder, data());
             QCOMPARE(body.folders().dataFolder, data());
@@ -158,7 +158,7 @@ private Q_SLOTS:
             QVERIFY(body.start());
             body.firstActivation();
             QCOMPARE(prompt.shown.size(), 1);
-            QCOMPARE(prompt.shown[0].text, shutdownmarker::notClosedWarning(product::kFullName));
+            QCOMPARE(prompt.shown[0].text, shutdownmarker::notClosedWarning(app::product::kFullName));
             QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Warning);
             QCOMPARE(prompt.shown[0].buttons, Prompt::Ok | Prompt::Help);
             QCOMPARE(prompt.shown[0].helpTopic, 123);

@@ -9,13 +9,13 @@
 #include "settings/templatelabellist.h"
 #include "settings/ui/loadlabelsdlg.h"
 #include "shell/fieldlayout.h"
-#include "shell/recordschema.h"
 #include "shell/rightpage.h"
 #include "shell/ui/fieldmenu.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/rightpagewidget.h"
 #include "store/database.h"
 #include "store/recordops.h"
+#include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/freshinstall.h"
@@ -60,9 +60,9 @@ class TestRightPageWidget : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Folders m_folders;
+    app::Folders m_folders;
     settings::UserOptions m_options;
-    RecordSchema m_schema;
+    store::RecordSchema m_schema;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TIndex> m_index;
@@ -85,7 +85,7 @@ class TestRightPageWidget : public QObject {
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_options = settings::UserOptions();
         m_options.recordDeleteMode = RecordOps::kImmediateDelete;
-        m_schema = RecordSchema();
+        m_schema = store::RecordSchema();
         m_db = std::make_unique<Database>(m_folders);
         m_index = std::make_unique<TIndex>(*m_db);
         QVERIFY(m_db->openDatabase());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<editors::TMultiMediaEdit *>(m_w->editor(21)));
         QVERIFY(qobject_cast<editors::TMemo *>(m_w->editor(22)));
         QVERIFY(qobject_cast<pictures::TDbMultiImgControl *>(m_w->editor(23)));
-        for (const FieldDescriptor &f : recordFields()) {
+        for (const store::FieldDescriptor &f : store::recordFields()) {
             QCOMPARE(m_w->caption(f.number)->text(), f.caption);
             QCOMPARE(m_w->caption(f.number)->objectName(), QStringLiteral("L%1").arg(f.number));
             QCOMPARE(m_w->editor(f.number)->accessibleName(), f.caption);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         open({{QStringLiteral("Alpha")}});
         m_w->resize(RightPageWidget::kInitialWidth, 200);
         QApplication::processEvents();
-        for (const FieldDescriptor &f : recordFields()) {
+        for (const store::FieldDescriptor &f : store::recordFields()) {
             if (f.tab != 1)
                 continue;
             auto *scroll = qobject_cast<QScrollArea *>(m_w->tabs()->widget(0));
@@ -204,8 +204,8 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         open({{QStringLiteral("Alpha")}});
         m_w->resize(size);
-        for (const FieldDescriptor &a : recordFields())
-            for (const FieldDescriptor &b : recordFields())
+        for (const store::FieldDescriptor &a : store::recordFields())
+            for (const store::FieldDescriptor &b : store::recordFields())
                 if (a.number < b.number && a.tab == b.tab)
                     QVERIFY2(!m_w->editor(a.number)->geometry().intersects(m_w->editor(b.number)->geometry()),
                              qPrintable(QStringLiteral("%1 and %2").arg(a.number).arg(b.number)));
@@ -468,8 +468,8 @@ private Q_SLOTS:
         test::item(menu.get(), FieldMenu::kAutoFill)->trigger();
         QCOMPARE(m_options.autoFill, uint8_t(0));
         // Kinds with menus of their own get none of this one.
-        QVERIFY(!FieldMenu::hasFieldMenu(FieldKind::Date));
-        QVERIFY(!FieldMenu::hasFieldMenu(FieldKind::Picture));
+        QVERIFY(!FieldMenu::hasFieldMenu(store::FieldKind::Date));
+        QVERIFY(!FieldMenu::hasFieldMenu(store::FieldKind::Picture));
     }
 
     void captionTemplates() {

@@ -1,14 +1,17 @@
 // Two copies of the program on one data folder, as a small team uses it: this test program
 // drives one copy through its window, and another copy runs in a process of its own.
 #include "platform/dbase/table.h"
+#include "search/ui/finddlg.h"
 #include "shell/shutdownmarker.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
 #include "shell/ui/sharedfolderwatch.h"
+#include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
 #include "store/recordops.h"
+#include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
 #include "support/othercopy.h"
@@ -16,6 +19,8 @@
 #include "support/ui/bookdriver.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,6 +253,42 @@ private Q_SLOTS:
         QVERIFY(other.add({QStringLiteral("Delta")}) != 0);
         QTRY_VERIFY_WITH_TIMEOUT(book.lineTexts().contains(QStringLiteral("Delta")),
                                  SharedFolderWatch::kIntervalMs * 3);
+        body->shutDown();
+    }
+
+    // A sort refused while the other copy has the table keeps the filter that was in force, so
+    // the records listed are still those of the order and filter the button shows.
+    void aRefusedSortKeepsTheFilter() {
+        test::ScriptedPrompt prompt;
+        auto body =
+            startWith({QStringLiteral("Printer B"), QStringLiteral("Laptop"), QStringLiteral("Printer A")});
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("Normal Filter")));
+        QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("All Records")));
+        book.key(Qt::Key_F, Qt::ControlModifier);
+        search::TFindDlg *find = search::TFindDlg::instance();
+        find->nonStopBox()->setChecked(true);
+        find->textBox()->setEditText(QStringLiteral("printer"));
+        QTest::mouseClick(find->findButton(), Qt::LeftButton);
+        QTRY_COMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+        QTest::mouseClick(find->closeButton(), Qt::LeftButton);
+        book.clickLetter('P');
+        QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
+
+        test::OtherCopy other(m_dir.path());
+        prompt.shown.clear();
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Serial #:")));
+        QCOMPARE(prompt.shownTexts(),
+                 QStringList{QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - "
+                                            "this function requires Exclusive Database Use.")});
+        QCOMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+        QCOMPARE(book.left()->sortButton()->filterState(), store::FilterState::Normal);
+        QCOMPARE(book.left()->sortButton()->label1(), QStringLiteral("Name:"));
+        book.clickLetter('P');
+        QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
+        book.clickLetter('L');
+        QVERIFY(book.lineTexts().isEmpty()); // the laptop was not found
         body->shutDown();
     }
 

@@ -1,5 +1,5 @@
+#include "app/folders.h"
 #include "settings/options.h"
-#include "shell/folders.h"
 #include "store/ui/logindialog.h"
 #include "store/users.h"
 #include "support/scriptedprompt.h"
@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace gb;
+
+using gb::app::Folders;
 using gb::settings::ProgramOptions;
-using gb::shell::Folders;
 using gb::store::LoginDialog;
 using gb::store::LoginOutcome;
 using gb::store::LoginStatus;
@@ -32,8 +34,8 @@ ProgramOptions options(int16_t users, int16_t password,
     return o;
 }
 
-Folders folders(const QString &root = QStringLiteral("/srv/gear")) {
-    Folders f;
+app::Folders folders(const QString &root = QStringLiteral("/srv/gear")) {
+    app::Folders f;
     f.programFolder = root;
     f.dataRootFolder = root;
     return f;

@@ -2,7 +2,6 @@
 
 #include "shell/ui/widgets/colorbutton.h"
 #include "shell/ui/widgets/corvoheader.h"
-#include "shell/ui/widgets/percent.h"
 #include "shell/ui/widgets/sortbutton.h"
 
 #include <QAccessibleWidget>
@@ -41,34 +40,9 @@ public:
     }
 };
 
-class PercentAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit PercentAccessible(TPercent *gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
-
-    TPercent *gauge() const { return static_cast<TPercent *>(widget()); }
-
-    void *interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface *>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return gauge()->displayText();
-        return QAccessibleWidget::text(t);
-    }
-    QVariant currentValue() const override { return gauge()->percentShaded(); }
-    void setCurrentValue(const QVariant &) override {} // a gauge takes no input
-    QVariant maximumValue() const override { return 100; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 1; }
-};
-
 QAccessibleInterface *bookFactory(const QString &, QObject *object) {
     if (auto *b = qobject_cast<TColorButton *>(object))
         return new ColorButtonAccessible(b);
-    if (auto *p = qobject_cast<TPercent *>(object))
-        return new PercentAccessible(p);
     if (auto *h = qobject_cast<TCorvoHeader *>(object))
         return new QAccessibleWidget(h, QAccessible::ColumnHeader);
     if (auto *s = qobject_cast<TSortButton *>(object))

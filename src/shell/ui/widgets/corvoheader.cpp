@@ -2,8 +2,8 @@
 
 #include "shell/ui/widgets/templateitems.h"
 
+#include "app/prompt.h"
 #include "settings/smallfiles.h"
-#include "shell/prompt.h"
 #include "shell/ui/widgets/bookaccessible.h"
 
 #include <QContextMenuEvent>

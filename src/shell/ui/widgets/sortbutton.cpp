@@ -2,7 +2,7 @@
 
 #include "shell/ui/widgets/templateitems.h"
 
-#include "shell/prompt.h"
+#include "app/prompt.h"
 #include "shell/ui/widgets/bookaccessible.h"
 
 #include <QAction>

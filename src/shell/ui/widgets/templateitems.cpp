@@ -1,9 +1,9 @@
 #include "shell/ui/widgets/templateitems.h"
 
+#include "app/prompt.h"
 #include "settings/templatelabellist.h"
 #include "settings/templatelist.h"
 #include "settings/ui/loadlabelsdlg.h"
-#include "shell/prompt.h"
 
 #include <QAction>
 #include <QMenu>

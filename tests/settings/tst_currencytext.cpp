@@ -1,8 +1,8 @@
-#include "editors/currencytext.h"
+#include "settings/currencytext.h"
 
 #include <QTest>
 
-using namespace gb::editors;
+using namespace gb::settings;
 
 using MaybeAmount = std::optional<double>;
 Q_DECLARE_METATYPE(MaybeAmount)

@@ -4,12 +4,12 @@
 #include <QString>
 #include <QWidget>
 
-namespace gb::shell {
+namespace gb::app {
 
 // A painted gauge: a sunken well holding a bar shaded up to a percentage, with the percentage
 // (or a caption) written across it. Wider than high it fills from the left, else from the top.
 // It takes no input.
-class TPercent : public QWidget {
+class PercentGauge : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int percentShaded READ percentShaded WRITE setPercentShaded)
     Q_PROPERTY(QColor percentColor READ percentColor WRITE setPercentColor)
@@ -18,7 +18,7 @@ class TPercent : public QWidget {
 public:
     static inline const QColor kGrey = QColor(128, 128, 128);
 
-    explicit TPercent(QWidget *parent = nullptr);
+    explicit PercentGauge(QWidget *parent = nullptr);
 
     int percentShaded() const { return m_percent; }
     // Below 0 is kept as 0, above 100 as 100.
@@ -51,4 +51,4 @@ private:
     QString m_caption;
 };
 
-} // namespace gb::shell
+} // namespace gb::app

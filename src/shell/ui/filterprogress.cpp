@@ -1,15 +1,20 @@
-#include "search/ui/filterprogress.h"
+#include "shell/ui/filterprogress.h"
 
 #include "platform/dbase/dberror.h"
-#include "shell/prompt.h"
-#include "shell/ui/widgets/percentdlg.h"
+#include "app/prompt.h"
+#include "app/ui/progressdialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-namespace gb::search {
+namespace gb::shell {
 
-using shell::TPercentDlg;
+using search::FilterApplyResult;
+using search::FilterProgress;
+using search::FilterShowResult;
+using search::TFilterList;
+
+using app::ProgressDialog;
 
 namespace {
 
@@ -18,16 +23,16 @@ class ApplyWindow {
 public:
     explicit ApplyWindow(bool show) {
         if (show)
-            TPercentDlg::Open(TFilterList::kApplyingCaption);
+            app::ProgressDialog::Open(TFilterList::kApplyingCaption);
         m_sinceEvents.start();
     }
-    ~ApplyWindow() { TPercentDlg::Close(); }
+    ~ApplyWindow() { app::ProgressDialog::Close(); }
     ApplyWindow(const ApplyWindow &) = delete;
     ApplyWindow &operator=(const ApplyWindow &) = delete;
 
     FilterProgress progress() {
         return [this](int64_t done, int64_t total) {
-            if (TPercentDlg *dlg = TPercentDlg::current()) {
+            if (app::ProgressDialog *dlg = app::ProgressDialog::current()) {
                 dlg->setTotal(total);
                 dlg->SetPosition(done); // repaints when the percentage moves
             }
@@ -78,4 +83,4 @@ bool quickFilterWithProgress(TFilterList &filters, store::Database &db, store::T
     return true;
 }
 
-} // namespace gb::search
+} // namespace gb::shell

@@ -3,23 +3,23 @@
 #include <QDialog>
 #include <QPointer>
 
-namespace gb::shell {
+namespace gb::app {
 
-class TPercent;
+class PercentGauge;
 
 // The progress window of long operations: one gauge, above every other window, centred on the
 // screen. At most one exists; Open makes it (with the hourglass) and Close frees it.
-class TPercentDlg : public QDialog {
+class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
     static inline const QString kDefaultCaption = QStringLiteral("Progress");
     static inline const QColor kGreen = QColor(0, 128, 0);
 
     // The open progress window, or nullptr.
-    static TPercentDlg *current() { return s_current; }
+    static ProgressDialog *current() { return s_current; }
     // Shows the hourglass and the window with this caption, without waiting; an open window
     // only takes the caption.
-    static TPercentDlg *Open(const QString &caption);
+    static ProgressDialog *Open(const QString &caption);
     // Frees the open window, if any, and restores the cursor.
     static void Close();
 
@@ -32,15 +32,15 @@ public:
     void SetPosition(qint64 p);
     void Step() { SetPosition(m_position + 1); }
 
-    TPercent *gauge() const { return m_gauge; }
+    PercentGauge *gauge() const { return m_gauge; }
 
 private:
-    explicit TPercentDlg(QWidget *parent = nullptr);
+    explicit ProgressDialog(QWidget *parent = nullptr);
 
-    static inline QPointer<TPercentDlg> s_current;
-    TPercent *m_gauge = nullptr;
+    static inline QPointer<ProgressDialog> s_current;
+    PercentGauge *m_gauge = nullptr;
     qint64 m_total = 0;
     qint64 m_position = 0;
 };
 
-} // namespace gb::shell
+} // namespace gb::app

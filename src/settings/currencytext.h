@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace gb::editors {
+namespace gb::settings {
 
 // The two characters a currency text is written with.
 struct NumberSeparators {
@@ -33,4 +33,4 @@ std::optional<double> readAmount(const QString &text,
 // True when a text shows a negative amount: it holds "-" or "(".
 bool isNegativeText(const QString &text);
 
-} // namespace gb::editors
+} // namespace gb::settings

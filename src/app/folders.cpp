@@ -1,8 +1,8 @@
-#include "shell/folders.h"
+#include "app/folders.h"
 
 #include <QDir>
 
-namespace gb::shell {
+namespace gb::app {
 
 QString Folders::join(const QString &folder, const QString &name) {
     if (folder.isEmpty())
@@ -20,4 +20,4 @@ QString Folders::backupFolder() const {
     return join(publicDataFolder(), QStringLiteral("BACKUP"));
 }
 
-} // namespace gb::shell
+} // namespace gb::app

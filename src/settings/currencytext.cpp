@@ -1,8 +1,8 @@
-#include "editors/currencytext.h"
+#include "settings/currencytext.h"
 
 #include <cmath>
 
-namespace gb::editors {
+namespace gb::settings {
 
 NumberSeparators NumberSeparators::of(const QLocale &locale) {
     NumberSeparators s;
@@ -69,4 +69,4 @@ bool isNegativeText(const QString &text) {
     return text.contains(QLatin1Char('-')) || text.contains(QLatin1Char('('));
 }
 
-} // namespace gb::editors
+} // namespace gb::settings

@@ -1,9 +1,9 @@
 #include "platform/dbase/dbfile.h"
 #include "platform/dbase/table.h"
 #include "search/filterlist.h"
-#include "search/ui/filterprogress.h"
-#include "shell/folders.h"
-#include "shell/ui/widgets/percentdlg.h"
+#include "shell/ui/filterprogress.h"
+#include "app/folders.h"
+#include "app/ui/progressdialog.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
@@ -16,6 +16,7 @@
 
 using namespace gb;
 using namespace gb::search;
+using namespace gb::shell;
 using namespace gb::store;
 using dbase::DbfTable;
 
@@ -28,7 +29,7 @@ class TestFilterProgress : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    shell::Folders m_folders;
+    app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TIndex> m_index;
@@ -69,8 +70,8 @@ private Q_SLOTS:
         addRecord(QStringLiteral("Dear"), 500);
         m_captionsWhilePosting.clear();
         m_db->data().beforePost = [this](DbfTable &t) {
-            m_captionsWhilePosting << (shell::TPercentDlg::current()
-                                           ? shell::TPercentDlg::current()->windowTitle()
+            m_captionsWhilePosting << (app::ProgressDialog::current()
+                                           ? app::ProgressDialog::current()->windowTitle()
                                            : QString());
             m_filters.beforePost(t);
         };
@@ -87,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(r.shown);
         QCOMPARE(r.apply.written, 1);
         QCOMPARE(m_captionsWhilePosting, QStringList{QStringLiteral("Applying Filter - Please Wait...")});
-        QVERIFY(!shell::TPercentDlg::current());
+        QVERIFY(!app::ProgressDialog::current());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(m_index->filterState, FilterState::Normal);
         m_index->ApplyFilterRange();
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(!r.applied);
         QCOMPARE(m_prompt->shown.size(), 1);
         QCOMPARE(m_prompt->shown.first().icon, Prompt::Icon::Error);
-        QVERIFY(!shell::TPercentDlg::current());
+        QVERIFY(!app::ProgressDialog::current());
         QVERIFY(!QApplication::overrideCursor());
     }
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace gb::dbase {
+namespace gb::text {
 
 // Stored text is Windows-1252. Characters outside it become '?'.
 QByteArray toCp1252(QStringView text);
@@ -15,4 +15,4 @@ QString fromCp1252(QByteArrayView bytes);
 char upperCp1252(char c);
 QByteArray upperCp1252(QByteArrayView bytes);
 
-} // namespace gb::dbase
+} // namespace gb::text

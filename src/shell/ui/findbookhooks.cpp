@@ -1,4 +1,4 @@
-#include "search/ui/findbookhooks.h"
+#include "shell/ui/findbookhooks.h"
 
 #include "shell/rightpage.h"
 #include "shell/ui/leftpagewidget.h"
@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace gb::search {
+namespace gb::shell {
 
-FindBook findBookOf(shell::LeftPageWidget *leftPage, shell::RightPageWidget *rightPage, QWidget *mainWindow) {
-    QPointer<shell::LeftPageWidget> left(leftPage);
-    QPointer<shell::RightPageWidget> right(rightPage);
+using search::FindBook;
+using search::FindMatch;
+
+FindBook findBookOf(LeftPageWidget *leftPage, RightPageWidget *rightPage, QWidget *mainWindow) {
+    QPointer<LeftPageWidget> left(leftPage);
+    QPointer<RightPageWidget> right(rightPage);
     QPointer<QWidget> window(mainWindow);
     FindBook b;
     b.saveRecord = [right] {
@@ -49,7 +52,7 @@ FindBook findBookOf(shell::LeftPageWidget *leftPage, shell::RightPageWidget *rig
     b.lendTable = [right] {
         if (!right)
             return;
-        shell::RightPage &page = right->page();
+        RightPage &page = right->page();
         // Written back already; marked saved so that taking the table back does not write the
         // editors over another row.
         if (!page.isSaved())
@@ -65,4 +68,4 @@ FindBook findBookOf(shell::LeftPageWidget *leftPage, shell::RightPageWidget *rig
     return b;
 }
 
-} // namespace gb::search
+} // namespace gb::shell

@@ -1,6 +1,6 @@
-#include "shell/ui/widgets/percentdlg.h"
+#include "app/ui/progressdialog.h"
 
-#include "shell/ui/widgets/percent.h"
+#include "app/ui/percentgauge.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,15 +8,15 @@
 #include <QScreen>
 #include <cmath>
 
-namespace gb::shell {
+namespace gb::app {
 
-TPercentDlg::TPercentDlg(QWidget *parent)
+ProgressDialog::ProgressDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("PercentDlg"));
     setCaption(kDefaultCaption);
     setFixedSize(357, 76);
 
-    m_gauge = new TPercent(this);
+    m_gauge = new PercentGauge(this);
     m_gauge->setObjectName(QStringLiteral("Percent1"));
     m_gauge->setGeometry(30, 21, 297, 33);
     m_gauge->setPercentColor(kGreen);
@@ -30,10 +30,10 @@ TPercentDlg::TPercentDlg(QWidget *parent)
     }
 }
 
-TPercentDlg *TPercentDlg::Open(const QString &caption) {
+ProgressDialog *ProgressDialog::Open(const QString &caption) {
     if (!s_current) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        s_current = new TPercentDlg;
+        s_current = new ProgressDialog;
         s_current->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     s_current->setCaption(caption);
@@ -41,7 +41,7 @@ TPercentDlg *TPercentDlg::Open(const QString &caption) {
     return s_current;
 }
 
-void TPercentDlg::Close() {
+void ProgressDialog::Close() {
     if (!s_current)
         return;
     delete s_current.data();
@@ -49,12 +49,12 @@ void TPercentDlg::Close() {
     QApplication::restoreOverrideCursor();
 }
 
-void TPercentDlg::setCaption(const QString &caption) {
+void ProgressDialog::setCaption(const QString &caption) {
     setWindowTitle(caption);
     setAccessibleName(caption);
 }
 
-void TPercentDlg::SetPosition(qint64 p) {
+void ProgressDialog::SetPosition(qint64 p) {
     if (p == m_position)
         return;
     m_position = p;
@@ -65,4 +65,4 @@ void TPercentDlg::SetPosition(qint64 p) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace gb::shell
+} // namespace gb::app

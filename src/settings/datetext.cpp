@@ -1,10 +1,10 @@
-#include "editors/datetext.h"
+#include "settings/datetext.h"
 
 #include "settings/smallfiles.h"
 
 #include <QLocale>
 
-namespace gb::editors {
+namespace gb::settings {
 
 namespace {
 
@@ -162,4 +162,4 @@ QString changePattern(const QString &text, const QString &fromPattern, const QSt
     return formatDate(r.date, toPattern, separator);
 }
 
-} // namespace gb::editors
+} // namespace gb::settings

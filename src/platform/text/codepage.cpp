@@ -1,8 +1,8 @@
-#include "platform/dbase/codepage.h"
+#include "platform/text/codepage.h"
 
 #include <array>
 
-namespace gb::dbase {
+namespace gb::text {
 
 namespace {
 
@@ -78,4 +78,4 @@ QByteArray upperCp1252(QByteArrayView bytes) {
     return out;
 }
 
-} // namespace gb::dbase
+} // namespace gb::text

@@ -1,4 +1,4 @@
-#include "shell/prompt.h"
+#include "app/prompt.h"
 
 namespace gb {
 

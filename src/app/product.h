@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace gb::shell::product {
+namespace gb::app::product {
 
 inline const QString kFullName = QStringLiteral("Halvard Gearbook");
 inline const QString kVersion = QStringLiteral("Version 3.0 (32-bit)");
@@ -16,4 +16,4 @@ inline const QString kSupportEmail = QStringLiteral("support@gearbook.example");
 // The manual beside the program.
 inline const QString kManualFile = QStringLiteral("manual.rtf");
 
-} // namespace gb::shell::product
+} // namespace gb::app::product

@@ -1,6 +1,6 @@
-#include "shell/recordschema.h"
+#include "store/recordschema.h"
 
-namespace gb::shell {
+namespace gb::store {
 
 namespace {
 
@@ -137,4 +137,4 @@ int RecordSchema::dateFormat(int fieldNumber) const {
                                                                                   : settings::MonthDayYear;
 }
 
-} // namespace gb::shell
+} // namespace gb::store

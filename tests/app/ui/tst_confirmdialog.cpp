@@ -1,4 +1,4 @@
-#include "store/ui/deletedialog.h"
+#include "app/ui/confirmdialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QtTest>
 
-using gb::store::DeleteDialog;
+using namespace gb;
+
+using gb::app::ConfirmDialog;
 
 namespace {
 
@@ -31,12 +33,12 @@ QStringList labelTexts(QWidget &w) {
 
 } // namespace
 
-class TestDeleteDialog : public QObject {
+class TestConfirmDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void looksAsItShould() {
-        DeleteDialog d;
+        app::ConfirmDialog d;
         QCOMPARE(d.objectName(), QStringLiteral("DeleteDlg1"));
         QCOMPARE(d.windowTitle(), QStringLiteral("Confirm Action"));
         QCOMPARE(d.accessibleName(), QStringLiteral("Confirm Action"));
@@ -59,7 +61,7 @@ private Q_SLOTS:
     }
 
     void callerTexts() {
-        DeleteDialog d(QStringLiteral("If you want to Delete the selected Database please"),
+        app::ConfirmDialog d(QStringLiteral("If you want to Delete the selected Database please"),
                        QStringLiteral("WARNING! Database Deletion cannot be Undone!"));
         QCOMPARE(labelTexts(d),
                  (QStringList{QStringLiteral("If you want to Delete the selected Database please"),
@@ -69,7 +71,7 @@ private Q_SLOTS:
     }
 
     void typedLettersTurnUpperCase() {
-        DeleteDialog d;
+        app::ConfirmDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTest::keyClicks(box(d), QStringLiteral("yes"));
@@ -80,7 +82,7 @@ private Q_SLOTS:
     }
 
     void enterAcceptsToo() {
-        DeleteDialog d;
+        app::ConfirmDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTest::keyClicks(box(d), QStringLiteral("yEs"));
@@ -89,7 +91,7 @@ private Q_SLOTS:
     }
 
     void atMostThreeCharacters() {
-        DeleteDialog d;
+        app::ConfirmDialog d;
         d.show();
         QTest::keyClicks(box(d), QStringLiteral("yesyes"));
         QCOMPARE(box(d)->text(), QStringLiteral("YES"));
@@ -108,7 +110,7 @@ private Q_SLOTS:
     }
     void anythingButYesCancels() {
         QFETCH(QString, typed);
-        DeleteDialog d;
+        app::ConfirmDialog d;
         d.show();
         QTest::keyClicks(box(d), typed);
         QTest::mouseClick(child<QPushButton>(d, "B_OK"), Qt::LeftButton);
@@ -117,7 +119,7 @@ private Q_SLOTS:
     }
 
     void cancelCancelsEvenWithYes() {
-        DeleteDialog d;
+        app::ConfirmDialog d;
         d.show();
         QTest::keyClicks(box(d), QStringLiteral("yes"));
         QTest::mouseClick(child<QPushButton>(d, "B_Cancel"), Qt::LeftButton);
@@ -136,19 +138,19 @@ private Q_SLOTS:
         QFETCH(bool, confirmed);
         bool seen = false;
         QTimer::singleShot(0, this, [&] {
-            DeleteDialog *d = nullptr;
+            app::ConfirmDialog *d = nullptr;
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dd = qobject_cast<DeleteDialog *>(w); dd && dd->isVisible())
+                if (auto *dd = qobject_cast<app::ConfirmDialog *>(w); dd && dd->isVisible())
                     d = dd;
             QVERIFY(d);
             seen = true;
             QTest::keyClicks(box(*d), typed);
             QTest::mouseClick(child<QPushButton>(*d, "B_OK"), Qt::LeftButton);
         });
-        QCOMPARE(DeleteDialog::confirm(), confirmed);
+        QCOMPARE(app::ConfirmDialog::confirm(), confirmed);
         QVERIFY(seen);
     }
 };
 
-QTEST_MAIN(TestDeleteDialog)
-#include "tst_deletedialog.moc"
+QTEST_MAIN(TestConfirmDialog)
+#include "tst_confirmdialog.moc"

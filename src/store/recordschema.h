@@ -11,7 +11,7 @@
 #include <QVector>
 #include <array>
 
-namespace gb::shell {
+namespace gb::store {
 
 // What a record field holds and therefore which editor shows it.
 enum class FieldKind {
@@ -46,7 +46,6 @@ struct FieldDescriptor {
     int column() const { return number + 1; }
 };
 
-constexpr int kFieldCount = store::kFieldCount; // 23
 constexpr int kTabCount = 4;
 constexpr int kNameField = 1;
 
@@ -102,4 +101,4 @@ struct RecordSchema {
     }
 };
 
-} // namespace gb::shell
+} // namespace gb::store

@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QString>
 
-namespace gb::editors {
+namespace gb::settings {
 
 // The text of a date editor: a pattern such as "mm/dd/yyyy" whose letters are filled with
 // digits and whose other characters are separators. Every separator shows as one character,
@@ -61,4 +61,4 @@ QString fillLeadingZeros(const QString &text, const QString &pattern);
 QString changePattern(const QString &text, const QString &fromPattern, const QString &toPattern,
                       QChar separator = kDefaultDateSeparator);
 
-} // namespace gb::editors
+} // namespace gb::settings

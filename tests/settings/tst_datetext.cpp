@@ -1,11 +1,11 @@
-#include "editors/datetext.h"
+#include "settings/datetext.h"
 #include "settings/smallfiles.h"
 
 #include <QTest>
 
-using namespace gb::editors;
+using namespace gb::settings;
 
-Q_DECLARE_METATYPE(gb::editors::DateTextState)
+Q_DECLARE_METATYPE(gb::settings::DateTextState)
 
 class TestDateText : public QObject {
     Q_OBJECT
@@ -143,7 +143,7 @@ void TestDateText::fillLeadingZeros() {
     QFETCH(QString, pattern);
     QFETCH(QString, text);
     QFETCH(QString, filled);
-    QCOMPARE(gb::editors::fillLeadingZeros(text, pattern), filled);
+    QCOMPARE(gb::settings::fillLeadingZeros(text, pattern), filled);
 }
 
 void TestDateText::changePattern_data() {
@@ -169,7 +169,7 @@ void TestDateText::changePattern() {
     QFETCH(QString, to);
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    QCOMPARE(gb::editors::changePattern(text, from, to), shown);
+    QCOMPARE(gb::settings::changePattern(text, from, to), shown);
 }
 
 void TestDateText::separatorOfShortFormat_data() {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace gb::shell {
+namespace gb::app {
 
 // The folders of one run. Paths are kept without a trailing separator.
 struct Folders {
@@ -17,4 +17,4 @@ struct Folders {
     static QString join(const QString &folder, const QString &name);
 };
 
-} // namespace gb::shell
+} // namespace gb::app

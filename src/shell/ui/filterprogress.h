@@ -2,21 +2,21 @@
 
 #include "search/filterlist.h"
 
-namespace gb::search {
+namespace gb::shell {
 
 // The filter applied while the progress window shows "Applying Filter - Please Wait..." with the
 // hourglass: the gauge follows the records passed, and the windows repaint as it goes. An error
 // of the database engine is shown (its message) and ends the apply; the marks written until then
 // stay.
 
-// Applies the filter to the data table (TFilterList::apply). Nothing happens when the list is
+// Applies the filter to the data table (search::TFilterList::apply). Nothing happens when the list is
 // empty (no window either).
-FilterApplyResult applyWithProgress(TFilterList &filters, dbase::DbfTable &data);
+search::FilterApplyResult applyWithProgress(search::TFilterList &filters, dbase::DbfTable &data);
 // Applies it and shows the Normal Filter (applyAndShow): what the Set Filter dialog's Apply does.
-FilterShowResult applyAndShowWithProgress(TFilterList &filters, store::Database &db, store::TIndex &index);
+search::FilterShowResult applyAndShowWithProgress(search::TFilterList &filters, store::Database &db, store::TIndex &index);
 // The quick filter (quickFilter) with the progress window; false when the template could not be
 // loaded (the user has been told).
-bool quickFilterWithProgress(TFilterList &filters, store::Database &db, store::TIndex &index,
+bool quickFilterWithProgress(search::TFilterList &filters, store::Database &db, store::TIndex &index,
                              const QString &templatePath);
 
-} // namespace gb::search
+} // namespace gb::shell

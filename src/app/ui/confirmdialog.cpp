@@ -1,4 +1,4 @@
-#include "store/ui/deletedialog.h"
+#include "app/ui/confirmdialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <QValidator>
 #include <algorithm>
 
-namespace gb::store {
+namespace gb::app {
 
 namespace {
 
@@ -39,9 +39,9 @@ QLabel *label(const QString &text, const char *objectName, QWidget *parent) {
 
 } // namespace
 
-DeleteDialog::DeleteDialog(QWidget *parent) : DeleteDialog(kRecordQuestion, kRecordWarning, parent) {}
+ConfirmDialog::ConfirmDialog(QWidget *parent) : ConfirmDialog(kRecordQuestion, kRecordWarning, parent) {}
 
-DeleteDialog::DeleteDialog(const QString &question, const QString &warning, QWidget *parent)
+ConfirmDialog::ConfirmDialog(const QString &question, const QString &warning, QWidget *parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("DeleteDlg1"));
     setWindowTitle(kCaption);
@@ -89,25 +89,25 @@ DeleteDialog::DeleteDialog(const QString &question, const QString &warning, QWid
     setTabOrder(m_ok, m_cancel);
     m_confirm->setFocus();
 
-    connect(m_ok, &QPushButton::clicked, this, &DeleteDialog::onOk);
+    connect(m_ok, &QPushButton::clicked, this, &ConfirmDialog::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void DeleteDialog::onOk() {
+void ConfirmDialog::onOk() {
     if (m_confirm->text() == kYes)
         accept();
     else
         reject();
 }
 
-bool DeleteDialog::confirm(QWidget *parent) {
-    DeleteDialog dialog(parent);
+bool ConfirmDialog::confirm(QWidget *parent) {
+    ConfirmDialog dialog(parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool DeleteDialog::confirm(const QString &question, const QString &warning, QWidget *parent) {
-    DeleteDialog dialog(question, warning, parent);
+bool ConfirmDialog::confirm(const QString &question, const QString &warning, QWidget *parent) {
+    ConfirmDialog dialog(question, warning, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-} // namespace gb::store
+} // namespace gb::app

@@ -5,11 +5,9 @@
 class QWidget;
 
 namespace gb::shell {
+
 class LeftPageWidget;
 class RightPageWidget;
-} // namespace gb::shell
-
-namespace gb::search {
 
 // The book's part in a search, done by its pages and its window: the record on the right page
 // is saved (and held again), the left page shows letters and pages, a record found is shown
@@ -17,6 +15,6 @@ namespace gb::search {
 // and the window are kept by pointer and must outlive the Search window (TFindDlg::showFor
 // closes it with the main window). The filter's evaluation and the Replace window are not
 // wired here.
-FindBook findBookOf(shell::LeftPageWidget *leftPage, shell::RightPageWidget *rightPage, QWidget *mainWindow);
+search::FindBook findBookOf(LeftPageWidget *leftPage, RightPageWidget *rightPage, QWidget *mainWindow);
 
-} // namespace gb::search
+} // namespace gb::shell

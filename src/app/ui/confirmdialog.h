@@ -7,12 +7,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace gb::store {
+namespace gb::app {
 
 // The window that makes the user type "YES" before something is deleted for good. The first
 // and the third line say what is deleted; by default a record. OK closes it with Accepted only
 // when the box holds exactly "YES"; anything else closes it as cancelled (Rejected).
-class DeleteDialog : public QDialog {
+class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
     static inline const QString kCaption = QStringLiteral("Confirm Action");
@@ -23,8 +23,8 @@ public:
     static inline const QString kYes = QStringLiteral("YES");
     static constexpr int kMaxLength = 3;
 
-    explicit DeleteDialog(QWidget *parent = nullptr);
-    DeleteDialog(const QString &question, const QString &warning, QWidget *parent = nullptr);
+    explicit ConfirmDialog(QWidget *parent = nullptr);
+    ConfirmDialog(const QString &question, const QString &warning, QWidget *parent = nullptr);
 
     // Shows the window modally; true when it closed with OK on "YES".
     static bool confirm(QWidget *parent = nullptr);
@@ -41,6 +41,6 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-using TDeleteDlg1 = DeleteDialog;
+using TDeleteDlg1 = ConfirmDialog;
 
-} // namespace gb::store
+} // namespace gb::app

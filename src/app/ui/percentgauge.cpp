@@ -1,15 +1,72 @@
-#include "shell/ui/widgets/percent.h"
+#include "app/ui/percentgauge.h"
 
-#include "shell/ui/widgets/bookaccessible.h"
+#include <QAccessibleWidget>
+
 
 #include <QEvent>
 #include <QPainter>
 #include <cmath>
 
-namespace gb::shell {
+namespace gb::app {
 
-TPercent::TPercent(QWidget *parent) : QWidget(parent) {
-    installBookAccessibility();
+namespace {
+
+class PercentAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PercentAccessible(PercentGauge *gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    PercentGauge *gauge() const { return static_cast<PercentGauge *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return gauge()->displayText();
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return gauge()->percentShaded(); }
+    void setCurrentValue(const QVariant &) override {} // a gauge takes no input
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface *gaugeFactory(const QString &, QObject *object) {
+    if (auto *p = qobject_cast<PercentGauge *>(object))
+        return new PercentAccessible(p);
+    return nullptr;
+}
+
+void installGaugeAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(gaugeFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void notifyValue(QWidget *widget, const QVariant &value) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent e(widget, value);
+    QAccessible::updateAccessibility(&e);
+}
+
+void notifyName(QWidget *widget) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent e(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&e);
+}
+
+} // namespace
+
+
+PercentGauge::PercentGauge(QWidget *parent) : QWidget(parent) {
+    installGaugeAccessibility();
     setObjectName(QStringLiteral("Percent"));
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Progress"));
@@ -17,59 +74,59 @@ TPercent::TPercent(QWidget *parent) : QWidget(parent) {
     resize(sizeHint());
 }
 
-void TPercent::setPercentShaded(int percent) {
+void PercentGauge::setPercentShaded(int percent) {
     percent = std::clamp(percent, 0, 100);
     if (percent == m_percent)
         return;
     m_percent = percent;
     textChanged();
-    notifyAccessibleValue(this, m_percent);
+    notifyValue(this, m_percent);
 }
 
-void TPercent::setPercentColor(const QColor &color) {
+void PercentGauge::setPercentColor(const QColor &color) {
     if (color == m_color)
         return;
     m_color = color;
     update();
 }
 
-void TPercent::setShowPercent(bool on) {
+void PercentGauge::setShowPercent(bool on) {
     if (on == m_showPercent)
         return;
     m_showPercent = on;
     textChanged();
 }
 
-void TPercent::setCaption(const QString &caption) {
+void PercentGauge::setCaption(const QString &caption) {
     if (caption == m_caption)
         return;
     m_caption = caption;
     setAccessibleName(caption.isEmpty() ? QStringLiteral("Progress") : caption);
-    notifyAccessibleName(this);
+    notifyName(this);
     textChanged();
 }
 
-void TPercent::textChanged() {
+void PercentGauge::textChanged() {
     setAccessibleDescription(displayText());
     update();
 }
 
-QString TPercent::displayText() const {
+QString PercentGauge::displayText() const {
     return m_showPercent ? QString::number(m_percent) + QLatin1Char('%') : m_caption;
 }
 
-int TPercent::boundary() const {
+int PercentGauge::boundary() const {
     const int length = isHorizontal() ? width() : height();
     return int(std::lround((length - 4) * m_percent / 100.0)) + 2;
 }
 
-void TPercent::changeEvent(QEvent *event) {
+void PercentGauge::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange)
         update();
     QWidget::changeEvent(event);
 }
 
-void TPercent::paintEvent(QPaintEvent *) {
+void PercentGauge::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     const int w = width();
@@ -117,4 +174,4 @@ void TPercent::paintEvent(QPaintEvent *) {
     p.drawText(QPoint(x, y + fm.ascent()), text);
 }
 
-} // namespace gb::shell
+} // namespace gb::app

@@ -374,7 +374,7 @@ int main(int argc, char **argv) {
                 static_cast<long long>(*largest));
 
     // 5. Entry Order: the whole table is one record set, paged from its nearer end.
-    body->sortIndex()->choice = gb::store::TIndex::Choice{};
+    body->sortIndex()->choice = gb::store::SortIndex::Choice{};
     page->applySortChoice();
     if (page->page().letterTabsInUse())
         die(QStringLiteral("letter tabs still in use in Entry Order"));

@@ -9,7 +9,7 @@
 //   rows N                      rows read from the CSV
 //   append|addtag|first20|letters|finds|sortletters|pack MS
 //                               milliseconds of each step, timed with QElapsedTimer
-//   sortletters_key EXPR        the key the sort choice Producer, then Price gives (TIndex::buildKey)
+//   sortletters_key EXPR        the key the sort choice Producer, then Price gives (SortIndex::buildKey)
 //   sortletters_counts C1 .. C26 rows under each letter tab A..Z in that order
 //   cpu_<step> MS               processor time of the step (user + system)
 //   letters_counts C1 .. C26    rows under each letter tab A..Z
@@ -365,14 +365,14 @@ void stepLettersAndFinds(const QString &folder, const QStringList &findKeys, int
     check(found == findKeys.size(), QStringLiteral("finds_all_found"));
 }
 
-// A new sort choice as the program applies it (TIndex::ApplySortIndex, then CountLetters): the
+// A new sort choice as the program applies it (SortIndex::ApplySortIndex, then CountLetters): the
 // tag of the choice "Producer, then Price" is added with the table open exclusively, the table
 // is opened again shared in that tag, and the 26 letter ranges are counted from Z to A.
 void stepSortLetters(const QString &folder, int64_t expectedRows) {
-    gb::store::TIndex::Choice choice;
+    gb::store::SortIndex::Choice choice;
     choice.primary = cProducer;
     choice.secondary = cPrice;
-    const gb::store::TIndex::Key key = gb::store::TIndex::buildKey(choice, dataTableFields());
+    const gb::store::SortIndex::Key key = gb::store::SortIndex::buildKey(choice, dataTableFields());
     if (key.expression.isEmpty())
         die(QStringLiteral("no key for the sort choice"));
     std::printf("sortletters_key %s\n", qPrintable(key.expression));

@@ -1,4 +1,4 @@
-// bench_filter: times applying a filter (gb::search::TFilterList::apply) on a data table.
+// bench_filter: times applying a filter (gb::search::FilterList::apply) on a data table.
 //
 //     bench_filter RECORDS.csv WORKDIR
 //
@@ -151,7 +151,7 @@ void check(bool ok, const char *what) {
         die(QStringLiteral("check failed: %1").arg(QString::fromLatin1(what)));
 }
 
-search::FilterApplyResult timedApply(search::TFilterList &filters, const QString &folder, const char *step) {
+search::FilterApplyResult timedApply(search::FilterList &filters, const QString &folder, const char *step) {
     DbfTable t;
     configure(t, folder, false, QStringLiteral("IDX1"));
     t.open();
@@ -188,7 +188,7 @@ int main(int argc, char **argv) {
         std::printf("build %.1f\n", double(buildTimer.nsecsElapsed()) / 1e6);
 
         settings::UserOptions options; // FilterDateFormat 0: month/day/year
-        search::TFilterList filters;
+        search::FilterList filters;
         filters.setOptions(&options);
         filters.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         filters.addCondition(kCategory);
@@ -208,7 +208,7 @@ int main(int argc, char **argv) {
         const search::FilterApplyResult again = timedApply(filters, folder, "apply_again");
         check(again.written == 0 && again.inside == first.inside, "apply_again_writes_nothing");
 
-        search::TFilterList flip;
+        search::FilterList flip;
         flip.setOptions(&options);
         flip.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         flip.addCondition(kPrice);

@@ -9,12 +9,12 @@
 // before the timing, as a user who has filtered before has it; the mark changes of the search
 // keep it up to date.
 //
-// The Search window (gb::search::TFindDlg) is shown on the offscreen platform unless
+// The Search window (gb::search::FindDialog) is shown on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise; a step checks "Non-Stop Search Mode", types TEXT (default
 // "dead pixel") and clicks "&Find". Timed is the click: every record read and matched over all
 // fields (notes included unless the step says otherwise), the marks written where they change
 // and flushed to disk, the Normal Filter switched on, and the window's record display repainted
-// every TFindDlg::kRepaintMilliseconds while messages are let through every
+// every FindDialog::kRepaintMilliseconds while messages are let through every
 // FindEngine::progressInterval records. The message at the end is answered at once.
 //
 // Output, one item per line, "step milliseconds" first:
@@ -36,7 +36,7 @@
 #include "platform/dbase/table.h"
 #include "search/findengine.h"
 #include "search/findsettings.h"
-#include "search/ui/finddlg.h"
+#include "search/ui/finddialog.h"
 #include "store/database.h"
 #include "store/recordschema.h"
 #include "store/sortindex.h"
@@ -167,7 +167,7 @@ struct StepResult {
     int repaints = 0;
 };
 
-StepResult runStep(gb::search::TFindDlg *dlg, const QString &text, bool skipMemos) {
+StepResult runStep(gb::search::FindDialog *dlg, const QString &text, bool skipMemos) {
     gb::search::FindEngine &engine = dlg->engine();
     dlg->skipMultilineBox()->setChecked(skipMemos);
     dlg->nonStopBox()->setChecked(true);
@@ -236,7 +236,7 @@ int main(int argc, char **argv) {
     std::printf("info_rows %lld\n", static_cast<long long>(rows));
 
     gb::store::Database db(f);
-    gb::store::TIndex index(db);
+    gb::store::SortIndex index(db);
     db.afterDataOpened = [&index](bool) {
         index.filterState = gb::store::FilterState::AllRecords;
         index.filterVariant = false;
@@ -262,9 +262,9 @@ int main(int argc, char **argv) {
         std::printf(" %s=%s", qPrintable(tag.name), qPrintable(tag.expression));
     std::printf("\n");
 
-    gb::search::TFindDlg::Hooks hooks;
-    gb::search::TFindDlg *dlg =
-        gb::search::TFindDlg::showFor(nullptr, db, index, gb::store::defaultCaptions(), hooks);
+    gb::search::FindDialog::Hooks hooks;
+    gb::search::FindDialog *dlg =
+        gb::search::FindDialog::showFor(nullptr, db, index, gb::store::defaultCaptions(), hooks);
     QCoreApplication::processEvents();
 
     const StepResult first = runStep(dlg, text, false);
@@ -289,7 +289,7 @@ int main(int argc, char **argv) {
     std::printf("info_messages_answered %d (last: %s)\n", answers.asked,
                 qPrintable(answers.last.section(QLatin1Char('\r'), 0, 0)));
     std::printf("info_progress_interval %d\n", dlg->engine().progressInterval);
-    std::printf("info_repaint_ms %d\n", gb::search::TFindDlg::kRepaintMilliseconds);
+    std::printf("info_repaint_ms %d\n", gb::search::FindDialog::kRepaintMilliseconds);
 
     dlg->close();
     QCoreApplication::processEvents();

@@ -34,66 +34,67 @@ bool hasInsideMark(const DbfTable &table) {
 
 // ---------------------------------------------------------------- the list
 
-TFilterList::TFilterList() : m_separators(settings::NumberSeparators::system()) {}
+FilterList::FilterList() : m_separators(settings::NumberSeparators::system()) {}
 
-TFilter *TFilterList::item(int index) {
+FilterCondition *FilterList::item(int index) {
     return index >= 0 && index < m_items.size() ? &m_items[index] : nullptr;
 }
 
-const TFilter *TFilterList::item(int index) const {
+const FilterCondition *FilterList::item(int index) const {
     return index >= 0 && index < m_items.size() ? &m_items[index] : nullptr;
 }
 
-int TFilterList::indexOfColumn(int column) const {
+int FilterList::indexOfColumn(int column) const {
     for (int i = 0; i < m_items.size(); ++i)
         if (m_items[i].column == column)
             return i;
     return -1;
 }
 
-int TFilterList::addCondition(int column) {
+int FilterList::addCondition(int column) {
     // The column byte leads every condition in the file and must never read as the list's end.
     if (column < 1 || column > 255 || indexOfColumn(column) >= 0)
         return -1;
-    TFilter f;
+    FilterCondition f;
     f.column = uint8_t(column);
     f.prepare(format());
     m_items.append(f);
     return int(m_items.size()) - 1;
 }
 
-void TFilterList::removeAt(int index) {
+void FilterList::removeAt(int index) {
     if (index >= 0 && index < m_items.size())
         m_items.removeAt(index);
 }
 
-void TFilterList::clear() {
+void FilterList::clear() {
     m_items.clear();
 }
 
-bool TFilterList::hasActiveCondition() const {
-    return std::any_of(m_items.begin(), m_items.end(), [](const TFilter &f) { return f.inactive == 0; });
+bool FilterList::hasActiveCondition() const {
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const FilterCondition &f) { return f.inactive == 0; });
 }
 
-FilterFormat TFilterList::format() const {
+FilterFormat FilterList::format() const {
     FilterFormat f;
     f.numbers = m_separators;
     f.dateFormat = m_options ? m_options->filterDateFormat : 0;
     return f;
 }
 
-void TFilterList::setCondition(int index, uint8_t kind, uint8_t op, const QString &first,
-                               const QString &second, const QStringList &list) {
-    if (TFilter *f = item(index))
+void FilterList::setCondition(int index, uint8_t kind, uint8_t op, const QString &first,
+                              const QString &second, const QStringList &list) {
+    if (FilterCondition *f = item(index))
         f->set(kind, op, first, second, list, format());
 }
 
 // ---------------------------------------------------------------- the filter file
 
-QByteArray TFilterList::toBytes() const {
+QByteArray FilterList::toBytes() const {
     settings::ValueWriter w;
     w.writeListStart();
-    for (const TFilter &f : m_items) {
+    for (const FilterCondition &f : m_items) {
         w.writeRawByte(f.column);
         w.writeRawByte(f.kind);
         w.writeRawByte(f.inactive);
@@ -109,14 +110,14 @@ QByteArray TFilterList::toBytes() const {
     return w.data();
 }
 
-bool TFilterList::fromBytes(const QByteArray &bytes) {
+bool FilterList::fromBytes(const QByteArray &bytes) {
     const FilterFormat fmt = format();
-    QList<TFilter> read;
+    QList<FilterCondition> read;
     try {
         settings::ValueReader r(bytes);
         r.readListStart();
         while (!r.atListEnd()) {
-            TFilter f;
+            FilterCondition f;
             f.column = r.readRawByte();
             f.kind = r.readRawByte();
             f.inactive = r.readRawByte();
@@ -138,29 +139,29 @@ bool TFilterList::fromBytes(const QByteArray &bytes) {
     return true;
 }
 
-bool TFilterList::save(const QString &path) const {
+bool FilterList::save(const QString &path) const {
     return settings::replaceFile(path, toBytes());
 }
 
-bool TFilterList::load(const QString &path) {
+bool FilterList::load(const QString &path) {
     QByteArray bytes;
     if (!settings::readWholeFile(path, bytes))
         return false;
     return fromBytes(bytes);
 }
 
-QString TFilterList::filePath(const QString &dataFolder) {
+QString FilterList::filePath(const QString &dataFolder) {
     return app::Folders::join(dataFolder, kFileName);
 }
 
-bool TFilterList::saveFilterFile(const QString &dataFolder) const {
+bool FilterList::saveFilterFile(const QString &dataFolder) const {
     if (save(filePath(dataFolder)))
         return true;
     prompt().error(kSaveError);
     return false;
 }
 
-void TFilterList::tableOpened(bool newTable, const QString &dataFolder) {
+void FilterList::tableOpened(bool newTable, const QString &dataFolder) {
     clear();
     if (!newTable)
         load(dbase::resolvePathNoCase(dataFolder, kFileName));
@@ -168,26 +169,26 @@ void TFilterList::tableOpened(bool newTable, const QString &dataFolder) {
 
 // ---------------------------------------------------------------- evaluation
 
-bool TFilterList::evaluate(const FilterRecord &record) const {
-    for (const TFilter &f : m_items)
+bool FilterList::evaluate(const FilterRecord &record) const {
+    for (const FilterCondition &f : m_items)
         if (!f.inactive && !f.meets(record))
             return false;
     return true;
 }
 
-bool TFilterList::evaluateRow(const DbfTable &table) const {
+bool FilterList::evaluateRow(const DbfTable &table) const {
     const FilterFormat fmt = format();
     return evaluate(TableFilterRecord(table, fmt));
 }
 
-void TFilterList::beforePost(DbfTable &table) const {
+void FilterList::beforePost(DbfTable &table) const {
     if (isEmpty())
         setFilterMark(table, true);
     else if (evaluationFlag)
         setFilterMark(table, evaluateRow(table));
 }
 
-void TFilterList::attachTo(DbfTable &data) {
+void FilterList::attachTo(DbfTable &data) {
     data.beforePost = [this](DbfTable &t) { beforePost(t); };
 }
 
@@ -241,7 +242,7 @@ private:
 
 } // namespace
 
-FilterApplyResult TFilterList::apply(DbfTable &data, const FilterProgress &progress) {
+FilterApplyResult FilterList::apply(DbfTable &data, const FilterProgress &progress) {
     FilterApplyResult result;
     if (isEmpty() || !data.isOpen())
         return result;
@@ -258,7 +259,7 @@ FilterApplyResult TFilterList::apply(DbfTable &data, const FilterProgress &progr
     // A condition on a memo column needs the memo file: then every record is read through the
     // table; otherwise the records are evaluated as the file holds them, a block at a time.
     bool throughTable = false;
-    for (const TFilter &f : std::as_const(m_items))
+    for (const FilterCondition &f : std::as_const(m_items))
         if (!f.inactive && f.column < fields.size() && fields[f.column].isMemoLike())
             throughTable = true;
 
@@ -332,7 +333,7 @@ FilterApplyResult TFilterList::apply(DbfTable &data, const FilterProgress &progr
 
 // ---------------------------------------------------------------- showing the filter
 
-FilterShowResult applyAndShow(TFilterList &filters, store::Database &db, store::TIndex &index,
+FilterShowResult applyAndShow(FilterList &filters, store::Database &db, store::SortIndex &index,
                               const FilterProgress &progress) {
     FilterShowResult r;
     try {
@@ -349,10 +350,10 @@ FilterShowResult applyAndShow(TFilterList &filters, store::Database &db, store::
     return r;
 }
 
-bool quickFilter(TFilterList &filters, store::Database &db, store::TIndex &index, const QString &templatePath,
-                 const FilterProgress &progress, FilterShowResult *result) {
+bool quickFilter(FilterList &filters, store::Database &db, store::SortIndex &index,
+                 const QString &templatePath, const FilterProgress &progress, FilterShowResult *result) {
     if (!filters.load(templatePath)) {
-        prompt().error(TFilterList::kLoadTemplateError);
+        prompt().error(FilterList::kLoadTemplateError);
         return false;
     }
     const FilterShowResult r = applyAndShow(filters, db, index, progress);

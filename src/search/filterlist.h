@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dbase/table.h"
-#include "search/filter.h"
+#include "search/filtercondition.h"
 #include "store/sortindex.h"
 
 #include <QByteArray>
@@ -22,7 +22,7 @@ namespace gb::search {
 // ---------------------------------------------------------------- filter marks
 //
 // Column 1 of the data table holds each record's filter mark: "2" for a record inside the
-// filter (or found by a non-stop search), "0" for one outside. The filter state of TIndex shows
+// filter (or found by a non-stop search), "0" for one outside. The filter state of SortIndex shows
 // the records marked "2" (Normal Filter) or "0" (Reversed Filter). Whoever writes marks itself
 // (the non-stop search, replace) switches the evaluation flag of the filter list off and
 // detaches its before-post handler while it works (DetachedFilterHandler).
@@ -61,7 +61,7 @@ struct FilterApplyResult {
 // The filter file is one value-stream list: 0x01; per condition the column, kind, inactive and
 // operator bytes (raw), the first and second value (tagged strings) and the value list (0x01,
 // tagged strings, 0x00); then 0x00.
-class TFilterList {
+class FilterList {
 public:
     // Texts the user sees.
     static inline const QString kFileName = QStringLiteral("filter.dat");
@@ -69,14 +69,14 @@ public:
     static inline const QString kLoadTemplateError = QStringLiteral("Error Loading Template.");
     static inline const QString kApplyingCaption = QStringLiteral("Applying Filter - Please Wait...");
 
-    TFilterList();
+    FilterList();
 
     // --- the conditions (pointers from item() hold until the list changes)
     int count() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
-    TFilter *item(int index);             // nullptr outside the list
-    const TFilter *item(int index) const; // nullptr outside the list
-    int indexOfColumn(int column) const;  // the condition on that column, or -1
+    FilterCondition *item(int index);             // nullptr outside the list
+    const FilterCondition *item(int index) const; // nullptr outside the list
+    int indexOfColumn(int column) const;          // the condition on that column, or -1
     // Appends a new inactive condition on the column and returns its index; -1 when the column
     // already has one or is not a field column (1 to 255).
     int addCondition(int column);
@@ -137,7 +137,7 @@ public:
     FilterApplyResult apply(dbase::DbfTable &data, const FilterProgress &progress = {});
 
 private:
-    QList<TFilter> m_items;
+    QList<FilterCondition> m_items;
     const settings::UserOptions *m_options = nullptr;
     settings::NumberSeparators m_separators;
 };
@@ -167,13 +167,14 @@ struct FilterShowResult {
     FilterApplyResult apply;
     bool shown = false;
 };
-FilterShowResult applyAndShow(TFilterList &filters, store::Database &db, store::TIndex &index,
+FilterShowResult applyAndShow(FilterList &filters, store::Database &db, store::SortIndex &index,
                               const FilterProgress &progress = {});
 
 // The quick filter: loads the template file into the list (on failure shows kLoadTemplateError
 // and does nothing else; the list stays as it was), then applyAndShow(). False when the template
 // could not be loaded.
-bool quickFilter(TFilterList &filters, store::Database &db, store::TIndex &index, const QString &templatePath,
-                 const FilterProgress &progress = {}, FilterShowResult *result = nullptr);
+bool quickFilter(FilterList &filters, store::Database &db, store::SortIndex &index,
+                 const QString &templatePath, const FilterProgress &progress = {},
+                 FilterShowResult *result = nullptr);
 
 } // namespace gb::search

@@ -87,7 +87,7 @@ private:
 
 } // namespace
 
-FindEngine::FindEngine(store::Database &database, store::TIndex &index) : m_db(database), m_index(index) {}
+FindEngine::FindEngine(store::Database &database, store::SortIndex &index) : m_db(database), m_index(index) {}
 
 DbfTable &FindEngine::data() {
     return m_db.data();

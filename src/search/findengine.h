@@ -13,7 +13,7 @@ class DbfTable;
 
 namespace gb::store {
 class Database;
-class TIndex;
+class SortIndex;
 } // namespace gb::store
 
 namespace gb::search {
@@ -52,7 +52,7 @@ public:
     };
 
     // The database and the sort index are kept by reference and must outlive this.
-    FindEngine(store::Database &database, store::TIndex &index);
+    FindEngine(store::Database &database, store::SortIndex &index);
 
     FindBook book;
     // Called while a search runs (every progressInterval records of a non-stop search, every
@@ -123,7 +123,7 @@ private:
     bool tick(bool force = false);
 
     store::Database &m_db;
-    store::TIndex &m_index;
+    store::SortIndex &m_index;
     FindMatcher m_matcher;
 
     FindDirection m_direction = FindDirection::Forward;

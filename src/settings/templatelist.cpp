@@ -9,7 +9,7 @@
 
 namespace gb::settings {
 
-QString TTemplateList::payloadPath(const QString &fileName) const {
+QString TemplateList::payloadPath(const QString &fileName) const {
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
         fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
         return QString();
@@ -22,10 +22,10 @@ QString TTemplateList::payloadPath(const QString &fileName) const {
 
 // --- the list file -------------------------------------------------------------------------------
 
-QByteArray TTemplateList::serialise() const {
+QByteArray TemplateList::serialise() const {
     ValueWriter w;
     w.writeListStart();
-    for (const TTemplate &t : m_items) {
+    for (const TemplateEntry &t : m_items) {
         w.writeString(t.Name);
         w.writeString(t.FileName);
     }
@@ -33,13 +33,13 @@ QByteArray TTemplateList::serialise() const {
     return w.data();
 }
 
-void TTemplateList::parse(QByteArrayView data) {
+void TemplateList::parse(QByteArrayView data) {
     m_items.clear();
     ValueReader r(data.toByteArray());
     try {
         r.readListStart();
         while (!r.atListEnd()) {
-            TTemplate t;
+            TemplateEntry t;
             t.Name = r.readString();
             t.FileName = r.readString().left(kMaxFileNameLength);
             m_items.append(t);
@@ -50,22 +50,22 @@ void TTemplateList::parse(QByteArrayView data) {
     }
 }
 
-void TTemplateList::LoadList(const QString &path) {
+void TemplateList::LoadList(const QString &path) {
     m_items.clear();
     QByteArray data;
     if (readWholeFile(path, data))
         parse(data);
 }
 
-bool TTemplateList::SaveList(const QString &path) const {
+bool TemplateList::SaveList(const QString &path) const {
     return replaceFile(path, serialise());
 }
 
 // --- the templates -------------------------------------------------------------------------------
 
-QString TTemplateList::NextFileName() const {
+QString TemplateList::NextFileName() const {
     QSet<QString> used;
-    for (const TTemplate &t : m_items)
+    for (const TemplateEntry &t : m_items)
         used.insert(t.FileName);
     for (int n = 1; n <= kMaxFileNumber; ++n) {
         const QString name =
@@ -76,7 +76,7 @@ QString TTemplateList::NextFileName() const {
     return QString();
 }
 
-bool TTemplateList::AddTemplate(const QString &name) {
+bool TemplateList::AddTemplate(const QString &name) {
     // The name as the list file will hold it, so that what is compared is what is kept.
     const QString stored = text::fromCp1252(text::toCp1252(name));
     if (IndexOfName(stored) >= 0)
@@ -86,18 +86,18 @@ bool TTemplateList::AddTemplate(const QString &name) {
         return false;
     if (!SavePayload(payloadPath(fileName)))
         return false;
-    m_items.append(TTemplate{stored, fileName});
+    m_items.append(TemplateEntry{stored, fileName});
     return true;
 }
 
-int TTemplateList::IndexOfName(const QString &name) const {
+int TemplateList::IndexOfName(const QString &name) const {
     for (int i = 0; i < m_items.size(); ++i)
         if (m_items[i].Name == name)
             return i;
     return -1;
 }
 
-bool TTemplateList::LoadByName(const QString &name) {
+bool TemplateList::LoadByName(const QString &name) {
     const int index = IndexOfName(name);
     if (index < 0)
         return false;
@@ -105,7 +105,7 @@ bool TTemplateList::LoadByName(const QString &name) {
     return !path.isEmpty() && LoadPayload(path);
 }
 
-void TTemplateList::DeleteAt(int index) {
+void TemplateList::DeleteAt(int index) {
     if (index < 0 || index >= m_items.size())
         return;
     const QString path = payloadPath(m_items[index].FileName);
@@ -114,9 +114,9 @@ void TTemplateList::DeleteAt(int index) {
         QFile::remove(path);
 }
 
-QStringList TTemplateList::Names() const {
+QStringList TemplateList::Names() const {
     QStringList names;
-    for (const TTemplate &t : m_items)
+    for (const TemplateEntry &t : m_items)
         names << t.Name;
     return names;
 }

@@ -10,10 +10,10 @@ namespace gb::settings {
 
 // One saved template of a family: the name the user gave it and the file that holds what was
 // saved (its payload), in the user's data folder.
-struct TTemplate {
+struct TemplateEntry {
     QString Name;     // unique within its list, compared exactly (letter case counts)
     QString FileName; // "tml", a number and the family's extension; at most 12 characters
-    bool operator==(const TTemplate &) const = default;
+    bool operator==(const TemplateEntry &) const = default;
 };
 
 // The named templates of one family (filters, headers, captions) in the order they were made.
@@ -21,15 +21,15 @@ struct TTemplate {
 // payload files are written and deleted at once, as templates are added and deleted.
 //
 // List file: a value-stream list holding, per template, the tagged strings Name and FileName.
-class TTemplateList {
+class TemplateList {
 public:
     static constexpr int kMaxFileNameLength = 12;
     static constexpr int kMaxFileNumber = 32000;
 
-    explicit TTemplateList(const QString &dataFolder = QString()) : m_dataFolder(dataFolder) {}
-    virtual ~TTemplateList() = default;
-    TTemplateList(const TTemplateList &) = delete;
-    TTemplateList &operator=(const TTemplateList &) = delete;
+    explicit TemplateList(const QString &dataFolder = QString()) : m_dataFolder(dataFolder) {}
+    virtual ~TemplateList() = default;
+    TemplateList(const TemplateList &) = delete;
+    TemplateList &operator=(const TemplateList &) = delete;
 
     // The folder of the payload files: the user's data folder.
     void setDataFolder(const QString &folder) { m_dataFolder = folder; }
@@ -73,13 +73,13 @@ public:
     // no template uses; empty when all are used. Files on disk are not looked at.
     QString NextFileName() const;
 
-    const TTemplate &Items(int index) const { return m_items.at(index); }
+    const TemplateEntry &Items(int index) const { return m_items.at(index); }
     int Count() const { return int(m_items.size()); }
     QStringList Names() const;
     void Clear() { m_items.clear(); }
 
 private:
-    QList<TTemplate> m_items;
+    QList<TemplateEntry> m_items;
     QString m_dataFolder;
 };
 

@@ -12,7 +12,7 @@ QString inFolder(const QString &folder, const QString &name) {
 
 } // namespace
 
-void TTemplateLists::LoadLists(const QString &dataFolder) {
+void TemplateLists::LoadLists(const QString &dataFolder) {
     filters.setDataFolder(dataFolder);
     headers.setDataFolder(dataFolder);
     labels.setDataFolder(dataFolder);
@@ -21,7 +21,7 @@ void TTemplateLists::LoadLists(const QString &dataFolder) {
     labels.LoadList(inFolder(dataFolder, kLabelsFile));
 }
 
-bool TTemplateLists::SaveLists(const QString &dataFolder) const {
+bool TemplateLists::SaveLists(const QString &dataFolder) const {
     bool ok = filters.SaveList(inFolder(dataFolder, kFiltersFile));
     ok = headers.SaveList(inFolder(dataFolder, kHeadersFile)) && ok;
     ok = labels.SaveList(inFolder(dataFolder, kLabelsFile)) && ok;

@@ -26,7 +26,7 @@ int dateSlot(int field) {
 
 } // namespace
 
-LeftPage::LeftPage(store::Database &database, store::TIndex &index) : m_db(database), m_index(index) {}
+LeftPage::LeftPage(store::Database &database, store::SortIndex &index) : m_db(database), m_index(index) {}
 
 bool LeftPage::letterTabsInUse() const {
     return m_index.letterRangesInUse();

@@ -9,7 +9,7 @@
 
 namespace gb::store {
 class Database;
-class TIndex;
+class SortIndex;
 } // namespace gb::store
 
 namespace gb::shell {
@@ -30,7 +30,7 @@ public:
         bool first = false, pageUp = false, pageDown = false, last = false;
     };
 
-    LeftPage(store::Database &database, store::TIndex &index);
+    LeftPage(store::Database &database, store::SortIndex &index);
 
     // The captions of the header's columns, left to right, and the captions of the 23 fields.
     QStringList headerCaptions;
@@ -75,7 +75,7 @@ private:
     int fieldOfCaption(const QString &caption) const;
 
     store::Database &m_db;
-    store::TIndex &m_index;
+    store::SortIndex &m_index;
 };
 
 } // namespace gb::shell

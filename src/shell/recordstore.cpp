@@ -143,8 +143,8 @@ void RecordStore::writeFields(DbfTable &table, const RecordEditors &editors) con
     }
 }
 
-bool RecordStore::store(DbfTable &table, const RecordEditors &editors, store::TIndex &index, int loadedLetter,
-                        bool inUse) const {
+bool RecordStore::store(DbfTable &table, const RecordEditors &editors, store::SortIndex &index,
+                        int loadedLetter, bool inUse) const {
     if (inUse)
         return true;
     int newLetter = 0;
@@ -160,7 +160,7 @@ bool RecordStore::store(DbfTable &table, const RecordEditors &editors) const {
     return postRow(table, editors, nullptr, newLetter);
 }
 
-bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const store::TIndex *index,
+bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const store::SortIndex *index,
                           int &newLetter) const {
     if (!table.isOpen())
         return false;

@@ -10,7 +10,7 @@
 #include <functional>
 
 namespace gb::store {
-class TIndex;
+class SortIndex;
 }
 
 namespace gb::shell {
@@ -56,8 +56,8 @@ public:
     // (0 for a new record); when the sort's primary column is a text column and the letter
     // changed, the index's letter counts follow. Returns whether the row was posted; after a
     // failure a row this call put into edit mode is cancelled, an insert of the caller's stays.
-    bool store(dbase::DbfTable &table, const RecordEditors &editors, store::TIndex &index, int loadedLetter,
-               bool inUse) const;
+    bool store(dbase::DbfTable &table, const RecordEditors &editors, store::SortIndex &index,
+               int loadedLetter, bool inUse) const;
     // The same for a table whose rows are not filed under letters (the copy buffer, templates).
     bool store(dbase::DbfTable &table, const RecordEditors &editors) const;
 
@@ -92,7 +92,7 @@ private:
     void writeFields(dbase::DbfTable &table, const RecordEditors &editors) const;
     // Edit (unless editing or inserting), write, post and flush, with the retries; newLetter
     // is the letter the row is filed under (0 without an index).
-    bool postRow(dbase::DbfTable &table, const RecordEditors &editors, const store::TIndex *index,
+    bool postRow(dbase::DbfTable &table, const RecordEditors &editors, const store::SortIndex *index,
                  int &newLetter) const;
 
     const store::RecordSchema &m_schema;

@@ -14,7 +14,7 @@ namespace gb::shell {
 using dbase::DbError;
 using dbase::DbfTable;
 
-RightPage::RightPage(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
+RightPage::RightPage(store::Database &database, store::SortIndex &index, store::RecordOps &recordOps,
                      LeftPage &leftPage, const settings::UserOptions &options,
                      const store::RecordSchema &schema, RecordEditors &editors)
     : m_db(database), m_index(index), m_ops(recordOps), m_left(leftPage), m_options(options), m_store(schema),

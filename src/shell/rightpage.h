@@ -15,7 +15,7 @@ struct UserOptions;
 namespace gb::store {
 class Database;
 class RecordOps;
-class TIndex;
+class SortIndex;
 } // namespace gb::store
 
 namespace gb::shell {
@@ -66,7 +66,7 @@ public:
     };
 
     // Everything passed in is kept by reference and must outlive the page.
-    RightPage(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
+    RightPage(store::Database &database, store::SortIndex &index, store::RecordOps &recordOps,
               LeftPage &leftPage, const settings::UserOptions &options, const store::RecordSchema &schema,
               RecordEditors &editors);
     ~RightPage();
@@ -164,7 +164,7 @@ private:
     void notify();
 
     store::Database &m_db;
-    store::TIndex &m_index;
+    store::SortIndex &m_index;
     store::RecordOps &m_ops;
     LeftPage &m_left;
     const settings::UserOptions &m_options;

@@ -23,7 +23,7 @@ struct LetterTabs {
     std::function<void(int oldLetter, int newLetter)> adjust; // 0 for no letter
 };
 
-inline LetterTabs letterTabsOf(TIndex &index) {
+inline LetterTabs letterTabsOf(SortIndex &index) {
     return {[&index] { return index.FirstLetter(); },
             [&index](int oldLetter, int newLetter) { index.AdjustLetterCounts(oldLetter, newLetter); }};
 }
@@ -81,7 +81,7 @@ public:
 
     // The database, the sort index and the options are kept by reference and must outlive this.
     RecordOps(Database &database, LetterTabs letterTabs, const settings::UserOptions &options);
-    RecordOps(Database &database, TIndex &index, const settings::UserOptions &options)
+    RecordOps(Database &database, SortIndex &index, const settings::UserOptions &options)
         : RecordOps(database, letterTabsOf(index), options) {}
 
     RightPage rightPage;

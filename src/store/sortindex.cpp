@@ -82,9 +82,9 @@ QString budgetPart(const FieldDef &f, bool descending, int budget, int &charged)
 
 } // namespace
 
-TIndex::TIndex(Database &database) : m_db(database) {}
+SortIndex::SortIndex(Database &database) : m_db(database) {}
 
-TIndex::Key TIndex::buildKey(const Choice &c, const FieldList &fields) {
+SortIndex::Key SortIndex::buildKey(const Choice &c, const FieldList &fields) {
     Key key;
     const int p = c.primary;
     const int s = c.secondary;
@@ -139,19 +139,19 @@ TIndex::Key TIndex::buildKey(const Choice &c, const FieldList &fields) {
     return key;
 }
 
-void TIndex::ResetChoice() {
+void SortIndex::ResetChoice() {
     choice = Choice{};
     saved = Choice{};
     keyExpression.clear();
     filteredKeyExpression.clear();
 }
 
-QString TIndex::sortFilePath() const {
+QString SortIndex::sortFilePath() const {
     return app::Folders::join(m_db.folders().databaseFolder,
                               dbase::engine::stem(m_db.fileName()) + QStringLiteral(".idx"));
 }
 
-bool TIndex::LoadChoice() {
+bool SortIndex::LoadChoice() {
     ResetChoice();
     QFile f(dbase::resolvePathNoCase(m_db.folders().databaseFolder,
                                      dbase::engine::stem(m_db.fileName()) + QStringLiteral(".idx")));
@@ -176,7 +176,7 @@ bool TIndex::LoadChoice() {
     return true;
 }
 
-bool TIndex::WriteChoice() const {
+bool SortIndex::WriteChoice() const {
     QByteArray b(4, '\0');
     b[0] = char(choice.primary);
     b[1] = char(choice.primaryDescending);
@@ -185,7 +185,7 @@ bool TIndex::WriteChoice() const {
     return settings::replaceFile(sortFilePath(), b);
 }
 
-QString TIndex::EnsureTag() {
+QString SortIndex::EnsureTag() {
     DbfTable &t = m_db.data();
     FieldList fields = t.isOpen() ? t.fields() : m_fields;
     QVector<dbase::TagInfo> tags = t.isOpen() ? t.tags() : m_tags;
@@ -238,7 +238,7 @@ QString TIndex::EnsureTag() {
     return tagName;
 }
 
-bool TIndex::ApplySortIndex() {
+bool SortIndex::ApplySortIndex() {
     DbfTable &t = m_db.data();
     if (t.isOpen()) {
         m_fields = t.fields();
@@ -278,7 +278,7 @@ bool TIndex::ApplySortIndex() {
     return false;
 }
 
-bool TIndex::letterRangesInUse() const {
+bool SortIndex::letterRangesInUse() const {
     if (!letterTabsOption || printing)
         return false;
     const DbfTable &t = m_db.data();
@@ -287,7 +287,7 @@ bool TIndex::letterRangesInUse() const {
     return t.field(choice.primary).type == 'C';
 }
 
-bool TIndex::ApplyLetterRange(char letter) {
+bool SortIndex::ApplyLetterRange(char letter) {
     DbfTable &t = m_db.data();
     if (!t.isOpen())
         return false;
@@ -314,7 +314,7 @@ bool TIndex::ApplyLetterRange(char letter) {
     return false;
 }
 
-void TIndex::ApplyFilterRange() {
+void SortIndex::ApplyFilterRange() {
     if (m_db.data().isOpen())
         applyMarkRange();
 }
@@ -323,7 +323,7 @@ void TIndex::ApplyFilterRange() {
 // the wanted one ("1" and "3" around "2", "/" and "1" around "0"), so that the rest of the key,
 // which the blank range rows give whatever value a blank has (the highest one for a descending
 // number or date), cannot cut records off either end.
-void TIndex::applyMarkRange() {
+void SortIndex::applyMarkRange() {
     DbfTable &t = m_db.data();
     if (filterState == FilterState::AllRecords || t.currentTag().isEmpty()) {
         t.cancelRange();
@@ -347,7 +347,7 @@ void TIndex::applyMarkRange() {
     t.first();
 }
 
-bool TIndex::SetFilterState(FilterState state) {
+bool SortIndex::SetFilterState(FilterState state) {
     const FilterState oldState = filterState;
     const bool oldVariant = filterVariant;
     filterState = state;
@@ -372,7 +372,7 @@ bool TIndex::SetFilterState(FilterState state) {
     return applied;
 }
 
-void TIndex::CountLetters() {
+void SortIndex::CountLetters() {
     if (!letterRangesInUse())
         return;
     for (char l = 'Z'; l >= 'A'; --l) {
@@ -382,7 +382,7 @@ void TIndex::CountLetters() {
     }
 }
 
-void TIndex::AdjustLetterCounts(int oldLetter, int newLetter) {
+void SortIndex::AdjustLetterCounts(int oldLetter, int newLetter) {
     if (oldLetter >= 'A' && oldLetter <= 'Z') {
         --letterCounts[size_t(oldLetter - 'A')];
         if (letterCountChanged)
@@ -395,11 +395,11 @@ void TIndex::AdjustLetterCounts(int oldLetter, int newLetter) {
     }
 }
 
-int TIndex::FirstLetter() const {
+int SortIndex::FirstLetter() const {
     return FirstLetter(m_db.data());
 }
 
-int TIndex::FirstLetter(const DbfTable &table) const {
+int SortIndex::FirstLetter(const DbfTable &table) const {
     if (!table.isOpen() || choice.primary < kFirstFieldColumn || choice.primary >= table.fieldCount() ||
         table.field(choice.primary).type != 'C')
         return 0;

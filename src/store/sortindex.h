@@ -16,7 +16,7 @@ enum class FilterState { AllRecords, Normal, Reversed };
 
 // The sort choice of the current data table and everything built on it: the key expression,
 // the tag that holds it, letter ranges and letter counts.
-class TIndex {
+class SortIndex {
 public:
     // Texts the user sees.
     static inline const QString kCannotCreateIndex = QStringLiteral(
@@ -40,7 +40,7 @@ public:
     static Key buildKey(const Choice &choice, const dbase::FieldList &fields);
     static constexpr int kMaxExpressionLength = 100;
 
-    explicit TIndex(Database &database);
+    explicit SortIndex(Database &database);
 
     Choice choice;
     Choice saved;

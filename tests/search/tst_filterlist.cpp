@@ -54,15 +54,15 @@ class TestFilterList : public QObject {
     settings::UserOptions m_options;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
-    std::unique_ptr<TFilterList> m_filters;
+    std::unique_ptr<SortIndex> m_index;
+    std::unique_ptr<FilterList> m_filters;
 
     void openDb() {
         m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
-        m_filters = std::make_unique<TFilterList>();
+        m_index = std::make_unique<SortIndex>(*m_db);
+        m_filters = std::make_unique<FilterList>();
         m_filters->setOptions(&m_options);
         m_filters->setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         m_db->afterDataOpened = [this](bool newTable) {
@@ -166,7 +166,7 @@ private Q_SLOTS:
     // --- the list and the file
 
     void conditionsAtMostOnePerField() {
-        TFilterList list;
+        FilterList list;
         QCOMPARE(list.addCondition(kPrice), 0);
         QCOMPARE(list.addCondition(kName), 1);
         QCOMPARE(list.addCondition(kPrice), -1);
@@ -188,7 +188,7 @@ private Q_SLOTS:
     }
 
     void fileBytes() {
-        TFilterList list;
+        FilterList list;
         list.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         list.addCondition(kPrice);
         list.setCondition(0, filterkind::Number, filterop::Between, QStringLiteral("10"),
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(list.save(path));
         QCOMPARE(test::readAll(path), expected);
 
-        TFilterList back;
+        FilterList back;
         QVERIFY(back.load(path));
         QCOMPARE(back.count(), 4);
         QCOMPARE(back.item(1)->valueList, (QStringList{QStringLiteral("Red"), QStringLiteral("Blue €é")}));
@@ -224,21 +224,21 @@ private Q_SLOTS:
         QVERIFY(back.item(0)->valuesAreNumbers); // prepared as it was read
         QCOMPARE(back.toBytes(), expected);
 
-        QCOMPARE(TFilterList().toBytes(), bytes({0x01, 0x00}));
+        QCOMPARE(FilterList().toBytes(), bytes({0x01, 0x00}));
     }
 
     void longValuesAndOtherTags() {
-        TFilterList list;
+        FilterList list;
         list.addCondition(kName);
         const QString longValue(300, QLatin1Char('X'));
         list.setCondition(0, filterkind::Text, filterop::Equal, longValue, QString(), {});
         const QByteArray b = list.toBytes();
         QCOMPARE(b.mid(5, 5), bytes({0x0C, 0x2C, 0x01, 0x00, 0x00}));
-        TFilterList back;
+        FilterList back;
         QVERIFY(back.fromBytes(b));
         QCOMPARE(back.item(0)->firstValue, longValue);
         // A tag that is no string where a value is expected.
-        TFilterList kept;
+        FilterList kept;
         kept.addCondition(kPrice);
         QVERIFY(!kept.fromBytes(bytes({0x01, 0x0A, 0x06, 0x00, 0x02, 0x02, 0x05})));
         QCOMPARE(kept.count(), 1);
@@ -246,7 +246,7 @@ private Q_SLOTS:
 
     // A file that ends early: nothing of it is taken, the list stays as it was.
     void fileThatEndsEarly() {
-        TFilterList full;
+        FilterList full;
         full.addCondition(kPrice);
         full.setCondition(0, filterkind::Number, filterop::Less, QStringLiteral("5"), QString(), {});
         full.addCondition(kCategory);
@@ -255,20 +255,20 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("short.flt"));
         for (int n = 0; n < b.size(); ++n) {
             test::writeAll(path, b.left(n));
-            TFilterList list;
+            FilterList list;
             list.addCondition(kName);
             QVERIFY2(!list.load(path), qPrintable(QString::number(n)));
             QCOMPARE(list.count(), 1);
             QCOMPARE(list.item(0)->column, uint8_t(kName));
         }
-        TFilterList list;
+        FilterList list;
         QVERIFY(!list.load(m_dir.filePath(QStringLiteral("missing.flt"))));
     }
 
     // filter.dat: read when the data table opens (cleared for a new table), written at a
     // switch and at the end.
     void filterFileOfTheDataFolder() {
-        TFilterList written;
+        FilterList written;
         written.addCondition(kPrice);
         written.setCondition(0, filterkind::Number, filterop::Less, QStringLiteral("5"), QString(), {});
         QVERIFY(written.saveFilterFile(m_folders.dataFolder));
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
         // a folder that cannot take the file
         QVERIFY(!written.saveFilterFile(m_dir.filePath(QStringLiteral("no/such/folder"))));
-        QCOMPARE(m_prompt->shownTexts(), QStringList{TFilterList::kSaveError});
+        QCOMPARE(m_prompt->shownTexts(), QStringList{FilterList::kSaveError});
         QCOMPARE(m_prompt->shown.first().icon, Prompt::Icon::Error);
     }
 
@@ -582,7 +582,7 @@ private Q_SLOTS:
         FilterShowResult result;
         QCOMPARE(search::quickFilter(*m_filters, *m_db, *m_index, path, {}, &result), loaded);
         if (!loaded) {
-            QCOMPARE(m_prompt->shownTexts(), QStringList{TFilterList::kLoadTemplateError});
+            QCOMPARE(m_prompt->shownTexts(), QStringList{FilterList::kLoadTemplateError});
             QCOMPARE(m_filters->count(), 1); // the filter as it was
             QCOMPARE(m_index->filterState, FilterState::AllRecords);
             return;

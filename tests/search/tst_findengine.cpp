@@ -52,7 +52,7 @@ class TestFindEngine : public QObject {
     app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<SortIndex> m_index;
     std::unique_ptr<FindEngine> m_engine;
     QStringList m_log; // what the book was asked to do
     char m_bookLetter = 'A';
@@ -67,7 +67,7 @@ class TestFindEngine : public QObject {
         m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
+        m_index = std::make_unique<SortIndex>(*m_db);
         QVERIFY(m_db->openDatabase());
         dbase::DbfTable &t = m_db->data();
         int number = 0;

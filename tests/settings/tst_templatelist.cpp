@@ -1,8 +1,8 @@
 // The template lists: the list files byte for byte, the payload files, colour schemes and the
 // record template names.
 
-#include "settings/colortemplates.h"
-#include "settings/recordtemplates.h"
+#include "settings/colortemplatelist.h"
+#include "settings/recordtemplatelist.h"
 #include "settings/smallfiles.h"
 #include "settings/templatelists.h"
 
@@ -42,7 +42,7 @@ struct FakeFilter {
     QByteArray state = "conditions";
     bool saveFails = false;
     QStringList saved, loaded;
-    TFilterTemplateList::Payload payload() {
+    FilterTemplateList::Payload payload() {
         return {[this](const QString &path) {
                     saved << path;
                     if (saveFails)
@@ -62,7 +62,7 @@ struct FakeFilter {
     }
 };
 
-struct FakeHeader : THeaderControl {
+struct FakeHeader : HeaderColumnsTarget {
     QList<HeaderColumn> columns;
     int sets = 0;
     QList<HeaderColumn> headerColumns() const override { return columns; }
@@ -72,9 +72,9 @@ struct FakeHeader : THeaderControl {
     }
 };
 
-using Templates = QList<TTemplate>;
+using Templates = QList<TemplateEntry>;
 
-Templates itemsOf(const TTemplateList &list) {
+Templates itemsOf(const TemplateList &list) {
     Templates out;
     for (int i = 0; i < list.Count(); ++i)
         out << list.Items(i);
@@ -93,7 +93,7 @@ ColorIndexes block(uint8_t first) {
 Q_DECLARE_METATYPE(Templates)
 
 namespace QTest {
-template <> char *toString(const TTemplate &t) {
+template <> char *toString(const TemplateEntry &t) {
     return qstrdup(QStringLiteral("(%1, %2)").arg(t.Name, t.FileName).toUtf8().constData());
 }
 } // namespace QTest
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void oneTemplateIsTwentyBytes() {
         FakeFilter filter;
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         QVERIFY(list.AddTemplate(QStringLiteral("Office")));
         QCOMPARE(itemsOf(list), (Templates{{QStringLiteral("Office"), QStringLiteral("tml1.flt")}}));
@@ -130,13 +130,13 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), 20);
         QCOMPARE(contents(path("filters.tml")), expected);
 
-        TFilterTemplateList again(m_dir);
+        FilterTemplateList again(m_dir);
         again.LoadList(path("filters.tml"));
         QCOMPARE(itemsOf(again), itemsOf(list));
     }
 
     void anEmptyListIsTwoBytes() {
-        THeaderTemplateList list(m_dir);
+        HeaderTemplateList list(m_dir);
         QVERIFY(list.SaveList(path("headers.tml")));
         QCOMPARE(contents(path("headers.tml")), hex("0100"));
         list.parse(hex("01") + str("a") + str("tml1.hdr") + hex("00"));
@@ -149,14 +149,14 @@ private Q_SLOTS:
 
     void aLongNameTakesTheLongTag() {
         const QString name(300, QLatin1Char('n'));
-        TLabelTemplateList list(m_dir);
+        CaptionTemplateList list(m_dir);
         QStringList captions{QStringLiteral("Name")};
         list.setCaptions(&captions);
         QVERIFY(list.AddTemplate(name));
         const QByteArray bytes = list.serialise();
         QCOMPARE(bytes.left(6), hex("010c2c010000"));
         QCOMPARE(bytes.size(), 1 + 5 + 300 + 10 + 1);
-        TLabelTemplateList again;
+        CaptionTemplateList again;
         again.parse(bytes);
         QCOMPARE(again.Names(), QStringList{name});
         QCOMPARE(again.Items(0).FileName, QStringLiteral("tml1.lab"));
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QTest::addColumn<Templates>("expected");
         const QByteArray a = str("Office") + str("tml1.flt");
         const QByteArray b = str("Home") + str("tml2.flt");
-        const TTemplate office{QStringLiteral("Office"), QStringLiteral("tml1.flt")};
-        const TTemplate home{QStringLiteral("Home"), QStringLiteral("tml2.flt")};
+        const TemplateEntry office{QStringLiteral("Office"), QStringLiteral("tml1.flt")};
+        const TemplateEntry home{QStringLiteral("Home"), QStringLiteral("tml2.flt")};
         QTest::newRow("two") << hex("01") + a + b + hex("00") << Templates{office, home};
         QTest::newRow("ends after the second name") << hex("01") + a + str("Home") << Templates{office};
         QTest::newRow("ends inside the first name") << hex("01") + QByteArray("\x06\x06Off") << Templates{};
@@ -192,14 +192,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(Templates, expected);
         put(path("filters.tml"), bytes);
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         list.parse(hex("01") + str("stale") + str("tml9.flt") + hex("00"));
         list.LoadList(path("filters.tml"));
         QCOMPARE(itemsOf(list), expected);
     }
 
     void theThreeListsTogether() {
-        TTemplateLists lists;
+        TemplateLists lists;
         FakeFilter filter;
         FakeHeader header;
         QStringList captions{QStringLiteral("Name")};
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(contents(path("headers.tml")), hex("01") + str("H") + str("tml1.hdr") + hex("00"));
         QCOMPARE(contents(path("labels.tml")), hex("01") + str("L") + str("tml1.lab") + hex("00"));
 
-        TTemplateLists again;
+        TemplateLists again;
         again.LoadLists(m_dir);
         QCOMPARE(again.filters.Names(), QStringList{QStringLiteral("F")});
         QCOMPARE(again.headers.Names(), QStringList{QStringLiteral("H")});
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void namesAreComparedExactly() {
         FakeFilter filter;
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         QVERIFY(list.AddTemplate(QStringLiteral("Office")));
         QVERIFY(!list.AddTemplate(QStringLiteral("Office")));
@@ -251,7 +251,7 @@ private Q_SLOTS:
 
     void payloadNumbers() {
         FakeFilter filter;
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         list.parse(hex("01") + str("A") + str("tml1.flt") + str("C") + str("tml3.flt") + hex("00"));
         put(path("tml1.flt"), "a");
@@ -264,24 +264,24 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path("tml1.flt")));
         QCOMPARE(list.Names(), (QStringList{QStringLiteral("C"), QStringLiteral("B")}));
         QVERIFY(list.AddTemplate(QStringLiteral("D")));
-        QCOMPARE(list.Items(2), (TTemplate{QStringLiteral("D"), QStringLiteral("tml1.flt")}));
+        QCOMPARE(list.Items(2), (TemplateEntry{QStringLiteral("D"), QStringLiteral("tml1.flt")}));
     }
 
     void everyNumberTaken() {
         QByteArray bytes = hex("01");
-        for (int n = 1; n <= TTemplateList::kMaxFileNumber; ++n) {
+        for (int n = 1; n <= TemplateList::kMaxFileNumber; ++n) {
             const QByteArray number = QByteArray::number(n);
             bytes += str("t" + number) + str("tml" + number + ".hdr");
         }
         bytes += hex("00");
         FakeHeader header;
-        THeaderTemplateList list(m_dir);
+        HeaderTemplateList list(m_dir);
         list.setHeader(&header);
         list.parse(bytes);
-        QCOMPARE(list.Count(), TTemplateList::kMaxFileNumber);
+        QCOMPARE(list.Count(), TemplateList::kMaxFileNumber);
         QCOMPARE(list.NextFileName(), QString());
         QVERIFY(!list.AddTemplate(QStringLiteral("one more")));
-        QCOMPARE(list.Count(), TTemplateList::kMaxFileNumber);
+        QCOMPARE(list.Count(), TemplateList::kMaxFileNumber);
         list.DeleteAt(31999);
         QCOMPARE(list.NextFileName(), QStringLiteral("tml32000.hdr"));
     }
@@ -289,13 +289,13 @@ private Q_SLOTS:
     void aPayloadThatCannotBeSaved() {
         FakeFilter filter;
         filter.saveFails = true;
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         QVERIFY(!list.AddTemplate(QStringLiteral("no functions"))); // nothing to save with
         list.setPayload(filter.payload());
         QVERIFY(!list.AddTemplate(QStringLiteral("Office")));
         QCOMPARE(list.Count(), 0);
         filter.saveFails = false;
-        TFilterTemplateList elsewhere(m_dir + QStringLiteral("/no/such/folder"));
+        FilterTemplateList elsewhere(m_dir + QStringLiteral("/no/such/folder"));
         elsewhere.setPayload(filter.payload());
         QVERIFY(!elsewhere.AddTemplate(QStringLiteral("Office")));
         QCOMPARE(elsewhere.Count(), 0);
@@ -303,7 +303,7 @@ private Q_SLOTS:
 
     void loadingByName() {
         FakeFilter filter;
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         QVERIFY(list.AddTemplate(QStringLiteral("Office")));
         filter.state = "changed";
@@ -320,7 +320,7 @@ private Q_SLOTS:
 
     void deleting() {
         FakeFilter filter;
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         for (const char *n : {"A", "B", "C"})
             QVERIFY(list.AddTemplate(QLatin1String(n)));
@@ -339,7 +339,7 @@ private Q_SLOTS:
     void fileNamesStayInTheDataFolder() {
         put(m_tmp.filePath(QStringLiteral("outside.flt")), "keep");
         FakeFilter filter;
-        TFilterTemplateList list(m_dir);
+        FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         list.parse(hex("01") + str("Up") + str("../outside.f") + str("Dot") + str("..") + hex("00"));
         QCOMPARE(list.Items(0).FileName, QStringLiteral("../outside.f"));
@@ -358,7 +358,7 @@ private Q_SLOTS:
     void headerPayload() {
         FakeHeader header;
         header.columns = {{QStringLiteral("Name"), 50}, {QStringLiteral("Price"), 300}};
-        THeaderTemplateList list(m_dir);
+        HeaderTemplateList list(m_dir);
         QVERIFY(!list.AddTemplate(QStringLiteral("no header")));
         list.setHeader(&header);
         QVERIFY(list.AddTemplate(QStringLiteral("Wide")));
@@ -384,7 +384,7 @@ private Q_SLOTS:
 
     void labelPayload() {
         QStringList captions{QStringLiteral("Item"), QStringLiteral("Maker"), QStringLiteral("Caf\u00e9")};
-        TLabelTemplateList list(m_dir);
+        CaptionTemplateList list(m_dir);
         QVERIFY(!list.AddTemplate(QStringLiteral("no captions")));
         list.setCaptions(&captions);
         QVERIFY(list.AddTemplate(QStringLiteral("Mine")));
@@ -404,7 +404,7 @@ private Q_SLOTS:
     // --- color_t.tml -----------------------------------------------------------------------------
 
     void colorSchemes() {
-        TColorList list;
+        ColorTemplateList list;
         QVERIFY(list.AddScheme(QStringLiteral("Blue"), block(6)));
         QVERIFY(list.AddScheme(QStringLiteral("Grey"), block(14)));
         QVERIFY(!list.AddScheme(QStringLiteral("Blue"), block(0)));
@@ -431,11 +431,11 @@ private Q_SLOTS:
         QCOMPARE(contents(file), expected);
         QCOMPARE(expected.size(), 1 + 5 + 27 + 5 + 27 + 1);
 
-        TColorList again;
+        ColorTemplateList again;
         again.LoadList(file);
         QCOMPARE(again.Count(), 2);
-        QCOMPARE(again.Items(0), (TColorRec{QStringLiteral("Blue"), block(6)}));
-        QCOMPARE(again.Items(1), (TColorRec{QStringLiteral("Grey"), block(14)}));
+        QCOMPARE(again.Items(0), (ColorTemplate{QStringLiteral("Blue"), block(6)}));
+        QCOMPARE(again.Items(1), (ColorTemplate{QStringLiteral("Grey"), block(14)}));
 
         // A file that breaks off inside the second block keeps the first scheme.
         put(file, expected.left(1 + 5 + 27 + 5 + 10));
@@ -446,13 +446,13 @@ private Q_SLOTS:
     }
 
     void aLongSchemeNameIsCut() {
-        TColorList list;
+        ColorTemplateList list;
         const QString name(300, QLatin1Char('c'));
         QVERIFY(list.AddScheme(name, block(1)));
         const QByteArray bytes = list.serialise();
         QCOMPARE(bytes.size(), 1 + 1 + 255 + 27 + 1);
         QCOMPARE(uint8_t(bytes[1]), uint8_t(255));
-        TColorList again;
+        ColorTemplateList again;
         again.parse(bytes);
         QCOMPARE(again.Names(), QStringList{name.left(255)});
         QVERIFY(!list.AddScheme(name.left(255) + QStringLiteral("other end"), block(2)));
@@ -463,7 +463,7 @@ private Q_SLOTS:
     void recordTemplateNames() {
         const QString file = path("records.tml");
         {
-            TRecordTemplateList list(file);
+            RecordTemplateList list(file);
             QCOMPARE(list.Count(), 0);
             QVERIFY(list.AddName(QStringLiteral("Disk")));
             QCOMPARE(contents(file), QByteArray("Disk\r\n")); // written at once
@@ -479,7 +479,7 @@ private Q_SLOTS:
             put(file, "overwritten");
         }
         QCOMPARE(contents(file), QByteArray("Disk\r\nCaf\xe9\r\n")); // written once more at the end
-        TRecordTemplateList again(file);
+        RecordTemplateList again(file);
         QCOMPARE(again.Names(), (QStringList{QStringLiteral("Disk"), QStringLiteral("Caf\u00e9")}));
         QCOMPARE(again.Items(1), QStringLiteral("Caf\u00e9"));
         QCOMPARE(again.Items(2), QString());
@@ -502,12 +502,12 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         const QString file = path("records.tml");
         put(file, bytes);
-        TRecordTemplateList list(file);
+        RecordTemplateList list(file);
         QCOMPARE(list.Names(), names);
     }
 
     void recordTemplatesInAFolderThatIsNotThere() {
-        TRecordTemplateList list(m_dir + QStringLiteral("/no/such/records.tml"));
+        RecordTemplateList list(m_dir + QStringLiteral("/no/such/records.tml"));
         QCOMPARE(list.Count(), 0);
         QVERIFY(!list.AddName(QStringLiteral("Disk")));
         QCOMPARE(list.Count(), 0);

@@ -22,7 +22,7 @@ class TestLeftPage : public QObject {
     app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<SortIndex> m_index;
     std::unique_ptr<LeftPage> m_page;
 
     static constexpr int kName = kFirstFieldColumn;
@@ -35,7 +35,7 @@ class TestLeftPage : public QObject {
         m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
+        m_index = std::make_unique<SortIndex>(*m_db);
         QVERIFY(m_db->openDatabase());
         auto &t = m_db->data();
         for (const QString &n : names) {

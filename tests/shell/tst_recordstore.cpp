@@ -86,7 +86,7 @@ class TestRecordStore : public QObject {
     app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<store::Database> m_db;
-    std::unique_ptr<store::TIndex> m_index;
+    std::unique_ptr<store::SortIndex> m_index;
     store::RecordSchema m_schema;
     std::unique_ptr<RecordStore> m_store;
     const QDate m_today = QDate(2024, 5, 6);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         m_db = std::make_unique<store::Database>(m_folders);
         QVERIFY(m_db->openDatabase());
         m_prompt->shown.clear();
-        m_index = std::make_unique<store::TIndex>(*m_db);
+        m_index = std::make_unique<store::SortIndex>(*m_db);
         m_schema = store::RecordSchema();
         m_store = std::make_unique<RecordStore>(m_schema);
         m_store->pauseMilliseconds = 0;

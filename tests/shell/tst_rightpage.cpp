@@ -35,7 +35,7 @@ int otherCopy() {
     store::RecordSchema schema;
     MemoryEditors editors;
     Database db(folders);
-    TIndex index(db);
+    SortIndex index(db);
     if (!db.openDatabase())
         return 2;
     index.choice = {kFirstFieldColumn, 0, 0, 0};
@@ -74,7 +74,7 @@ class TestRightPage : public QObject {
     MemoryEditors m_editors;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<SortIndex> m_index;
     std::unique_ptr<RecordOps> m_ops;
     std::unique_ptr<LeftPage> m_left;
     std::unique_ptr<RightPage> m_page;
@@ -95,7 +95,7 @@ class TestRightPage : public QObject {
         m_options.recordDeleteMode = RecordOps::kImmediateDelete;
         m_editors = MemoryEditors();
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
+        m_index = std::make_unique<SortIndex>(*m_db);
         QVERIFY(m_db->openDatabase());
         auto &t = m_db->data();
         for (const QString &n : names) {

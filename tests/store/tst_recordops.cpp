@@ -256,7 +256,7 @@ private Q_SLOTS:
         addRecord(*db, QStringLiteral("Mike"));
         addRecord(*db, QStringLiteral("Bravo"));
         addRecord(*db, QStringLiteral("bus"));
-        TIndex index(*db);
+        SortIndex index(*db);
         index.choice.primary = kName;
         QVERIFY(index.ApplySortIndex());
         QVERIFY(index.letterRangesInUse());

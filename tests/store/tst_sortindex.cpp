@@ -44,7 +44,7 @@ class TestSortIndex : public QObject {
     app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<SortIndex> m_index;
 
     // field numbers of the data template
     static constexpr int kName = kFirstFieldColumn; // field 1
@@ -56,7 +56,7 @@ class TestSortIndex : public QObject {
         m_prompt.reset(); // before the next one installs itself
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
+        m_index = std::make_unique<SortIndex>(*m_db);
         m_db->afterDataOpened = [this](bool newTable) {
             if (newTable)
                 m_index->ResetChoice();
@@ -178,9 +178,9 @@ private Q_SLOTS:
         QFETCH(int, sd);
         QFETCH(QString, expression);
         QFETCH(bool, descending);
-        const TIndex::Key key = TIndex::buildKey({p, pd, s, sd}, exprFields());
+        const SortIndex::Key key = SortIndex::buildKey({p, pd, s, sd}, exprFields());
         QCOMPARE(key.expression, expression);
-        QVERIFY(key.expression.size() <= TIndex::kMaxExpressionLength);
+        QVERIFY(key.expression.size() <= SortIndex::kMaxExpressionLength);
         if (!expression.isEmpty())
             QCOMPARE(key.descending, descending);
     }
@@ -193,7 +193,7 @@ private Q_SLOTS:
                 continue;
             for (int s = 0; s < fields.size(); ++s) {
                 for (int d = 0; d < 4; ++d) {
-                    const TIndex::Key key = TIndex::buildKey({p, d & 1, s, d >> 1}, fields);
+                    const SortIndex::Key key = SortIndex::buildKey({p, d & 1, s, d >> 1}, fields);
                     if (key.expression.isEmpty())
                         continue;
                     const auto compiled = dbase::KeyExpression::compile(key.expression.toLatin1(), fields);
@@ -374,17 +374,17 @@ private Q_SLOTS:
         const QString path = m_folders.databaseFolder + QStringLiteral("/data.idx");
         QCOMPARE(test::readAll(path), QByteArray("\x02\x01\x0A\x00", 4));
         QVERIFY(m_index->LoadChoice());
-        QCOMPARE(m_index->choice, (TIndex::Choice{kName, 1, kPrice, 0}));
+        QCOMPARE(m_index->choice, (SortIndex::Choice{kName, 1, kPrice, 0}));
         QCOMPARE(m_index->saved, m_index->choice);
         test::writeAll(path, QByteArray("\x02\x01", 2));
         QVERIFY(!m_index->LoadChoice());
-        QCOMPARE(m_index->choice, TIndex::Choice{});
+        QCOMPARE(m_index->choice, SortIndex::Choice{});
         test::writeAll(path, QByteArray("\xC8\x01\x00\x00", 4)); // a column the table does not have
         m_index->LoadChoice();
-        QCOMPARE(m_index->choice, TIndex::Choice{});
+        QCOMPARE(m_index->choice, SortIndex::Choice{});
         QFile::remove(path);
         QVERIFY(!m_index->LoadChoice());
-        QCOMPARE(m_index->choice, TIndex::Choice{});
+        QCOMPARE(m_index->choice, SortIndex::Choice{});
     }
 
     // When no further tag fits into the index, the user is told and the old order stays.
@@ -408,7 +408,7 @@ private Q_SLOTS:
             t.open();
         }
         QVERIFY(!sortBy(kPurchased, 0));
-        QCOMPARE(m_prompt->shownTexts(), QStringList{TIndex::kCannotCreateIndex});
+        QCOMPARE(m_prompt->shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
         QCOMPARE(m_index->choice.primary, kName);
         QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX1"));
         QVERIFY(m_db->data().isOpen());
@@ -432,7 +432,7 @@ private Q_SLOTS:
             test::openTable(other, m_folders.databaseFolder, QStringLiteral("data.dbf"));
             QVERIFY(!m_index->SetFilterState(FilterState::Normal));
         }
-        QCOMPARE(m_prompt->shownTexts(), QStringList{TIndex::kCannotCreateIndex});
+        QCOMPARE(m_prompt->shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
         QCOMPARE(m_index->filterState, FilterState::AllRecords);
         QVERIFY(!m_index->filterVariant);
         QCOMPARE(m_index->choice.primary, kPrice);
@@ -464,7 +464,7 @@ private Q_SLOTS:
         DbfTable other;
         test::openTable(other, m_folders.databaseFolder, QStringLiteral("data.dbf"));
         QVERIFY(!sortBy(kPurchased, 1));
-        QCOMPARE(m_prompt->shownTexts(), QStringList{TIndex::kCannotCreateIndex});
+        QCOMPARE(m_prompt->shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
         QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX1"));
         QCOMPARE(m_index->choice.primary, kName);
         // an existing tag needs no exclusive use

@@ -86,7 +86,7 @@ int OtherCopy::run() {
     store::Database::setRetryPauseForTesting(0);
     app::Folders folders = installedFolders(qEnvironmentVariable(kVariable));
     // As in the program: the filter of the data folder marks what this copy saves.
-    search::TFilterList filters;
+    search::FilterList filters;
     store::Database db(folders);
     filters.attachTo(db.data());
     db.afterDataOpened = [&filters, &folders](bool newTable) {

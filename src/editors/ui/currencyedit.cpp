@@ -7,7 +7,7 @@
 
 namespace gb::editors {
 
-TCurrencyEdit::TCurrencyEdit(QWidget *parent) : TMyBtnEdit(parent) {
+CurrencyEdit::CurrencyEdit(QWidget *parent) : ButtonEdit(parent) {
     setObjectName(QStringLiteral("CurrencyEdit"));
     setToolTip(kHint);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -15,13 +15,13 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent) : TMyBtnEdit(parent) {
     // The calculator is not there yet: the button keeps its place but does nothing.
     button()->setEnabled(false);
     button()->setAccessibleName(QStringLiteral("Calculator"));
-    connect(this, &TMyBtnEdit::textChanged, this, [this] { applyColors(); });
+    connect(this, &ButtonEdit::textChanged, this, [this] { applyColors(); });
     applyColors();
 }
 
-TCurrencyEdit::~TCurrencyEdit() = default;
+CurrencyEdit::~CurrencyEdit() = default;
 
-std::optional<double> TCurrencyEdit::amount() const {
+std::optional<double> CurrencyEdit::amount() const {
     const QString t = text();
     if (t.trimmed().isEmpty())
         return std::nullopt;
@@ -30,39 +30,39 @@ std::optional<double> TCurrencyEdit::amount() const {
     return m_shown;
 }
 
-void TCurrencyEdit::setAmount(std::optional<double> amount) {
+void CurrencyEdit::setAmount(std::optional<double> amount) {
     showAmount(amount);
 }
 
-void TCurrencyEdit::reformat() {
+void CurrencyEdit::reformat() {
     const std::optional<double> read = settings::readAmount(text(), m_separators);
     if (!read)
         QApplication::beep();
     showAmount(read ? read : m_shown);
 }
 
-void TCurrencyEdit::showAmount(std::optional<double> amount) {
+void CurrencyEdit::showAmount(std::optional<double> amount) {
     m_shown = amount;
     setText(amount ? settings::formatAmount(*amount, m_separators) : QString());
     applyColors();
 }
 
-void TCurrencyEdit::setSeparators(settings::NumberSeparators separators) {
+void CurrencyEdit::setSeparators(settings::NumberSeparators separators) {
     m_separators = separators;
 }
 
-void TCurrencyEdit::setColors(const QColor &positive, const QColor &negative, const QColor &background) {
+void CurrencyEdit::setColors(const QColor &positive, const QColor &negative, const QColor &background) {
     m_positive = positive;
     m_negative = negative;
     m_background = background;
     applyColors();
 }
 
-QColor TCurrencyEdit::currentTextColor() const {
+QColor CurrencyEdit::currentTextColor() const {
     return edit()->palette().color(QPalette::Active, QPalette::Text);
 }
 
-void TCurrencyEdit::applyColors() {
+void CurrencyEdit::applyColors() {
     QPalette p = edit()->palette();
     const QColor text = settings::isNegativeText(this->text()) ? m_negative : m_positive;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
@@ -74,12 +74,12 @@ void TCurrencyEdit::applyColors() {
         edit()->setPalette(p);
 }
 
-bool TCurrencyEdit::acceptsCharacter(QChar c) const {
+bool CurrencyEdit::acceptsCharacter(QChar c) const {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
            c == m_separators.decimal;
 }
 
-void TCurrencyEdit::leftEditor(Qt::FocusReason) {
+void CurrencyEdit::leftEditor(Qt::FocusReason) {
     if (!isReadOnly())
         reformat();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/ui/mybtnedit.h"
+#include "editors/ui/buttonedit.h"
 #include "settings/currencytext.h"
 
 #include <QColor>
@@ -13,14 +13,14 @@ namespace gb::editors {
 // amounts and in the negative colour when its text holds "-" or "(". Typing takes the digits,
 // "-" and the decimal separator; leaving the box reads the text and shows it formatted. The
 // button (the calculator) is shown but disabled for now.
-class TCurrencyEdit : public TMyBtnEdit {
+class CurrencyEdit : public ButtonEdit {
     Q_OBJECT
 public:
     // Texts the user sees.
     static inline const QString kHint = QStringLiteral("Numeric Field - Enter Number Here");
 
-    explicit TCurrencyEdit(QWidget *parent = nullptr);
-    ~TCurrencyEdit() override;
+    explicit CurrencyEdit(QWidget *parent = nullptr);
+    ~CurrencyEdit() override;
 
     // No value when the text is empty; otherwise the text read as a number (see readAmount);
     // a text that reads as no number gives the amount last shown.

@@ -31,16 +31,16 @@ int normalisedFormat(int format) {
 
 } // namespace
 
-TDateEdit::TDateEdit(QWidget *parent) : TMyBtnEdit(parent), m_separator(settings::systemDateSeparator()) {
+DateEdit::DateEdit(QWidget *parent) : ButtonEdit(parent), m_separator(settings::systemDateSeparator()) {
     setObjectName(QStringLiteral("DateEdit"));
     setToolTip(kHint);
     button()->setToolTip(kButtonHint);
     button()->setAccessibleName(QStringLiteral("Calendar"));
     applyMask(QString());
-    connect(this, &TMyBtnEdit::buttonClicked, this, &TDateEdit::showCalendar);
+    connect(this, &ButtonEdit::buttonClicked, this, &DateEdit::showCalendar);
 }
 
-TDateEdit::~TDateEdit() {
+DateEdit::~DateEdit() {
     // An open calendar goes first, without telling an editor that is going away.
     if (m_popup) {
         m_popup->disconnect(this);
@@ -48,7 +48,7 @@ TDateEdit::~TDateEdit() {
     }
 }
 
-void TDateEdit::setDateFormat(int format) {
+void DateEdit::setDateFormat(int format) {
     format = normalisedFormat(format);
     if (format == m_format)
         return;
@@ -58,7 +58,7 @@ void TDateEdit::setDateFormat(int format) {
     applyMask(shown);
 }
 
-void TDateEdit::setDateSeparator(QChar separator) {
+void DateEdit::setDateSeparator(QChar separator) {
     if (separator == m_separator)
         return;
     // The places keep their digits; only the separators change.
@@ -71,7 +71,7 @@ void TDateEdit::setDateSeparator(QChar separator) {
     applyMask(shown);
 }
 
-void TDateEdit::applyMask(const QString &text) {
+void DateEdit::applyMask(const QString &text) {
     QSignalBlocker block(edit());
     edit()->setInputMask(inputMaskOf(pattern(), m_separator));
     edit()->setText(text);
@@ -79,27 +79,27 @@ void TDateEdit::applyMask(const QString &text) {
     emitTextChanged();
 }
 
-QDate TDateEdit::date() const {
+QDate DateEdit::date() const {
     return settings::dateValue(text(), pattern());
 }
 
-void TDateEdit::setDate(const QDate &date) {
+void DateEdit::setDate(const QDate &date) {
     edit()->setText(settings::formatDate(date, pattern(), m_separator));
 }
 
-settings::DateTextState TDateEdit::textState() const {
+settings::DateTextState DateEdit::textState() const {
     return settings::readDate(text(), pattern()).state;
 }
 
-QString TDateEdit::text() const {
+QString DateEdit::text() const {
     return edit()->displayText();
 }
 
-void TDateEdit::setText(const QString &text) {
+void DateEdit::setText(const QString &text) {
     edit()->setText(text);
 }
 
-void TDateEdit::showCalendar() {
+void DateEdit::showCalendar() {
     if (m_popup)
         return;
     auto *popup = new TfrmCalPop(this);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editors/ui/buttonedit.h"
 #include "editors/ui/calpop.h"
-#include "editors/ui/mybtnedit.h"
 #include "settings/datetext.h"
 
 #include <QDate>
@@ -13,15 +13,15 @@ namespace gb::editors {
 // digits over the mask, and whose button drops down a month calendar. Its format is one of
 // settings::DateFormat: "mm/dd/yyyy", "dd/mm/yyyy", "yyyy/mm/dd" or "yyyy" (a year alone,
 // which stands for 1 January of that year). The separators show the system's date separator.
-class TDateEdit : public TMyBtnEdit {
+class DateEdit : public ButtonEdit {
     Q_OBJECT
 public:
     // Texts the user sees.
     static inline const QString kHint = QStringLiteral("Date Field - Enter Date Here");
     static inline const QString kButtonHint = QStringLiteral("Click here to display a Calendar");
 
-    explicit TDateEdit(QWidget *parent = nullptr);
-    ~TDateEdit() override;
+    explicit DateEdit(QWidget *parent = nullptr);
+    ~DateEdit() override;
 
     // A format code 0..3 (anything else counts as 0). A valid date is shown again in the new
     // format; an empty or invalid text becomes the empty mask.

@@ -8,7 +8,7 @@ namespace gb::editors {
 namespace {
 
 // Until its action exists a link editor's button is there but cannot be pressed.
-void setUpLink(TMyBtnEdit *editor, const QString &objectName, const QString &hint,
+void setUpLink(ButtonEdit *editor, const QString &objectName, const QString &hint,
                const QString &buttonName) {
     editor->setObjectName(objectName);
     editor->setToolTip(hint);
@@ -18,15 +18,15 @@ void setUpLink(TMyBtnEdit *editor, const QString &objectName, const QString &hin
 
 } // namespace
 
-TPhoneEdit::TPhoneEdit(QWidget *parent) : TMyBtnEdit(parent) {
+PhoneEdit::PhoneEdit(QWidget *parent) : ButtonEdit(parent) {
     setUpLink(this, QStringLiteral("PhoneEdit"), kHint, QStringLiteral("Dial"));
 }
 
-TEMailEdit::TEMailEdit(QWidget *parent) : TMyBtnEdit(parent) {
+EmailEdit::EmailEdit(QWidget *parent) : ButtonEdit(parent) {
     setUpLink(this, QStringLiteral("EMailEdit"), kHint, QStringLiteral("Send E-mail"));
 }
 
-TWebEdit::TWebEdit(QWidget *parent) : TMyBtnEdit(parent) {
+WebEdit::WebEdit(QWidget *parent) : ButtonEdit(parent) {
     setUpLink(this, QStringLiteral("WebEdit"), kHint, QStringLiteral("Send Address To Web Browser"));
 }
 

@@ -160,7 +160,7 @@ QTabWidget *BookCommands::createSpeedBar(QWidget *parent) {
         for (const Item &item : items) {
             QAction *a = m_actions[item.command];
             const QString caption = QString::fromLatin1(item.caption);
-            auto *b = new THotBtn(caption, page);
+            auto *b = new HotButton(caption, page);
             b->setObjectName(QStringLiteral("B_") + caption);
             b->setAccessibleName(caption);
             b->setToolTip(a->toolTip());

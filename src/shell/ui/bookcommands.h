@@ -14,7 +14,7 @@ class QWidget;
 
 namespace gb::shell {
 
-class THotBtn;
+class HotButton;
 
 // The book's commands: one action each, reached from the main menu, the speed bar and the
 // keyboard alike. A command whose work is not built yet stays disabled.
@@ -74,7 +74,7 @@ public:
     QTabWidget *createSpeedBar(QWidget *parent);
     // The buttons of speed bar tab 0 ("Standard") or 1 ("Advanced"), left to right; each
     // button's accessible name is its caption.
-    const QList<THotBtn *> &speedButtons(int tab) const { return m_speedButtons[tab == 0 ? 0 : 1]; }
+    const QList<HotButton *> &speedButtons(int tab) const { return m_speedButtons[tab == 0 ? 0 : 1]; }
     // The display options menu on the user's options; optionChanged fires after a choice.
     QMenu *createDisplayMenu(settings::UserOptions &options, QWidget *parent);
 
@@ -86,7 +86,7 @@ private:
 
     QWidget *m_window;
     QVector<QAction *> m_actions;
-    QList<THotBtn *> m_speedButtons[2];
+    QList<HotButton *> m_speedButtons[2];
 };
 
 } // namespace gb::shell

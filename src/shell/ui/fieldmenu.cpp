@@ -1,8 +1,8 @@
 #include "shell/ui/fieldmenu.h"
 
 #include "app/prompt.h"
-#include "editors/ui/lookup.h"
-#include "editors/ui/mybtnedit.h"
+#include "editors/ui/buttonedit.h"
+#include "editors/ui/lookupedit.h"
 #include "platform/text/codepage.h"
 #include "shell/ui/fonts.h"
 
@@ -23,9 +23,9 @@ const char *const kKindProperty = "gbFieldKind";
 QLineEdit *lineEditOf(QWidget *editor) {
     if (auto *e = qobject_cast<QLineEdit *>(editor))
         return e;
-    if (auto *e = qobject_cast<editors::TMyBtnEdit *>(editor))
+    if (auto *e = qobject_cast<editors::ButtonEdit *>(editor))
         return e->edit();
-    if (auto *e = qobject_cast<editors::TLookup *>(editor))
+    if (auto *e = qobject_cast<editors::LookupEdit *>(editor))
         return e->lineEdit();
     return nullptr;
 }

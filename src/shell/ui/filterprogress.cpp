@@ -1,8 +1,8 @@
 #include "shell/ui/filterprogress.h"
 
-#include "platform/dbase/dberror.h"
 #include "app/prompt.h"
 #include "app/ui/progressdialog.h"
+#include "platform/dbase/dberror.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,9 +10,9 @@
 namespace gb::shell {
 
 using search::FilterApplyResult;
+using search::FilterList;
 using search::FilterProgress;
 using search::FilterShowResult;
-using search::TFilterList;
 
 using app::ProgressDialog;
 
@@ -23,7 +23,7 @@ class ApplyWindow {
 public:
     explicit ApplyWindow(bool show) {
         if (show)
-            app::ProgressDialog::Open(TFilterList::kApplyingCaption);
+            app::ProgressDialog::Open(FilterList::kApplyingCaption);
         m_sinceEvents.start();
     }
     ~ApplyWindow() { app::ProgressDialog::Close(); }
@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-FilterApplyResult applyWithProgress(TFilterList &filters, dbase::DbfTable &data) {
+FilterApplyResult applyWithProgress(FilterList &filters, dbase::DbfTable &data) {
     if (filters.isEmpty())
         return {};
     try {
@@ -63,7 +63,7 @@ FilterApplyResult applyWithProgress(TFilterList &filters, dbase::DbfTable &data)
     return {};
 }
 
-FilterShowResult applyAndShowWithProgress(TFilterList &filters, store::Database &db, store::TIndex &index) {
+FilterShowResult applyAndShowWithProgress(FilterList &filters, store::Database &db, store::SortIndex &index) {
     try {
         ApplyWindow window(!filters.isEmpty());
         return applyAndShow(filters, db, index, window.progress());
@@ -73,10 +73,10 @@ FilterShowResult applyAndShowWithProgress(TFilterList &filters, store::Database 
     return {};
 }
 
-bool quickFilterWithProgress(TFilterList &filters, store::Database &db, store::TIndex &index,
+bool quickFilterWithProgress(FilterList &filters, store::Database &db, store::SortIndex &index,
                              const QString &templatePath) {
     if (!filters.load(templatePath)) {
-        prompt().error(TFilterList::kLoadTemplateError);
+        prompt().error(FilterList::kLoadTemplateError);
         return false;
     }
     applyAndShowWithProgress(filters, db, index);

@@ -9,14 +9,15 @@ namespace gb::shell {
 // of the database engine is shown (its message) and ends the apply; the marks written until then
 // stay.
 
-// Applies the filter to the data table (search::TFilterList::apply). Nothing happens when the list is
+// Applies the filter to the data table (search::FilterList::apply). Nothing happens when the list is
 // empty (no window either).
-search::FilterApplyResult applyWithProgress(search::TFilterList &filters, dbase::DbfTable &data);
+search::FilterApplyResult applyWithProgress(search::FilterList &filters, dbase::DbfTable &data);
 // Applies it and shows the Normal Filter (applyAndShow): what the Set Filter dialog's Apply does.
-search::FilterShowResult applyAndShowWithProgress(search::TFilterList &filters, store::Database &db, store::TIndex &index);
+search::FilterShowResult applyAndShowWithProgress(search::FilterList &filters, store::Database &db,
+                                                  store::SortIndex &index);
 // The quick filter (quickFilter) with the progress window; false when the template could not be
 // loaded (the user has been told).
-bool quickFilterWithProgress(search::TFilterList &filters, store::Database &db, store::TIndex &index,
+bool quickFilterWithProgress(search::FilterList &filters, store::Database &db, store::SortIndex &index,
                              const QString &templatePath);
 
 } // namespace gb::shell

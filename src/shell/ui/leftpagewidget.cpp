@@ -6,8 +6,8 @@
 #include "platform/dbase/dberror.h"
 #include "shell/ui/fonts.h"
 #include "shell/ui/letterbar.h"
-#include "shell/ui/widgets/corvoheader.h"
-#include "shell/ui/widgets/formatedbutton.h"
+#include "shell/ui/widgets/columnheader.h"
+#include "shell/ui/widgets/formattedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
 #include "shell/ui/widgets/templateitems.h"
@@ -89,8 +89,8 @@ void resetMenu(QMenu *menu) {
 
 } // namespace
 
-LeftPageWidget::LeftPageWidget(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
-                               settings::UserOptions &options, QWidget *parent)
+LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &index,
+                               store::RecordOps &recordOps, settings::UserOptions &options, QWidget *parent)
     : QWidget(parent), m_db(database), m_index(index), m_ops(recordOps), m_options(options),
       m_page(database, index) {
     setObjectName(QStringLiteral("LeftPage"));
@@ -106,23 +106,23 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::TIndex &index, 
     m_client->setObjectName(QStringLiteral("PageClient"));
     m_client->setAccessibleName(QStringLiteral("Records"));
 
-    m_sort = new TSortButton(m_client);
+    m_sort = new SortButton(m_client);
     m_sort->setObjectName(QStringLiteral("SortButton1"));
     m_sort->setIndex(&m_index);
     m_sort->setFieldCaptions(m_page.fieldCaptions);
-    connect(m_sort, &TSortButton::OnSortByClick, this, &LeftPageWidget::applySortChoice);
-    connect(m_sort, &TSortButton::OnSort1MenuClick, this, &LeftPageWidget::applySortChoice);
-    connect(m_sort, &TSortButton::OnSort2MenuClick, this, &LeftPageWidget::applySortChoice);
-    connect(m_sort, &TSortButton::OnClick, this, [this](int which) {
+    connect(m_sort, &SortButton::OnSortByClick, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::OnSort1MenuClick, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::OnSort2MenuClick, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::OnClick, this, [this](int which) {
         // A click on a sort field opens its menu under it.
         const QToolButton *b = m_sort->button(which);
         m_sort->popupMenu(which, b->mapToGlobal(QPoint(0, b->height())));
     });
 
-    m_header = new TCorvoHeader(m_client);
+    m_header = new ColumnHeader(m_client);
     m_header->setObjectName(QStringLiteral("CorvoHeader1"));
     m_header->setFieldCaptions(m_page.fieldCaptions);
-    connect(m_header, &TCorvoHeader::OnHChange, this, &LeftPageWidget::headerChanged);
+    connect(m_header, &ColumnHeader::OnHChange, this, &LeftPageWidget::headerChanged);
 
     m_pagingBar = new QWidget(m_client);
     m_pagingBar->setObjectName(QStringLiteral("PagingBar"));
@@ -143,7 +143,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::TIndex &index, 
     };
     for (int i = 0; i < 5; ++i) {
         const ButtonDef &d = defs[i];
-        auto *b = new THotBtn(d.caption, m_pagingBar);
+        auto *b = new HotButton(d.caption, m_pagingBar);
         b->setObjectName(QLatin1String(d.name));
         b->setAccessibleName(QLatin1String(d.title));
         b->setToolTip(i == Home ? kHomeHint : QLatin1String(d.title));
@@ -328,7 +328,7 @@ void LeftPageWidget::makeLines(int count) {
     const QFont font = recordFont();
     while (m_lines.size() < count) {
         const int index = int(m_lines.size());
-        auto *line = new TFormatedButton(m_client);
+        auto *line = new FormattedButton(m_client);
         line->setObjectName(QStringLiteral("RecordLine%1").arg(index));
         line->setAccessibleName(QStringLiteral("Record line %1").arg(index + 1));
         line->setToolTip(kLineHint);
@@ -337,9 +337,9 @@ void LeftPageWidget::makeLines(int count) {
         line->setGap(0);
         colourLine(line);
         line->setContextMenuPolicy(Qt::CustomContextMenu);
-        for (const TCorvoHeader::Section &s : m_header->sections())
+        for (const ColumnHeader::Section &s : m_header->sections())
             line->addColumn(QString(), s.percent, false);
-        connect(line, &TFormatedButton::clicked, this, [this, index] { chooseLine(index); });
+        connect(line, &FormattedButton::clicked, this, [this, index] { chooseLine(index); });
         connect(line, &QWidget::customContextMenuRequested, this, [this, index] { showLineMenu(index); });
         if (index > 0)
             setTabOrder(m_lines.last(), line);
@@ -360,12 +360,12 @@ void LeftPageWidget::remakeLines() {
 
 void LeftPageWidget::rebuildLineColumns() {
     QStringList captions;
-    for (const TCorvoHeader::Section &s : m_header->sections())
+    for (const ColumnHeader::Section &s : m_header->sections())
         captions << s.caption;
     m_page.headerCaptions = captions;
-    for (TFormatedButton *line : std::as_const(m_lines)) {
+    for (FormattedButton *line : std::as_const(m_lines)) {
         line->clearColumns();
-        for (const TCorvoHeader::Section &s : m_header->sections())
+        for (const ColumnHeader::Section &s : m_header->sections())
             line->addColumn(QString(), s.percent, false);
     }
     showShown();
@@ -378,7 +378,7 @@ void LeftPageWidget::headerChanged() {
 
 void LeftPageWidget::showShown() {
     for (int i = 0; i < m_lines.size(); ++i) {
-        TFormatedButton *line = m_lines[i];
+        FormattedButton *line = m_lines[i];
         line->clearColumnTexts();
         if (i >= m_shown.size())
             continue;
@@ -415,7 +415,7 @@ void LeftPageWidget::refresh() {
     const int selected = m_page.selectedLine;
     if (selected >= 0 && selected < m_lines.size()) {
         m_lines[selected]->setSelected(true);
-    } else if (TColorButton *previous = TColorButton::selectedUnder(m_client)) {
+    } else if (ColorButton *previous = ColorButton::selectedUnder(m_client)) {
         previous->setSelected(false);
     }
     if (!m_lines.isEmpty())
@@ -456,12 +456,12 @@ void LeftPageWidget::setColorScheme(const settings::ColorScheme &scheme) {
     QPalette pal = m_client->palette();
     pal.setColor(QPalette::Window, m_scheme.color(settings::LeftPages));
     m_client->setPalette(pal);
-    for (TFormatedButton *line : std::as_const(m_lines))
+    for (FormattedButton *line : std::as_const(m_lines))
         colourLine(line);
     m_letterBar->setColorScheme(m_scheme);
 }
 
-void LeftPageWidget::colourLine(TFormatedButton *line) const {
+void LeftPageWidget::colourLine(FormattedButton *line) const {
     line->setTextColor(m_scheme.color(settings::RecordButtonText));
     line->setBgndColor(m_scheme.color(settings::RecordButtonBackground));
     line->setSelTextColor(m_scheme.color(settings::SelectedRecordButtonText));
@@ -539,13 +539,13 @@ void LeftPageWidget::orderChanged() {
 }
 
 void LeftPageWidget::showSortFields() {
-    const store::TIndex::Choice &c = m_index.choice;
+    const store::SortIndex::Choice &c = m_index.choice;
     const auto caption = [this](int column) {
         return m_page.fieldCaptions.value(column - store::kFirstFieldColumn);
     };
     const bool noSecondary = c.secondary < store::kFirstFieldColumn || c.secondary == c.primary;
-    m_sort->setLabels(c.primary == 0 ? TSortButton::kEntryOrder : caption(c.primary),
-                      noSecondary ? TSortButton::kNone : caption(c.secondary), c.primaryDescending != 0,
+    m_sort->setLabels(c.primary == 0 ? SortButton::kEntryOrder : caption(c.primary),
+                      noSecondary ? SortButton::kNone : caption(c.secondary), c.primaryDescending != 0,
                       c.secondaryDescending != 0);
     m_sort->setFilterState(m_index.filterState);
 }
@@ -711,7 +711,7 @@ void LeftPageWidget::showLineMenu(int line) {
         lineOutOfDate(store::RecordOps::kLineOutOfDate);
         return;
     }
-    const TFormatedButton *b = m_lines[line];
+    const FormattedButton *b = m_lines[line];
     buildLineMenu(line)->popup(b->mapToGlobal(QPoint(b->width() / 4, b->height())));
 }
 

@@ -18,16 +18,16 @@ class QMenu;
 namespace gb::store {
 class Database;
 class RecordOps;
-class TIndex;
+class SortIndex;
 } // namespace gb::store
 
 namespace gb::shell {
 
 class LetterBar;
-class TCorvoHeader;
-class TFormatedButton;
-class THotBtn;
-class TSortButton;
+class ColumnHeader;
+class FormattedButton;
+class HotButton;
+class SortButton;
 
 // The left page of the book: the sort strip, the column header, a page of record lines and
 // the paging bar, with the letter tabs along the page's outer edge. It shows the current
@@ -75,7 +75,7 @@ public:
     enum PagingButton { First, PageUp, Home, PageDown, Last };
 
     // Everything passed in is kept by reference and must outlive the page.
-    LeftPageWidget(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
+    LeftPageWidget(store::Database &database, store::SortIndex &index, store::RecordOps &recordOps,
                    settings::UserOptions &options, QWidget *parent = nullptr);
     ~LeftPageWidget() override;
 
@@ -99,12 +99,12 @@ public:
     LeftPage &page() { return m_page; }
     const LeftPage &page() const { return m_page; }
     QWidget *clientArea() const { return m_client; }
-    TSortButton *sortButton() const { return m_sort; }
-    TCorvoHeader *header() const { return m_header; }
+    SortButton *sortButton() const { return m_sort; }
+    ColumnHeader *header() const { return m_header; }
     LetterBar *letterBar() const { return m_letterBar; }
     QWidget *pagingBar() const { return m_pagingBar; }
-    THotBtn *pagingButton(PagingButton which) const { return m_paging[which]; }
-    const QList<TFormatedButton *> &lines() const { return m_lines; }
+    HotButton *pagingButton(PagingButton which) const { return m_paging[which]; }
+    const QList<FormattedButton *> &lines() const { return m_lines; }
     // The lines as last filled.
     const QVector<LeftPage::Line> &shownLines() const { return m_shown; }
 
@@ -190,22 +190,22 @@ private:
     void headerChanged();
     void showShown();
     void showLetterTabs();
-    void colourLine(TFormatedButton *line) const;
+    void colourLine(FormattedButton *line) const;
     bool dataOpen() const;
 
     store::Database &m_db;
-    store::TIndex &m_index;
+    store::SortIndex &m_index;
     store::RecordOps &m_ops;
     settings::UserOptions &m_options;
     LeftPage m_page;
 
     QWidget *m_client = nullptr;
-    TSortButton *m_sort = nullptr;
-    TCorvoHeader *m_header = nullptr;
+    SortButton *m_sort = nullptr;
+    ColumnHeader *m_header = nullptr;
     LetterBar *m_letterBar = nullptr;
     QWidget *m_pagingBar = nullptr;
-    THotBtn *m_paging[5] = {};
-    QList<TFormatedButton *> m_lines;
+    HotButton *m_paging[5] = {};
+    QList<FormattedButton *> m_lines;
     QMenu *m_lineMenu = nullptr;
     QVector<LeftPage::Line> m_shown;
     settings::ColorScheme m_scheme;

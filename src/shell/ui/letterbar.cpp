@@ -39,7 +39,7 @@ LetterBar::LetterBar(QWidget *parent) : QWidget(parent) {
 
     for (int i = 0; i < kLetterCount; ++i) {
         const char letter = char('A' + i);
-        auto *t = new TColorButton(m_panel);
+        auto *t = new ColorButton(m_panel);
         t->setObjectName(QStringLiteral("LetterTab") + QLatin1Char(letter));
         t->setCaption(QString(QLatin1Char(letter)));
         t->setAccessibleName(QStringLiteral("Letter ") + QLatin1Char(letter));
@@ -48,7 +48,7 @@ LetterBar::LetterBar(QWidget *parent) : QWidget(parent) {
         t->setStayDown(true);
         // The keyboard stays with the record lines.
         t->setFocusPolicy(Qt::NoFocus);
-        connect(t, &TColorButton::clicked, this, [this, letter] { Q_EMIT letterClicked(letter); });
+        connect(t, &ColorButton::clicked, this, [this, letter] { Q_EMIT letterClicked(letter); });
         m_tabs[size_t(i)] = t;
     }
     setColors(m_colors);
@@ -57,7 +57,7 @@ LetterBar::LetterBar(QWidget *parent) : QWidget(parent) {
     layoutTabs();
 }
 
-TColorButton *LetterBar::tab(char letter) const {
+ColorButton *LetterBar::tab(char letter) const {
     if (letter < 'A' || letter > 'Z')
         return nullptr;
     return m_tabs[size_t(letter - 'A')];
@@ -83,7 +83,7 @@ void LetterBar::setColors(const Colors &colors) {
 }
 
 void LetterBar::recolour(char letter) {
-    TColorButton *t = tab(letter);
+    ColorButton *t = tab(letter);
     if (!t)
         return;
     const bool empty = m_counts[size_t(letter - 'A')] <= 0;
@@ -111,14 +111,14 @@ int64_t LetterBar::count(char letter) const {
 }
 
 void LetterBar::setSelectedLetter(char letter) {
-    if (TColorButton *t = tab(letter)) {
+    if (ColorButton *t = tab(letter)) {
         t->setSelected(true);
         // Bring the tab into view.
         while (t->y() < 0 && canScrollUp())
             scrollUp();
         while (t->y() + t->height() > panelHeight() && canScrollDown())
             scrollDown();
-    } else if (TColorButton *selected = TColorButton::selectedUnder(m_panel)) {
+    } else if (ColorButton *selected = ColorButton::selectedUnder(m_panel)) {
         selected->setSelected(false);
     }
 }
@@ -132,7 +132,7 @@ char LetterBar::selectedLetter() const {
 
 void LetterBar::setTabsEnabled(bool on) {
     m_tabsEnabled = on;
-    for (TColorButton *t : m_tabs)
+    for (ColorButton *t : m_tabs)
         t->setEnabled(on);
 }
 
@@ -200,7 +200,7 @@ void LetterBar::layoutTabs() {
         m_tabs[size_t(i)]->setFont(letterFont);
     }
     // A later tab overlaps the one before it by a pixel: it must be drawn over it.
-    for (TColorButton *t : m_tabs)
+    for (ColorButton *t : m_tabs)
         t->raise();
     m_up->setEnabled(canScrollUp());
     m_down->setEnabled(canScrollDown());

@@ -12,7 +12,7 @@ class QToolButton;
 
 namespace gb::shell {
 
-class TColorButton;
+class ColorButton;
 
 // The strip of letter tabs beside the record list: a scroll button, the tabs "A" to "Z" and a
 // second scroll button, top to bottom. A tab is coloured by whether records begin with its
@@ -48,7 +48,7 @@ public:
     explicit LetterBar(QWidget *parent = nullptr);
 
     // --- the parts
-    TColorButton *tab(char letter) const; // 'A'..'Z'; nullptr for anything else
+    ColorButton *tab(char letter) const; // 'A'..'Z'; nullptr for anything else
     QToolButton *scrollUpButton() const { return m_up; }
     QToolButton *scrollDownButton() const { return m_down; }
     QWidget *panel() const { return m_panel; }
@@ -93,7 +93,7 @@ private:
     QToolButton *m_up = nullptr;
     QToolButton *m_down = nullptr;
     QWidget *m_panel = nullptr;
-    std::array<TColorButton *, kLetterCount> m_tabs{};
+    std::array<ColorButton *, kLetterCount> m_tabs{};
     std::array<int64_t, kLetterCount> m_counts{};
     Colors m_colors;
     int m_steps = 0; // how many times the tabs were moved up

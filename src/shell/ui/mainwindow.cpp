@@ -9,7 +9,7 @@
 #include "shell/ui/letterbar.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
-#include "shell/ui/widgets/splitcontrol.h"
+#include "shell/ui/widgets/splittergrip.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -112,7 +112,7 @@ MainWindow::MainWindow(settings::UserOptions *options, QWidget *parent)
     m_grip->setToolTip(kGripHint);
     m_grip->setCursor(Qt::SizeHorCursor);
     m_grip->setFixedSize(10, 14);
-    m_split = new TSplitControl(m_area);
+    m_split = new SplitterGrip(m_area);
     applyColors();
     applyDisplayOptions();
 }
@@ -254,7 +254,7 @@ void MainWindow::arrange() {
 void MainWindow::arrangeSpeedButtons() {
     // With captions each button is as wide as its glyph and caption need; the buttons of both
     // tabs must fit in a row, else every one of them shows its glyph alone, as a square.
-    const auto captionedWidth = [](const THotBtn *b) {
+    const auto captionedWidth = [](const HotButton *b) {
         const int text = b->fontMetrics().horizontalAdvance(b->accessibleName());
         return qMax(kSpeedButtonMinWidth, text + b->iconSize().width() + 18);
     };
@@ -262,7 +262,7 @@ void MainWindow::arrangeSpeedButtons() {
     bool fits = true;
     for (int tab = 0; tab < 2; ++tab) {
         int x = kSpeedButtonGap;
-        for (const THotBtn *b : m_commands->speedButtons(tab))
+        for (const HotButton *b : m_commands->speedButtons(tab))
             x += captionedWidth(b) + kSpeedButtonGap;
         if (x - kSpeedButtonGap > barWidth)
             fits = false;
@@ -271,7 +271,7 @@ void MainWindow::arrangeSpeedButtons() {
     const int h = BookCommands::kSpeedButtonHeight;
     for (int tab = 0; tab < 2; ++tab) {
         int x = kSpeedButtonGap;
-        for (THotBtn *b : m_commands->speedButtons(tab)) {
+        for (HotButton *b : m_commands->speedButtons(tab)) {
             const int bw = m_speedCompact ? h : captionedWidth(b);
             b->setText(m_speedCompact ? QString() : b->accessibleName());
             b->setGeometry(x, 2, bw, h);
@@ -439,7 +439,7 @@ QPoint MainWindow::sortMenuPosition(int which) const {
     const LeftPageWidget *page = bookLeftPage();
     if (!page)
         return {};
-    const TSortButton *sort = page->sortButton();
+    const SortButton *sort = page->sortButton();
     const int x = frameGeometry().left() + 50 + (which - 1) * sort->width() / 3;
     return {x, sort->mapToGlobal(QPoint(0, sort->height())).y()};
 }

@@ -17,7 +17,7 @@ namespace gb::shell {
 
 class BookCommands;
 class LeftPageWidget;
-class TSplitControl;
+class SplitterGrip;
 
 // The book window: the frame around the two pages with the main menu, the speed bar, the
 // display options menu and the keyboard commands.
@@ -53,7 +53,7 @@ public:
     QTabWidget *speedBar() const { return m_speedBar; }
     QMenu *displayMenu() const { return m_displayMenu; }
     QWidget *splitGrip() const { return m_grip; }
-    TSplitControl *splitControl() const { return m_split; }
+    SplitterGrip *splitControl() const { return m_split; }
 
     void setDatabaseCaption(const QString &databaseName, bool readOnly);
     void setStatusText(const QString &text);
@@ -133,7 +133,7 @@ private:
     QLabel *m_status = nullptr;
     QPointer<QWidget> m_leftPage, m_letterBar, m_rightPage;
     QWidget *m_grip = nullptr;
-    TSplitControl *m_split = nullptr;
+    SplitterGrip *m_split = nullptr;
     QString m_programFolder;
     settings::ColorScheme m_scheme;
     bool m_schemeSet = false;

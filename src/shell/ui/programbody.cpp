@@ -3,7 +3,7 @@
 #include "app/product.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
-#include "search/ui/finddlg.h"
+#include "search/ui/finddialog.h"
 #include "settings/colorblock.h"
 #include "settings/smallfiles.h"
 #include "shell/shutdownmarker.h"
@@ -19,7 +19,7 @@
 #include "shell/ui/sharedfolderwatch.h"
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
-#include "shell/ui/widgets/corvoheader.h"
+#include "shell/ui/widgets/columnheader.h"
 #include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
 #include "store/recordops.h"
@@ -104,7 +104,7 @@ bool ProgramBody::start() {
     // 14. the main window opens the last database
     m_database = std::make_unique<store::Database>(m_folders);
     m_database->setFileName(databaseFile);
-    m_index = std::make_unique<store::TIndex>(*m_database);
+    m_index = std::make_unique<store::SortIndex>(*m_database);
     m_index->letterTabsOption = m_userOptions.letterTabs == 0;
     m_filters.setOptions(&m_userOptions);
     m_filters.attachTo(m_database->data()); // the right page's edit table posts through it too
@@ -363,8 +363,8 @@ void ProgramBody::buildBook() {
             &RightPageWidget::pasteRecord);
     commands->action(BookCommands::Find)->setEnabled(true);
     connect(commands->action(BookCommands::Find), &QAction::triggered, this, &ProgramBody::showFind);
-    connect(m_leftPage->sortButton(), &TSortButton::OnQuickFilter, this, &ProgramBody::applyFilter);
-    connect(m_leftPage->sortButton(), &TSortButton::OnFilterMenuClick, this, &ProgramBody::filterStateChosen);
+    connect(m_leftPage->sortButton(), &SortButton::OnQuickFilter, this, &ProgramBody::applyFilter);
+    connect(m_leftPage->sortButton(), &SortButton::OnFilterMenuClick, this, &ProgramBody::filterStateChosen);
     connect(m_mainWindow, &MainWindow::tabRequested, m_rightPage, &RightPageWidget::selectTab);
     connect(m_mainWindow, &MainWindow::rightPageMenuRequested, m_rightPage, &RightPageWidget::showPageMenu);
     // The keys of the record commands work only while their buttons do.
@@ -402,7 +402,7 @@ void ProgramBody::openBook() {
 void ProgramBody::showFind() {
     if (!m_leftPage || !m_rightPage)
         return;
-    search::TFindDlg::Hooks hooks;
+    search::FindDialog::Hooks hooks;
     hooks.book = findBookOf(m_leftPage, m_rightPage, m_mainWindow);
     hooks.book.setFilterEvaluation = [this](bool on) { m_filters.evaluationFlag = on; };
     hooks.dateFormats = [this] {
@@ -411,7 +411,7 @@ void ProgramBody::showFind() {
             f[size_t(i)] = m_dateFormats[i];
         return f;
     };
-    search::TFindDlg::showFor(m_mainWindow, *m_database, *m_index, m_schema.captions, std::move(hooks));
+    search::FindDialog::showFor(m_mainWindow, *m_database, *m_index, m_schema.captions, std::move(hooks));
 }
 
 void ProgramBody::applyFilter() {
@@ -424,7 +424,7 @@ void ProgramBody::applyFilter() {
 }
 
 void ProgramBody::filterStateChosen() {
-    TSortButton *button = m_leftPage->sortButton();
+    SortButton *button = m_leftPage->sortButton();
     const store::FilterState wanted = button->filterState();
     if (wanted == m_index->filterState)
         return;

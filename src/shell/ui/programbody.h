@@ -18,7 +18,7 @@
 namespace gb::store {
 class Database;
 class RecordOps;
-class TIndex;
+class SortIndex;
 } // namespace gb::store
 
 namespace gb::shell {
@@ -48,7 +48,7 @@ public:
     settings::UserOptions &userOptions() { return m_userOptions; }
     store::Session &session() { return m_session; }
     store::Database *database() { return m_database.get(); }
-    store::TIndex *sortIndex() { return m_index.get(); }
+    store::SortIndex *sortIndex() { return m_index.get(); }
     MainWindow *mainWindow() { return m_mainWindow; }
     TrayWindow *trayWindow() { return m_trayWindow; }
     QStringList &captions() { return m_captions; }
@@ -64,8 +64,8 @@ public:
     LeftPageWidget *leftPage();
     RightPageWidget *rightPage();
     store::RecordSchema &schema() { return m_schema; }
-    settings::TTemplateLists &templateLists() { return m_templates; }
-    search::TFilterList &filters() { return m_filters; }
+    settings::TemplateLists &templateLists() { return m_templates; }
+    search::FilterList &filters() { return m_filters; }
     // The filter applied again (quick filter, Set Filter's Apply) and the book re-opened.
     void applyFilter();
     // The filter state chosen on the sort button.
@@ -90,14 +90,14 @@ private:
     settings::UserOptions m_userOptions;
     store::Session m_session;
     // Before the database: the data table's before-post handler is the filter's.
-    search::TFilterList m_filters;
+    search::FilterList m_filters;
     std::unique_ptr<store::Database> m_database;
-    std::unique_ptr<store::TIndex> m_index;
+    std::unique_ptr<store::SortIndex> m_index;
     std::unique_ptr<store::RecordOps> m_recordOps;
     QPointer<LeftPageWidget> m_leftPage;
     QPointer<RightPageWidget> m_rightPage;
     store::RecordSchema m_schema;
-    settings::TTemplateLists m_templates;
+    settings::TemplateLists m_templates;
     QStringList m_captions;
     QList<int> m_dateFormats;
     QPointer<MainWindow> m_mainWindow;

@@ -5,9 +5,9 @@
 #include "editors/ui/currencyedit.h"
 #include "editors/ui/dateedit.h"
 #include "editors/ui/linkedits.h"
-#include "editors/ui/lookup.h"
-#include "editors/ui/memo.h"
-#include "pictures/ui/dbmultiimgcontrol.h"
+#include "editors/ui/lookupedit.h"
+#include "editors/ui/notesedit.h"
+#include "pictures/ui/picturecontrol.h"
 #include "shell/leftpage.h"
 #include "shell/ui/fieldmenu.h"
 #include "shell/ui/fonts.h"
@@ -47,9 +47,9 @@ void setColors(QWidget *w, const QColor &text, const QColor &background) {
 
 } // namespace
 
-RightPageWidget::RightPageWidget(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
-                                 LeftPageWidget &leftPage, settings::UserOptions &options,
-                                 store::RecordSchema &schema, QWidget *parent)
+RightPageWidget::RightPageWidget(store::Database &database, store::SortIndex &index,
+                                 store::RecordOps &recordOps, LeftPageWidget &leftPage,
+                                 settings::UserOptions &options, store::RecordSchema &schema, QWidget *parent)
     : QWidget(parent), m_db(database), m_ops(recordOps), m_left(leftPage), m_options(options),
       m_schema(schema) {
     setObjectName(QStringLiteral("RightPage"));
@@ -97,7 +97,7 @@ void RightPageWidget::buildStatusStrip() {
     m_status = new QLabel(m_statusStrip);
     m_status->setObjectName(QStringLiteral("L_Access"));
     m_status->setAccessibleName(QStringLiteral("Access"));
-    m_template = new THotBtn(kBlank, m_statusStrip);
+    m_template = new HotButton(kBlank, m_statusStrip);
     m_template->setObjectName(QStringLiteral("B_Template"));
     m_template->setAccessibleName(QStringLiteral("Template"));
     m_template->setToolTip(kTemplateHint);
@@ -169,26 +169,26 @@ QWidget *RightPageWidget::createEditor(const store::FieldDescriptor &f, QWidget 
         break;
     }
     case store::FieldKind::Lookup: {
-        auto *e = new editors::TLookup(page);
+        auto *e = new editors::LookupEdit(page);
         e->setTemplateFolder(m_db.folders().programFolder);
         e->setListTable(m_db.folders().databaseFolder, f.listFile);
         w = e;
         break;
     }
-    case store::FieldKind::Date: w = new editors::TDateEdit(page); break;
-    case store::FieldKind::Currency: w = new editors::TCurrencyEdit(page); break;
-    case store::FieldKind::Phone: w = new editors::TPhoneEdit(page); break;
-    case store::FieldKind::Email: w = new editors::TEMailEdit(page); break;
-    case store::FieldKind::Web: w = new editors::TWebEdit(page); break;
-    case store::FieldKind::Attachment: w = new editors::TMultiMediaEdit(page); break;
+    case store::FieldKind::Date: w = new editors::DateEdit(page); break;
+    case store::FieldKind::Currency: w = new editors::CurrencyEdit(page); break;
+    case store::FieldKind::Phone: w = new editors::PhoneEdit(page); break;
+    case store::FieldKind::Email: w = new editors::EmailEdit(page); break;
+    case store::FieldKind::Web: w = new editors::WebEdit(page); break;
+    case store::FieldKind::Attachment: w = new editors::AttachmentEdit(page); break;
     case store::FieldKind::Notes: {
-        auto *e = new editors::TMemo(page);
+        auto *e = new editors::NotesEdit(page);
         e->setTabChangesFocus(true);
         w = e;
         break;
     }
     case store::FieldKind::Picture: {
-        auto *e = new pictures::TDbMultiImgControl(page);
+        auto *e = new pictures::PictureControl(page);
         e->setToolBarVisible(f.number != kSmallPictureField);
         e->setKeyboardStop(f.number != kSmallPictureField);
         w = e;
@@ -233,7 +233,7 @@ void RightPageWidget::buildSpeedBar() {
         {Next, "B_Next", "Next Record", "GoTo Next Page [Alt+PgDn]", RecordGlyph::Next},
     };
     for (const Item &item : items) {
-        auto *b = new THotSpeedBtn(m_speedBar);
+        auto *b = new HotSpeedButton(m_speedBar);
         b->setObjectName(QString::fromLatin1(item.name));
         b->setAccessibleName(QString::fromLatin1(item.accessible));
         b->setToolTip(QString::fromLatin1(item.hint));
@@ -434,7 +434,7 @@ void RightPageWidget::applyCaptions() {
 
 void RightPageWidget::applyDateFormats() {
     for (int field : store::kDateFields)
-        if (auto *e = qobject_cast<editors::TDateEdit *>(editor(field)))
+        if (auto *e = qobject_cast<editors::DateEdit *>(editor(field)))
             e->setDateFormat(m_schema.dateFormat(field));
 }
 
@@ -503,7 +503,7 @@ void RightPageWidget::applyEditorColors() {
             continue;
         }
         const bool highlighted = f.number == m_highlighted;
-        if (auto *c = qobject_cast<editors::TCurrencyEdit *>(e)) {
+        if (auto *c = qobject_cast<editors::CurrencyEdit *>(e)) {
             c->setColors(m_colors.color(ColorElement::CurrencyPositiveText),
                          m_colors.color(ColorElement::CurrencyNegativeText),
                          highlighted ? QColor(Qt::red) : m_colors.color(ColorElement::CurrencyBackground));

@@ -21,7 +21,7 @@ class QTabWidget;
 namespace gb::store {
 class Database;
 class RecordOps;
-class TIndex;
+class SortIndex;
 } // namespace gb::store
 
 namespace gb::shell {
@@ -88,7 +88,7 @@ public:
     };
 
     // Everything passed in is kept by reference and must outlive the page.
-    RightPageWidget(store::Database &database, store::TIndex &index, store::RecordOps &recordOps,
+    RightPageWidget(store::Database &database, store::SortIndex &index, store::RecordOps &recordOps,
                     LeftPageWidget &leftPage, settings::UserOptions &options, store::RecordSchema &schema,
                     QWidget *parent = nullptr);
     ~RightPageWidget() override;
@@ -212,11 +212,11 @@ private:
 public:
     // The caption templates (labels.tml) of the caption menu's "&Load From Template..." and
     // "&Save As Template..."; the list outlives the page. Without one both items are disabled.
-    void setLabelTemplates(settings::TLabelTemplateList *list) { m_labelTemplates = list; }
-    settings::TLabelTemplateList *labelTemplates() const { return m_labelTemplates; }
+    void setLabelTemplates(settings::CaptionTemplateList *list) { m_labelTemplates = list; }
+    settings::CaptionTemplateList *labelTemplates() const { return m_labelTemplates; }
 
 private:
-    settings::TLabelTemplateList *m_labelTemplates = nullptr;
+    settings::CaptionTemplateList *m_labelTemplates = nullptr;
 };
 
 } // namespace gb::shell

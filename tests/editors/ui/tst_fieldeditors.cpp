@@ -1,14 +1,14 @@
 #include "app/folders.h"
 #include "editors/lookuplist.h"
+#include "editors/ui/buttonedit.h"
 #include "editors/ui/calpop.h"
 #include "editors/ui/currencyedit.h"
 #include "editors/ui/dateedit.h"
 #include "editors/ui/linkedits.h"
-#include "editors/ui/lookup.h"
-#include "editors/ui/memo.h"
-#include "editors/ui/mybtnedit.h"
+#include "editors/ui/lookupedit.h"
+#include "editors/ui/notesedit.h"
 #include "pictures/picturebytes.h"
-#include "pictures/ui/dbmultiimgcontrol.h"
+#include "pictures/ui/picturecontrol.h"
 #include "platform/dbase/table.h"
 #include "settings/smallfiles.h"
 #include "store/tableschema.h"
@@ -36,7 +36,7 @@
 using namespace gb;
 using namespace gb::editors;
 using namespace gb::settings;
-using pictures::TDbMultiImgControl;
+using pictures::PictureControl;
 
 using MaybeAmount = std::optional<double>;
 Q_DECLARE_METATYPE(MaybeAmount)
@@ -47,30 +47,30 @@ const NumberSeparators kPointComma{QLatin1Char('.'), QLatin1Char(',')};
 
 // Every field editor class, by number, for the tables below.
 enum EditorClass {
-    MyBtnEdit,
-    DateEdit,
-    CurrencyEdit,
-    PhoneEdit,
-    EMailEdit,
-    WebEdit,
-    MultiMediaEdit,
-    Lookup,
-    Memo,
-    Picture
+    MakeMyBtnEdit,
+    MakeDateEdit,
+    MakeCurrencyEdit,
+    MakePhoneEdit,
+    MakeEMailEdit,
+    MakeWebEdit,
+    MakeMultiMediaEdit,
+    MakeLookup,
+    MakeMemo,
+    MakePicture
 };
 
 QWidget *makeEditor(int which, QWidget *parent = nullptr) {
     switch (which) {
-    case MyBtnEdit: return new TMyBtnEdit(parent);
-    case DateEdit: return new TDateEdit(parent);
-    case CurrencyEdit: return new TCurrencyEdit(parent);
-    case PhoneEdit: return new TPhoneEdit(parent);
-    case EMailEdit: return new TEMailEdit(parent);
-    case WebEdit: return new TWebEdit(parent);
-    case MultiMediaEdit: return new TMultiMediaEdit(parent);
-    case Lookup: return new TLookup(parent);
-    case Memo: return new TMemo(parent);
-    default: return new TDbMultiImgControl(parent);
+    case MakeMyBtnEdit: return new ButtonEdit(parent);
+    case MakeDateEdit: return new DateEdit(parent);
+    case MakeCurrencyEdit: return new CurrencyEdit(parent);
+    case MakePhoneEdit: return new PhoneEdit(parent);
+    case MakeEMailEdit: return new EmailEdit(parent);
+    case MakeWebEdit: return new WebEdit(parent);
+    case MakeMultiMediaEdit: return new AttachmentEdit(parent);
+    case MakeLookup: return new LookupEdit(parent);
+    case MakeMemo: return new NotesEdit(parent);
+    default: return new PictureControl(parent);
     }
 }
 
@@ -213,16 +213,16 @@ void TestFieldEditors::init() {
 void TestFieldEditors::objectNames_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("name");
-    QTest::newRow("TMyBtnEdit") << int(MyBtnEdit) << QStringLiteral("MyBtnEdit");
-    QTest::newRow("TDateEdit") << int(DateEdit) << QStringLiteral("DateEdit");
-    QTest::newRow("TCurrencyEdit") << int(CurrencyEdit) << QStringLiteral("CurrencyEdit");
-    QTest::newRow("TPhoneEdit") << int(PhoneEdit) << QStringLiteral("PhoneEdit");
-    QTest::newRow("TEMailEdit") << int(EMailEdit) << QStringLiteral("EMailEdit");
-    QTest::newRow("TWebEdit") << int(WebEdit) << QStringLiteral("WebEdit");
-    QTest::newRow("TMultiMediaEdit") << int(MultiMediaEdit) << QStringLiteral("MultiMediaEdit");
-    QTest::newRow("TLookup") << int(Lookup) << QStringLiteral("Lookup");
-    QTest::newRow("TMemo") << int(Memo) << QStringLiteral("Memo");
-    QTest::newRow("TDbMultiImgControl") << int(Picture) << QStringLiteral("DbMultiImgControl");
+    QTest::newRow("ButtonEdit") << int(MakeMyBtnEdit) << QStringLiteral("MyBtnEdit");
+    QTest::newRow("DateEdit") << int(MakeDateEdit) << QStringLiteral("DateEdit");
+    QTest::newRow("CurrencyEdit") << int(MakeCurrencyEdit) << QStringLiteral("CurrencyEdit");
+    QTest::newRow("PhoneEdit") << int(MakePhoneEdit) << QStringLiteral("PhoneEdit");
+    QTest::newRow("EmailEdit") << int(MakeEMailEdit) << QStringLiteral("EMailEdit");
+    QTest::newRow("WebEdit") << int(MakeWebEdit) << QStringLiteral("WebEdit");
+    QTest::newRow("AttachmentEdit") << int(MakeMultiMediaEdit) << QStringLiteral("MultiMediaEdit");
+    QTest::newRow("LookupEdit") << int(MakeLookup) << QStringLiteral("Lookup");
+    QTest::newRow("NotesEdit") << int(MakeMemo) << QStringLiteral("Memo");
+    QTest::newRow("PictureControl") << int(MakePicture) << QStringLiteral("DbMultiImgControl");
 }
 
 void TestFieldEditors::objectNames() {
@@ -237,12 +237,12 @@ void TestFieldEditors::objectNames() {
 
 void TestFieldEditors::accessibleNameReachesTheEditBox() {
     QWidget window;
-    auto *direct = new TDateEdit(&window);
+    auto *direct = new DateEdit(&window);
     direct->setAccessibleName(QStringLiteral("Purchase Date:"));
     QCOMPARE(direct->edit()->accessibleName(), QStringLiteral("Purchase Date:"));
 
     // Named through QWidget, as a list of editors does: the edit box has it once shown.
-    auto *plain = new TCurrencyEdit(&window);
+    auto *plain = new CurrencyEdit(&window);
     static_cast<QWidget *>(plain)->setAccessibleName(QStringLiteral("Price:"));
     QVERIFY(showActive(window));
     QCOMPARE(plain->edit()->accessibleName(), QStringLiteral("Price:"));
@@ -254,11 +254,11 @@ void TestFieldEditors::accessibleNameReachesTheEditBox() {
     QCOMPARE(plain->edit()->accessibleName(), QStringLiteral("Cost:"));
 }
 
-// --------------------------------------------------------------------------- TMyBtnEdit
+// --------------------------------------------------------------------------- ButtonEdit
 
 void TestFieldEditors::buttonEditText() {
-    TMyBtnEdit e;
-    QSignalSpy changed(&e, &TMyBtnEdit::textChanged);
+    ButtonEdit e;
+    QSignalSpy changed(&e, &ButtonEdit::textChanged);
     e.setText(QStringLiteral("hello"));
     QCOMPARE(e.text(), QStringLiteral("hello"));
     QCOMPARE(e.edit()->text(), QStringLiteral("hello"));
@@ -271,8 +271,8 @@ void TestFieldEditors::buttonEditText() {
 }
 
 void TestFieldEditors::buttonEditButton() {
-    TMyBtnEdit e;
-    QSignalSpy clicked(&e, &TMyBtnEdit::buttonClicked);
+    ButtonEdit e;
+    QSignalSpy clicked(&e, &ButtonEdit::buttonClicked);
     QTest::mouseClick(e.button(), Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
     QTest::keyClick(e.edit(), Qt::Key_F4);
@@ -290,7 +290,7 @@ void TestFieldEditors::buttonEditButton() {
 
 void TestFieldEditors::buttonEditReadOnlyAndDisabled() {
     QWidget window;
-    auto *e = new TMyBtnEdit(&window);
+    auto *e = new ButtonEdit(&window);
     e->setText(QStringLiteral("abc"));
     e->setReadOnly(true);
     QVERIFY(e->isReadOnly());
@@ -315,7 +315,7 @@ void TestFieldEditors::buttonEditFocus() {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *before = new QLineEdit(&window);
-    auto *e = new TMyBtnEdit(&window);
+    auto *e = new ButtonEdit(&window);
     auto *after = new QLineEdit(&window);
     layout->addWidget(before);
     layout->addWidget(e);
@@ -348,7 +348,7 @@ void TestFieldEditors::buttonEditCaretOnEntry() {
     // The first editor of a new window gets the focus when the window comes up.
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *e = new TDateEdit(&window);
+    auto *e = new DateEdit(&window);
     auto *other = new QLineEdit(&window);
     layout->addWidget(e);
     layout->addWidget(other);
@@ -372,21 +372,21 @@ void TestFieldEditors::buttonEditCaretOnEntry() {
 }
 
 void TestFieldEditors::buttonEditLayout() {
-    TMyBtnEdit e;
+    ButtonEdit e;
     e.resize(120, 24);
     e.show();
     QVERIFY(QTest::qWaitForWindowExposed(&e));
     const QRect b = e.button()->geometry();
-    QCOMPARE(b.width(), TMyBtnEdit::kButtonWidth);
+    QCOMPARE(b.width(), ButtonEdit::kButtonWidth);
     QVERIFY(b.right() < e.width());
     QVERIFY(b.right() >= e.width() - 4); // at the right end, inside the frame
     QCOMPARE(e.edit()->geometry(), e.rect());
-    QCOMPARE(e.edit()->textMargins().right(), TMyBtnEdit::kButtonWidth);
+    QCOMPARE(e.edit()->textMargins().right(), ButtonEdit::kButtonWidth);
     e.setButtonVisible(false);
     QCOMPARE(e.edit()->textMargins().right(), 0);
 }
 
-// --------------------------------------------------------------------------- TDateEdit
+// --------------------------------------------------------------------------- DateEdit
 
 void TestFieldEditors::dateRoundTrip_data() {
     QTest::addColumn<int>("format");
@@ -409,12 +409,12 @@ void TestFieldEditors::dateRoundTrip() {
     QFETCH(QDate, date);
     QFETCH(QString, text);
     QFETCH(QDate, readBack);
-    TDateEdit e;
+    DateEdit e;
     e.setDateSeparator(QLatin1Char('/'));
     e.setDateFormat(format);
     QCOMPARE(e.dateFormat(), format);
     e.setDate(QDate(1999, 1, 2)); // something to replace
-    QSignalSpy changed(&e, &TMyBtnEdit::textChanged);
+    QSignalSpy changed(&e, &ButtonEdit::textChanged);
     e.setDate(date);
     QCOMPARE(e.text(), text);
     QCOMPARE(e.edit()->displayText(), text);
@@ -425,7 +425,7 @@ void TestFieldEditors::dateRoundTrip() {
 }
 
 void TestFieldEditors::dateTyped() {
-    TDateEdit e;
+    DateEdit e;
     e.setDateSeparator(QLatin1Char('/'));
     e.edit()->setCursorPosition(0);
     QTest::keyClicks(e.edit(), QStringLiteral("5"));
@@ -441,7 +441,7 @@ void TestFieldEditors::dateTyped() {
 }
 
 void TestFieldEditors::dateInvalidText() {
-    TDateEdit e;
+    DateEdit e;
     e.setDateSeparator(QLatin1Char('/'));
     e.setText(QStringLiteral("02/29/2023"));
     QCOMPARE(e.text(), QStringLiteral("02/29/2023"));
@@ -454,7 +454,7 @@ void TestFieldEditors::dateInvalidText() {
 }
 
 void TestFieldEditors::dateFormatChange() {
-    TDateEdit e;
+    DateEdit e;
     e.setDateSeparator(QLatin1Char('/'));
     e.setDate(QDate(2024, 3, 15));
     e.setDateFormat(settings::YearOnly);
@@ -472,7 +472,7 @@ void TestFieldEditors::dateFormatChange() {
 }
 
 void TestFieldEditors::dateSeparator() {
-    TDateEdit e;
+    DateEdit e;
     e.setDate(QDate(2024, 3, 15));
     e.setDateSeparator(QLatin1Char('.'));
     QCOMPARE(e.text(), QStringLiteral("03.15.2024"));
@@ -483,7 +483,7 @@ void TestFieldEditors::dateSeparator() {
 
 void TestFieldEditors::calendarPicksDate() {
     QWidget window;
-    auto *e = new TDateEdit(&window);
+    auto *e = new DateEdit(&window);
     e->setDateSeparator(QLatin1Char('/'));
     e->setDate(QDate(2024, 3, 15));
     QVERIFY(showActive(window));
@@ -510,7 +510,7 @@ void TestFieldEditors::calendarPicksDate() {
 
 void TestFieldEditors::calendarTodayAndCancel() {
     QWidget window;
-    auto *e = new TDateEdit(&window);
+    auto *e = new DateEdit(&window);
     QVERIFY(showActive(window));
 
     // An empty editor opens on today.
@@ -540,7 +540,7 @@ void TestFieldEditors::calendarTodayAndCancel() {
 
 void TestFieldEditors::calendarLeavesReadOnlyEditorAlone() {
     QWidget window;
-    auto *e = new TDateEdit(&window);
+    auto *e = new DateEdit(&window);
     e->setDate(QDate(2020, 7, 1));
     e->setReadOnly(true);
     QVERIFY(showActive(window));
@@ -569,7 +569,7 @@ void TestFieldEditors::calendarPlacement() {
     QCOMPARE(TfrmCalPop::placeBelow(anchor, QSize(200, 150), QRect(0, 0, 1000, 800)), place);
 }
 
-// --------------------------------------------------------------------------- TCurrencyEdit
+// --------------------------------------------------------------------------- CurrencyEdit
 
 void TestFieldEditors::currencyShows_data() {
     QTest::addColumn<MaybeAmount>("amount");
@@ -583,7 +583,7 @@ void TestFieldEditors::currencyShows_data() {
 void TestFieldEditors::currencyShows() {
     QFETCH(MaybeAmount, amount);
     QFETCH(QString, text);
-    TCurrencyEdit e;
+    CurrencyEdit e;
     e.setSeparators(kPointComma);
     e.setAmount(amount);
     QCOMPARE(e.text(), text);
@@ -611,7 +611,7 @@ void TestFieldEditors::currencyReadsText() {
     QFETCH(QString, text);
     QFETCH(MaybeAmount, amount);
     QFETCH(QString, formatted);
-    TCurrencyEdit e;
+    CurrencyEdit e;
     e.setSeparators(kPointComma);
     e.setText(text);
     const MaybeAmount read = e.amount();
@@ -626,7 +626,7 @@ void TestFieldEditors::currencyReadsText() {
 void TestFieldEditors::currencyTypedAndLeft() {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *e = new TCurrencyEdit(&window);
+    auto *e = new CurrencyEdit(&window);
     auto *other = new QLineEdit(&window);
     layout->addWidget(e);
     layout->addWidget(other);
@@ -643,7 +643,7 @@ void TestFieldEditors::currencyTypedAndLeft() {
 }
 
 void TestFieldEditors::currencyUnreadableKeepsValue() {
-    TCurrencyEdit e;
+    CurrencyEdit e;
     e.setSeparators(kPointComma);
     e.setAmount(42.0);
     e.setText(QStringLiteral("1.2.3"));
@@ -653,7 +653,7 @@ void TestFieldEditors::currencyUnreadableKeepsValue() {
 }
 
 void TestFieldEditors::currencyColours() {
-    TCurrencyEdit e;
+    CurrencyEdit e;
     e.setSeparators(kPointComma);
     QCOMPARE(e.positiveColor(), QColor(Qt::blue));
     QCOMPARE(e.negativeColor(), QColor(Qt::red));
@@ -672,14 +672,14 @@ void TestFieldEditors::currencyColours() {
     QCOMPARE(e.currentTextColor(), positive);
 }
 
-// --------------------------------------------------------------------------- TLookup
+// --------------------------------------------------------------------------- LookupEdit
 
 void TestFieldEditors::lookupItemsSorted() {
     makeList(QStringLiteral("list1.dbf"),
              {QStringLiteral("Zeta"), QStringLiteral("Acme"), QStringLiteral("Bolt")});
-    TLookup e;
+    LookupEdit e;
     QVERIFY(e.isEditable());
-    QCOMPARE(e.toolTip(), TLookup::kHint);
+    QCOMPARE(e.toolTip(), LookupEdit::kHint);
     e.setListTable(data(), QStringLiteral("list1.dbf"));
     QCOMPARE(e.listFolder(), data());
     QCOMPARE(e.listFileName(), QStringLiteral("list1.dbf"));
@@ -702,7 +702,7 @@ void TestFieldEditors::lookupItemsSorted() {
 
 void TestFieldEditors::lookupKeepsTextNotInList() {
     makeList(QStringLiteral("list2.dbf"), {QStringLiteral("Mouse"), QStringLiteral("Keyboard")});
-    TLookup e;
+    LookupEdit e;
     e.setListTable(data(), QStringLiteral("list2.dbf"));
     e.setText(QStringLiteral("Scanner"));
     QCOMPARE(e.text(), QStringLiteral("Scanner"));
@@ -722,7 +722,7 @@ void TestFieldEditors::lookupKeepsTextNotInList() {
 
 void TestFieldEditors::lookupMissingListMadeFromTemplate() {
     test::ScriptedPrompt prompt;
-    TLookup e;
+    LookupEdit e;
     e.setTemplateFolder(program());
     e.setListTable(data(), QStringLiteral("list3.dbf"));
     QVERIFY(prompt.shown.isEmpty());
@@ -733,7 +733,7 @@ void TestFieldEditors::lookupMissingListMadeFromTemplate() {
 
 void TestFieldEditors::lookupMissingListWithoutTemplate() {
     test::ScriptedPrompt prompt;
-    TLookup e;
+    LookupEdit e;
     e.setText(QStringLiteral("kept"));
     e.setListTable(data(), QStringLiteral("list4.dbf"));
     QVERIFY(prompt.shown.isEmpty());
@@ -744,7 +744,7 @@ void TestFieldEditors::lookupMissingListWithoutTemplate() {
 
 void TestFieldEditors::lookupTemplateMissing() {
     test::ScriptedPrompt prompt;
-    TLookup e;
+    LookupEdit e;
     e.setTemplateFolder(m_dir.filePath(QStringLiteral("nowhere")));
     e.setListTable(data(), QStringLiteral("list5.dbf"));
     QCOMPARE(prompt.shownTexts(), QStringList{cannotCreateListMessage(QDir::toNativeSeparators(
@@ -758,16 +758,16 @@ void TestFieldEditors::lookupTemplateMissing() {
 void TestFieldEditors::linkEditorsTakeText_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("phone") << int(PhoneEdit) << TPhoneEdit::kHint;
-    QTest::newRow("e-mail") << int(EMailEdit) << TEMailEdit::kHint;
-    QTest::newRow("web") << int(WebEdit) << TWebEdit::kHint;
+    QTest::newRow("phone") << int(MakePhoneEdit) << PhoneEdit::kHint;
+    QTest::newRow("e-mail") << int(MakeEMailEdit) << EmailEdit::kHint;
+    QTest::newRow("web") << int(MakeWebEdit) << WebEdit::kHint;
 }
 
 void TestFieldEditors::linkEditorsTakeText() {
     QFETCH(int, which);
     QFETCH(QString, hint);
     std::unique_ptr<QWidget> w(makeEditor(which));
-    auto *e = qobject_cast<TMyBtnEdit *>(w.get());
+    auto *e = qobject_cast<ButtonEdit *>(w.get());
     QVERIFY(e);
     QCOMPARE(e->toolTip(), hint);
     e->setText(QStringLiteral("555-0100"));
@@ -783,9 +783,9 @@ void TestFieldEditors::linkEditorsTakeText() {
 }
 
 void TestFieldEditors::attachmentShowsName() {
-    TMultiMediaEdit e;
-    QCOMPARE(e.toolTip(), TMultiMediaEdit::kHint);
-    QSignalSpy changed(&e, &TMyBtnEdit::textChanged);
+    AttachmentEdit e;
+    QCOMPARE(e.toolTip(), AttachmentEdit::kHint);
+    QSignalSpy changed(&e, &ButtonEdit::textChanged);
     e.setText(QStringLiteral("/home/user/docs/manual.pdf"));
     QCOMPARE(e.text(), QStringLiteral("/home/user/docs/manual.pdf"));
     QCOMPARE(e.edit()->text(), QStringLiteral("manual.pdf"));
@@ -795,8 +795,8 @@ void TestFieldEditors::attachmentShowsName() {
     e.setText(QStringLiteral("/tmp/manual.pdf"));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(e.text(), QStringLiteral("/tmp/manual.pdf"));
-    QCOMPARE(TMultiMediaEdit::shownName(QStringLiteral("C:\\Data\\clip.wav")), QStringLiteral("clip.wav"));
-    QCOMPARE(TMultiMediaEdit::shownName(QStringLiteral("clip.wav")), QStringLiteral("clip.wav"));
+    QCOMPARE(AttachmentEdit::shownName(QStringLiteral("C:\\Data\\clip.wav")), QStringLiteral("clip.wav"));
+    QCOMPARE(AttachmentEdit::shownName(QStringLiteral("clip.wav")), QStringLiteral("clip.wav"));
     // Nothing can be typed into it, even when the record may change.
     e.setReadOnly(false);
     QTest::keyClicks(e.edit(), QStringLiteral("x"));
@@ -807,7 +807,7 @@ void TestFieldEditors::attachmentShowsName() {
     QVERIFY(!e.button()->isEnabled());
 }
 
-// --------------------------------------------------------------------------- TMemo
+// --------------------------------------------------------------------------- NotesEdit
 
 void TestFieldEditors::memoLines_data() {
     QTest::addColumn<QStringList>("lines");
@@ -821,7 +821,7 @@ void TestFieldEditors::memoLines_data() {
 
 void TestFieldEditors::memoLines() {
     QFETCH(QStringList, lines);
-    TMemo e;
+    NotesEdit e;
     e.resize(120, 80);
     e.setLines(lines);
     QCOMPARE(e.lines(), lines);
@@ -829,13 +829,13 @@ void TestFieldEditors::memoLines() {
     QVERIFY(e.tabChangesFocus());
 }
 
-// --------------------------------------------------------------------------- TDbMultiImgControl
+// --------------------------------------------------------------------------- PictureControl
 
 void TestFieldEditors::pictureRoundTrip() {
-    TDbMultiImgControl c;
+    PictureControl c;
     c.resize(260, 305);
     QVERIFY(c.isEmpty());
-    QSignalSpy changed(&c, &TDbMultiImgControl::changed);
+    QSignalSpy changed(&c, &PictureControl::changed);
     const QByteArray png = pngOf(sampleImage());
     c.setPicture(png);
     QCOMPARE(c.picture(), png);
@@ -858,11 +858,11 @@ void TestFieldEditors::pictureRoundTrip() {
     const QPoint yellowQuarter = r.topLeft() + QPoint(3 * r.width() / 4, 3 * r.height() / 4);
     QCOMPARE(QColor(shot.pixel(redQuarter)), QColor(Qt::red));
     QCOMPARE(QColor(shot.pixel(yellowQuarter)), QColor(Qt::yellow));
-    QCOMPARE(QColor(shot.pixel(panel.center().x(), panel.top() + 5)), TDbMultiImgControl::kBackground);
+    QCOMPARE(QColor(shot.pixel(panel.center().x(), panel.top() + 5)), PictureControl::kBackground);
 }
 
 void TestFieldEditors::pictureGarbage() {
-    TDbMultiImgControl c;
+    PictureControl c;
     const QByteArray garbage("\x89PNG\r\n\x1a\nthis is not really a picture", 36);
     c.setPicture(garbage);
     QVERIFY(!c.hasImage());
@@ -870,7 +870,7 @@ void TestFieldEditors::pictureGarbage() {
     QCOMPARE(c.picture(), garbage); // kept as it came
     QVERIFY(!c.isEmpty());
     const QImage shot = c.grab().toImage();
-    QCOMPARE(QColor(shot.pixel(c.panelRect().center())), TDbMultiImgControl::kBackground);
+    QCOMPARE(QColor(shot.pixel(c.panelRect().center())), PictureControl::kBackground);
     c.setPicture(QByteArray(1000, '\xff'));
     c.grab();
     c.clear();
@@ -883,7 +883,7 @@ void TestFieldEditors::pictureLoadAndClear() {
     const QString bmp = dir.filePath(QStringLiteral("photo.bmp"));
     QVERIFY(sampleImage().save(bmp, "BMP"));
 
-    TDbMultiImgControl c;
+    PictureControl c;
     QString askedTitle, askedFilter;
     QString answer = bmp;
     c.setFileChooser([&](QWidget *, const QString &title, const QString &filter) {
@@ -891,10 +891,10 @@ void TestFieldEditors::pictureLoadAndClear() {
         askedFilter = filter;
         return answer;
     });
-    QSignalSpy changed(&c, &TDbMultiImgControl::changed);
+    QSignalSpy changed(&c, &PictureControl::changed);
     QTest::mouseClick(c.loadButton(), Qt::LeftButton);
-    QCOMPARE(askedTitle, TDbMultiImgControl::kLoadTitle);
-    QCOMPARE(askedFilter, TDbMultiImgControl::kLoadFilter);
+    QCOMPARE(askedTitle, PictureControl::kLoadTitle);
+    QCOMPARE(askedFilter, PictureControl::kLoadFilter);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(pictures::pictureFormat(c.picture()), QStringLiteral("png"));
     QCOMPARE(c.image().convertToFormat(QImage::Format_RGB32), sampleImage());
@@ -929,19 +929,19 @@ void TestFieldEditors::pictureLoadUnreadable() {
     f.write("no picture in here");
     f.close();
 
-    TDbMultiImgControl c;
+    PictureControl c;
     const QByteArray png = pngOf(sampleImage());
     c.setPicture(png);
     c.setFileChooser([&](QWidget *, const QString &, const QString &) { return path; });
     QVERIFY(!c.loadFromFile());
     QCOMPARE(c.picture(), png);
     QCOMPARE(prompt.shownTexts(),
-             QStringList{TDbMultiImgControl::cannotLoadMessage(QDir::toNativeSeparators(path))});
+             QStringList{PictureControl::cannotLoadMessage(QDir::toNativeSeparators(path))});
     QCOMPARE(prompt.shown.first().icon, Prompt::Icon::Error);
 }
 
 void TestFieldEditors::pictureReadOnly() {
-    TDbMultiImgControl c;
+    PictureControl c;
     int asked = 0;
     c.setFileChooser([&](QWidget *, const QString &, const QString &) {
         ++asked;
@@ -965,17 +965,17 @@ void TestFieldEditors::pictureReadOnly() {
 
 void TestFieldEditors::pictureToolBar() {
     QWidget window;
-    auto *c = new TDbMultiImgControl(&window);
+    auto *c = new PictureControl(&window);
     c->setGeometry(0, 0, 260, 305);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(c->isToolBarShown());
     QVERIFY(c->toolBar()->isVisible());
-    QCOMPARE(c->toolBar()->height(), TDbMultiImgControl::kToolBarHeight);
+    QCOMPARE(c->toolBar()->height(), PictureControl::kToolBarHeight);
     QCOMPARE(c->toolBar()->geometry().bottom(), c->height() - 1); // along the bottom edge
-    QCOMPARE(c->panelRect().height(), c->height() - TDbMultiImgControl::kToolBarHeight);
-    QCOMPARE(c->clearButton()->toolTip(), TDbMultiImgControl::kClearHint);
-    QCOMPARE(c->loadButton()->toolTip(), TDbMultiImgControl::kLoadHint);
+    QCOMPARE(c->panelRect().height(), c->height() - PictureControl::kToolBarHeight);
+    QCOMPARE(c->clearButton()->toolTip(), PictureControl::kClearHint);
+    QCOMPARE(c->loadButton()->toolTip(), PictureControl::kLoadHint);
     QVERIFY(c->clearButton()->geometry().left() < c->loadButton()->geometry().left());
 
     // Too narrow for it: hidden although the switch is on.
@@ -993,7 +993,7 @@ void TestFieldEditors::pictureToolBar() {
 }
 
 void TestFieldEditors::pictureKeyboardStop() {
-    TDbMultiImgControl c;
+    PictureControl c;
     QCOMPARE(c.focusPolicy(), Qt::StrongFocus);
     QVERIFY(c.isKeyboardStop());
     c.setKeyboardStop(false);
@@ -1021,47 +1021,47 @@ void TestFieldEditors::panel() {
         grid->addWidget(editor, row, 1);
         ++row;
     };
-    auto *date = new TDateEdit(&window);
+    auto *date = new DateEdit(&window);
     date->setDate(QDate(2024, 3, 15));
     add(QStringLiteral("Purchase Date:"), date);
-    auto *emptyDate = new TDateEdit(&window);
+    auto *emptyDate = new DateEdit(&window);
     add(QStringLiteral("Installation Date:"), emptyDate);
-    auto *price = new TCurrencyEdit(&window);
+    auto *price = new CurrencyEdit(&window);
     price->setAmount(1234.5);
     add(QStringLiteral("Price:"), price);
-    auto *negative = new TCurrencyEdit(&window);
+    auto *negative = new CurrencyEdit(&window);
     negative->setAmount(-99.5);
     add(QStringLiteral("Custom 3:"), negative);
-    auto *lookup = new TLookup(&window);
+    auto *lookup = new LookupEdit(&window);
     lookup->setListTable(data(), QStringLiteral("list1.dbf"));
     lookup->setText(QStringLiteral("Not in the list"));
     add(QStringLiteral("Producer:"), lookup);
-    auto *phone = new TPhoneEdit(&window);
+    auto *phone = new PhoneEdit(&window);
     phone->setText(QStringLiteral("(555) 010-0100"));
     add(QStringLiteral("Phone Support:"), phone);
-    auto *mail = new TEMailEdit(&window);
+    auto *mail = new EmailEdit(&window);
     mail->setText(QStringLiteral("support@example.com"));
     add(QStringLiteral("Email Support:"), mail);
-    auto *web = new TWebEdit(&window);
+    auto *web = new WebEdit(&window);
     web->setText(QStringLiteral("www.example.com"));
     add(QStringLiteral("Internet:"), web);
-    auto *attachment = new TMultiMediaEdit(&window);
+    auto *attachment = new AttachmentEdit(&window);
     attachment->setText(QStringLiteral("/home/user/manual.pdf"));
     add(QStringLiteral("Attachment:"), attachment);
-    auto *disabled = new TDateEdit(&window);
+    auto *disabled = new DateEdit(&window);
     disabled->setDate(QDate(2020, 1, 31));
     disabled->setEnabled(false);
     add(QStringLiteral("Custom 5:"), disabled);
-    auto *memo = new TMemo(&window);
+    auto *memo = new NotesEdit(&window);
     memo->setLines({QStringLiteral("First line of the notes"), QStringLiteral("second line")});
     add(QStringLiteral("Notes:"), memo, 80);
-    auto *picture = new TDbMultiImgControl(&window);
+    auto *picture = new PictureControl(&window);
     picture->setPicture(pngOf(sampleImage()));
     add(QStringLiteral("Picture:"), picture, 160);
-    auto *small = new TDbMultiImgControl(&window);
+    auto *small = new PictureControl(&window);
     small->setToolBarVisible(false);
     small->setPicture(QByteArray("garbage"));
-    add(QStringLiteral("Small Picture:"), small, 100);
+    add(QStringLiteral("Small MakePicture:"), small, 100);
     window.resize(400, window.sizeHint().height());
     QVERIFY(showActive(window));
     date->setFocus(Qt::TabFocusReason);
@@ -1074,7 +1074,7 @@ void TestFieldEditors::panel() {
         QVERIFY(shot.save(dir + QStringLiteral("/editors.png")));
     }
     // Each editor box sits inside the panel, its button inside its box.
-    for (TMyBtnEdit *e : window.findChildren<TMyBtnEdit *>()) {
+    for (ButtonEdit *e : window.findChildren<ButtonEdit *>()) {
         QVERIFY(window.rect().contains(e->geometry()));
         QVERIFY(e->rect().contains(e->button()->geometry()));
         QCOMPARE(e->edit()->accessibleName(), e->accessibleName());

@@ -2,13 +2,13 @@
 // program once had, shown by the steps that found it, and the tables read back afterwards by a
 // table object of their own.
 #include "platform/dbase/table.h"
-#include "search/ui/finddlg.h"
+#include "search/ui/finddialog.h"
 #include "shell/hints.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
-#include "shell/ui/widgets/corvoheader.h"
+#include "shell/ui/widgets/columnheader.h"
 #include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
 #include "store/tableschema.h"
@@ -129,7 +129,7 @@ private Q_SLOTS:
             QCOMPARE(body->sortIndex()->choice.primary, store::kFirstFieldColumn);
 
             book.key(Qt::Key_F, Qt::ControlModifier);
-            search::TFindDlg *find = search::TFindDlg::instance();
+            search::FindDialog *find = search::FindDialog::instance();
             QVERIFY(find);
             find->nonStopBox()->setChecked(true);
             find->textBox()->setEditText(QStringLiteral("switch"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
                                                 QStringLiteral("Charlie")})); // still descending
         QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("Normal Filter")));
         QCOMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
-        QVERIFY2(!prompt.shownTexts().contains(store::TIndex::kCannotCreateIndex),
+        QVERIFY2(!prompt.shownTexts().contains(store::SortIndex::kCannotCreateIndex),
                  qPrintable(prompt.shownTexts().join(QLatin1Char('\n'))));
 
         // Another copy on the same folder has the table open.
@@ -222,7 +222,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - "
                                             "this function requires Exclusive Database Use.")});
         QCOMPARE(body->sortIndex()->choice.primary, 0); // Entry Order stays
-        QCOMPARE(book.left()->sortButton()->label1(), TSortButton::kEntryOrder);
+        QCOMPARE(book.left()->sortButton()->label1(), SortButton::kEntryOrder);
         QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha"),
                                                 QStringLiteral("Charlie")})); // still descending
         // The record shown is still held for editing and saved where it belongs.
@@ -281,7 +281,7 @@ private Q_SLOTS:
                             {QStringLiteral("Bravo"), QStringLiteral("Brightline")}});
         book.clickLine(book.lineOf(QStringLiteral("Alpha")));
         book.key(Qt::Key_F, Qt::ControlModifier);
-        search::TFindDlg *find = search::TFindDlg::instance();
+        search::FindDialog *find = search::FindDialog::instance();
         QVERIFY(find);
         find->textBox()->setEditText(QStringLiteral("switch"));
         QTest::mouseClick(find->findButton(), Qt::LeftButton);

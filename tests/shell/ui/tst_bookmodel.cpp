@@ -8,7 +8,7 @@
 //                          fixed seeds)
 #include "platform/dbase/table.h"
 #include "search/filterlist.h"
-#include "search/ui/finddlg.h"
+#include "search/ui/finddialog.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
@@ -245,7 +245,7 @@ class TestBookModel : public QObject {
         m_log << QStringLiteral("%1 \"%2\"")
                      .arg(nonStop ? QStringLiteral("non-stop search") : QStringLiteral("find"), what);
         m_book->key(Qt::Key_F, Qt::ControlModifier);
-        search::TFindDlg *dialog = search::TFindDlg::instance();
+        search::FindDialog *dialog = search::FindDialog::instance();
         if (!dialog) {
             fail(QStringLiteral("the Search window did not open"));
             return;
@@ -266,7 +266,7 @@ class TestBookModel : public QObject {
     void quickFilter() {
         const QString what = word();
         m_log << QStringLiteral("quick filter: Name starts with %1").arg(what.left(1));
-        search::TFilterList &filters = m_body->filters();
+        search::FilterList &filters = m_body->filters();
         filters.clear();
         const int i = filters.addCondition(store::kFirstFieldColumn);
         // Between the letter and the next one.
@@ -457,7 +457,7 @@ class TestBookModel : public QObject {
         // With another user at work a new sort tag may be refused: that is the rule, not a fault.
         QStringList refused = {RightPage::kCouldNotUpdate, RightPage::kNotOpen};
         if (!m_other)
-            refused << store::TIndex::kCannotCreateIndex;
+            refused << store::SortIndex::kCannotCreateIndex;
         for (const Prompt::Message &m : m_prompt->shown)
             if (refused.contains(m.text))
                 fail(QStringLiteral("the program said: ") +
@@ -470,8 +470,8 @@ class TestBookModel : public QObject {
     // The lines are in the order of the sort choice, and under a letter tab each line's record
     // is filed under that letter.
     void checkLeftPage() {
-        const store::TIndex &index = *m_body->sortIndex();
-        const store::TIndex::Choice c = index.choice;
+        const store::SortIndex &index = *m_body->sortIndex();
+        const store::SortIndex::Choice c = index.choice;
         const auto isNumber = [](int column) {
             return column == store::kRecordNumberColumn || column == kPriceField + 1;
         };

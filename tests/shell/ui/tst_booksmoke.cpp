@@ -9,8 +9,8 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
-#include "shell/ui/widgets/corvoheader.h"
-#include "shell/ui/widgets/formatedbutton.h"
+#include "shell/ui/widgets/columnheader.h"
+#include "shell/ui/widgets/formattedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         // The speed bars: the window's two tabs and the right page's record buttons.
         for (int tab = 0; tab < 2; ++tab) {
-            for (THotBtn *b : window->commands()->speedButtons(tab)) {
+            for (HotButton *b : window->commands()->speedButtons(tab)) {
                 window->speedBar()->setCurrentIndex(tab);
                 test::BookDriver::settle();
                 if (!b->isEnabled() || !b->isVisible() || b->accessibleName() == QLatin1String("Exit"))

@@ -2,12 +2,12 @@
 #include "app/ui/percentgauge.h"
 #include "app/ui/progressdialog.h"
 #include "shell/ui/widgets/colorbutton.h"
-#include "shell/ui/widgets/corvoheader.h"
-#include "shell/ui/widgets/formatedbutton.h"
+#include "shell/ui/widgets/columnheader.h"
+#include "shell/ui/widgets/formattedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
-#include "shell/ui/widgets/nofocusbitbtn.h"
+#include "shell/ui/widgets/nofocusbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
-#include "shell/ui/widgets/splitcontrol.h"
+#include "shell/ui/widgets/splittergrip.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "support/menutest.h"
@@ -25,7 +25,7 @@
 
 using namespace gb;
 using namespace gb::shell;
-using Choice = store::TIndex::Choice;
+using Choice = store::SortIndex::Choice;
 
 Q_DECLARE_METATYPE(Choice)
 
@@ -84,16 +84,16 @@ class TestBookWidgets : public QObject {
     struct SortFixture {
         app::Folders folders;
         store::Database db{folders};
-        store::TIndex index{db};
-        TSortButton button;
+        store::SortIndex index{db};
+        SortButton button;
         explicit SortFixture(const Choice &c) {
             index.choice = c;
             button.setIndex(&index);
             button.setFieldCaptions(kCaptions);
             button.setColumnKinds(kText, kMemo, kPictures);
             const bool noSecondary = c.secondary < 2 || c.secondary == c.primary;
-            button.setLabels(c.primary == 0 ? TSortButton::kEntryOrder : labelFor(c.primary),
-                             noSecondary ? TSortButton::kNone : labelFor(c.secondary),
+            button.setLabels(c.primary == 0 ? SortButton::kEntryOrder : labelFor(c.primary),
+                             noSecondary ? SortButton::kNone : labelFor(c.secondary),
                              c.primaryDescending != 0, c.secondaryDescending != 0);
         }
     };
@@ -101,10 +101,10 @@ class TestBookWidgets : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    // --- TColorButton ----------------------------------------------------------------------------
+    // --- ColorButton ----------------------------------------------------------------------------
 
     void colorButtonDefaults() {
-        TColorButton b;
+        ColorButton b;
         QCOMPARE(b.objectName(), QStringLiteral("ColorButton"));
         QCOMPARE(b.caption(), QString());
         QCOMPARE(b.textColor(), QColor(Qt::black));
@@ -119,23 +119,23 @@ private Q_SLOTS:
 
     void colorButtonSelectionIsPerParent() {
         QWidget a, other;
-        auto *b1 = new TColorButton(&a);
-        auto *b2 = new TColorButton(&a);
-        auto *b3 = new TColorButton(&other);
+        auto *b1 = new ColorButton(&a);
+        auto *b2 = new ColorButton(&a);
+        auto *b3 = new ColorButton(&other);
         b1->setSelected(true);
         b3->setSelected(true);
-        QCOMPARE(TColorButton::selectedUnder(&a), b1);
+        QCOMPARE(ColorButton::selectedUnder(&a), b1);
         b2->setSelected(true);
         QVERIFY(!b1->selected());
         QVERIFY(b2->selected());
         QVERIFY(b3->selected()); // another parent keeps its own
-        QCOMPARE(TColorButton::selectedUnder(&a), b2);
-        QCOMPARE(TColorButton::selectedUnder(&other), b3);
+        QCOMPARE(ColorButton::selectedUnder(&a), b2);
+        QCOMPARE(ColorButton::selectedUnder(&other), b3);
         b2->setSelected(false);
-        QCOMPARE(TColorButton::selectedUnder(&a), nullptr);
+        QCOMPARE(ColorButton::selectedUnder(&a), nullptr);
         b1->setSelected(true);
         delete b1;
-        QCOMPARE(TColorButton::selectedUnder(&a), nullptr); // a deleted button is forgotten
+        QCOMPARE(ColorButton::selectedUnder(&a), nullptr); // a deleted button is forgotten
         b2->setSelected(true);
         QVERIFY(b2->selected());
     }
@@ -170,12 +170,12 @@ private Q_SLOTS:
 
         QWidget parent;
         parent.resize(200, 100);
-        auto *b = new TColorButton(&parent);
+        auto *b = new ColorButton(&parent);
         b->setGeometry(10, 10, 80, 30);
         b->setStayDown(stayDown);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        QSignalSpy clicked(b, &TColorButton::clicked);
+        QSignalSpy clicked(b, &ColorButton::clicked);
         const QPoint inside(40, 15);
         const QPoint outside(150, 15);
         QPoint at = inside;
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void colorButtonPressTakesFocusOnlyWhenAStop() {
         QWidget parent;
-        auto *b = new TColorButton(&parent);
+        auto *b = new ColorButton(&parent);
         b->setFocusPolicy(Qt::NoFocus);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
@@ -233,13 +233,13 @@ private Q_SLOTS:
         QFETCH(int, clicks);
         QFETCH(bool, selected);
         QWidget parent;
-        auto *b = new TColorButton(&parent);
+        auto *b = new ColorButton(&parent);
         b->setIsDefault(isDefault);
         b->setStayDown(stayDown);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         b->setFocus();
-        QSignalSpy clicked(b, &TColorButton::clicked);
+        QSignalSpy clicked(b, &ColorButton::clicked);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(b, &press);
         QCOMPARE(b->isDown(), downOnPress);
@@ -256,10 +256,10 @@ private Q_SLOTS:
     void colorButtonDrawing() {
         QWidget parent;
         parent.resize(300, 60);
-        auto *b = new TColorButton(&parent);
+        auto *b = new ColorButton(&parent);
         b->setGeometry(10, 10, 100, 30);
         b->setCaption(QStringLiteral("Caption"));
-        auto *f = new TColorButton(&parent);
+        auto *f = new ColorButton(&parent);
         f->setGeometry(120, 10, 100, 30);
         f->setCaption(QStringLiteral("Focused"));
         f->setSelBgndColor(QColor(255, 255, 192));
@@ -302,7 +302,7 @@ private Q_SLOTS:
         shoot(*b, QStringLiteral("colorbutton-disabled"));
     }
 
-    // --- TFormatedButton -------------------------------------------------------------------------
+    // --- FormattedButton -------------------------------------------------------------------------
 
     void formatedWidths_data() {
         QTest::addColumn<int>("width");
@@ -331,16 +331,16 @@ private Q_SLOTS:
         QFETCH(QList<int>, percents);
         QFETCH(QList<int>, widths);
         QFETCH(QList<int>, lefts);
-        TFormatedButton b;
+        FormattedButton b;
         b.resize(width, 24);
         b.setGap(gap);
         for (int p : percents)
             b.addColumn(QStringLiteral("x"), p);
-        const QList<TFormatedButton::DrawnColumn> drawn = b.layoutColumns();
+        const QList<FormattedButton::DrawnColumn> drawn = b.layoutColumns();
         QList<int> got, gotLefts;
-        for (const TLabelCol &c : b.columns())
+        for (const LineColumn &c : b.columns())
             got << c.width;
-        for (const TFormatedButton::DrawnColumn &d : drawn)
+        for (const FormattedButton::DrawnColumn &d : drawn)
             gotLefts << (d.rect.isNull() ? 0 : d.rect.left());
         QCOMPARE(got, widths);
         QCOMPARE(gotLefts, lefts);
@@ -350,7 +350,7 @@ private Q_SLOTS:
     }
 
     void formatedWidthsFollowTheSize() {
-        TFormatedButton b;
+        FormattedButton b;
         b.resize(300, 24);
         b.addColumn(QStringLiteral("a"), 50);
         b.layoutColumns();
@@ -361,12 +361,12 @@ private Q_SLOTS:
     }
 
     void formatedTextIsCutFromTheEnd() {
-        TFormatedButton b;
+        FormattedButton b;
         b.resize(200, 24);
         const QString longText = QStringLiteral("Motherboard ASUS P5Q Deluxe, socket 775");
         b.addColumn(longText, 30);       // (200 - 8 - 8) x 30% = 55 pixels
         b.addColumn(longText, 70, true); // 128 pixels, right-aligned
-        const QList<TFormatedButton::DrawnColumn> drawn = b.layoutColumns();
+        const QList<FormattedButton::DrawnColumn> drawn = b.layoutColumns();
         const QFontMetrics fm(b.font());
         QCOMPARE(b.columns()[0].width, 55);
         const QString left = drawn[0].text;
@@ -386,11 +386,11 @@ private Q_SLOTS:
     }
 
     void formatedColumnsAreClippedAndFollowThePress() {
-        TFormatedButton b;
+        FormattedButton b;
         b.resize(100, 24);
         b.setGap(0);
         b.addColumn(QStringLiteral("12"), 100, true); // 100 - 8 = 92 wide, from 6: ends past 94
-        QList<TFormatedButton::DrawnColumn> drawn = b.layoutColumns();
+        QList<FormattedButton::DrawnColumn> drawn = b.layoutColumns();
         QCOMPARE(drawn[0].rect.left(), 6);
         QCOMPARE(drawn[0].rect.right(), 100 - 6 - 1);
         QCOMPARE(drawn[0].text, QStringLiteral("12 "));
@@ -401,12 +401,12 @@ private Q_SLOTS:
 
         b.setStayDown(true);
         b.setSelected(true); // drawn down
-        const QList<TFormatedButton::DrawnColumn> down = b.layoutColumns();
+        const QList<FormattedButton::DrawnColumn> down = b.layoutColumns();
         QCOMPARE(down[0].rect.topLeft(), drawn[0].rect.topLeft() + QPoint(1, 1));
     }
 
     void formatedOperations() {
-        TFormatedButton b;
+        FormattedButton b;
         b.addColumn(QString(200, QLatin1Char('x')), 50);
         QCOMPARE(b.columns()[0].text.size(), 128);
         b.addColumn(QStringLiteral("b"), 50);
@@ -426,7 +426,7 @@ private Q_SLOTS:
     void formatedDrawing() {
         QWidget parent;
         parent.resize(420, 40);
-        auto *b = new TFormatedButton(&parent);
+        auto *b = new FormattedButton(&parent);
         b->setGeometry(5, 5, 410, 26);
         b->addColumn(QStringLiteral("Western Digital Caviar Blue 500 GB"), 40);
         b->addColumn(QStringLiteral("Hard disk"), 25);
@@ -444,10 +444,10 @@ private Q_SLOTS:
         QCOMPARE(img.pixelColor(200, 3), QColor(0, 0, 128));
     }
 
-    // --- TSortButton ------------------------------------------------------------------------------
+    // --- SortButton ------------------------------------------------------------------------------
 
     void sortButtonLooks() {
-        TSortButton s;
+        SortButton s;
         QCOMPARE(s.size(), QSize(300, 20));
         s.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s));
@@ -474,14 +474,14 @@ private Q_SLOTS:
         QCOMPARE(s.button(1)->toolTip(), QStringLiteral("Primary sort field"));
         QCOMPARE(roleOf(&s), QAccessible::Grouping);
 
-        QSignalSpy click(&s, &TSortButton::OnClick);
-        QSignalSpy filter(&s, &TSortButton::OnFilterClick);
+        QSignalSpy click(&s, &SortButton::OnClick);
+        QSignalSpy filter(&s, &SortButton::OnFilterClick);
         s.button(2)->click();
         s.button(3)->click();
         QCOMPARE(click.size(), 1);
         QCOMPARE(click[0][0].toInt(), 2);
         QCOMPARE(filter.size(), 1);
-        QSignalSpy quick(&s, &TSortButton::OnQuickFilter);
+        QSignalSpy quick(&s, &SortButton::OnQuickFilter);
         QTest::mouseClick(s.button(3), Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(quick.size(), 1);
         QCOMPARE(filter.size(), 1);
@@ -534,20 +534,20 @@ private Q_SLOTS:
         SortFixture f(choice);
         QMenu *m1 = f.button.buildSortMenu1();
         QCOMPARE(describe(m1), split("&Primary Sort Field>,&Sort Direction>,|,&Help"));
-        QCOMPARE(describe(submenu(m1, TSortButton::kPrimaryField)), primaryFields);
-        QCOMPARE(describe(submenu(m1, TSortButton::kPrimaryDirection)), primaryDirection);
+        QCOMPARE(describe(submenu(m1, SortButton::kPrimaryField)), primaryFields);
+        QCOMPARE(describe(submenu(m1, SortButton::kPrimaryDirection)), primaryDirection);
         QMenu *m2 = f.button.buildSortMenu2();
         QCOMPARE(describe(m2), menu2);
-        QCOMPARE(describe(submenu(m2, TSortButton::kSecondaryField)), secondaryFields);
-        QCOMPARE(describe(submenu(m2, TSortButton::kSecondaryDirection)), secondaryDirection);
+        QCOMPARE(describe(submenu(m2, SortButton::kSecondaryField)), secondaryFields);
+        QCOMPARE(describe(submenu(m2, SortButton::kSecondaryDirection)), secondaryDirection);
         // Built again, the menus are the same.
         f.button.buildSortMenu2();
         QCOMPARE(describe(f.button.buildSortMenu2()), menu2);
         if (QByteArray(QTest::currentDataTag()) == "both text, descending") {
-            QMenu *direction = submenu(m2, TSortButton::kSecondaryDirection);
+            QMenu *direction = submenu(m2, SortButton::kSecondaryDirection);
             direction->adjustSize();
             shoot(*direction, QStringLiteral("sortmenu2-direction"));
-            QMenu *fields = submenu(m1, TSortButton::kPrimaryField);
+            QMenu *fields = submenu(m1, SortButton::kPrimaryField);
             fields->adjustSize();
             shoot(*fields, QStringLiteral("sortmenu1-fields"));
             m2->adjustSize();
@@ -563,8 +563,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Choice>("after");
         QTest::addColumn<QString>("signal"); // "" for none
-        const QString p = TSortButton::kPrimaryField, pd = TSortButton::kPrimaryDirection;
-        const QString s = TSortButton::kSecondaryField, sd = TSortButton::kSecondaryDirection;
+        const QString p = SortButton::kPrimaryField, pd = SortButton::kPrimaryDirection;
+        const QString s = SortButton::kSecondaryField, sd = SortButton::kSecondaryDirection;
         QTest::newRow("entry order clears both")
             << Choice{Producer, 1, Model, 1} << 1 << p << "Entry Order" << Choice{0, 1, 0, 1} << "sortBy";
         QTest::newRow("the checked field does nothing")
@@ -609,9 +609,9 @@ private Q_SLOTS:
         SortFixture f(before);
         const Choice saved{99, 0, 0, 0};
         f.index.saved = saved;
-        QSignalSpy sortBy(&f.button, &TSortButton::OnSortByClick);
-        QSignalSpy sort1(&f.button, &TSortButton::OnSort1MenuClick);
-        QSignalSpy sort2(&f.button, &TSortButton::OnSort2MenuClick);
+        QSignalSpy sortBy(&f.button, &SortButton::OnSortByClick);
+        QSignalSpy sort1(&f.button, &SortButton::OnSort1MenuClick);
+        QSignalSpy sort2(&f.button, &SortButton::OnSort2MenuClick);
         QMenu *m = menu == 1 ? f.button.buildSortMenu1() : f.button.buildSortMenu2();
         QMenu *s = submenu(m, sub);
         QVERIFY(s);
@@ -624,7 +624,7 @@ private Q_SLOTS:
         QCOMPARE(sort2.size(), signal == QLatin1String("sort2") ? 1 : 0);
         // The choice before the change is saved; nothing is saved when nothing changed.
         QCOMPARE(f.index.saved, signal.isEmpty() ? saved : before);
-        if (sub == TSortButton::kPrimaryDirection || sub == TSortButton::kSecondaryDirection) {
+        if (sub == SortButton::kPrimaryDirection || sub == SortButton::kSecondaryDirection) {
             // The check marks moved to the chosen direction.
             QVERIFY(a->isChecked());
             for (QAction *other : s->actions())
@@ -640,7 +640,7 @@ private Q_SLOTS:
                                     "&Save As Template,&Delete Template>-,|,&Help"));
         m->adjustSize();
         shoot(*m, QStringLiteral("filtermenu"));
-        QSignalSpy filter(&f.button, &TSortButton::OnFilterMenuClick);
+        QSignalSpy filter(&f.button, &SortButton::OnFilterMenuClick);
         item(m, QStringLiteral("Normal Filter"))->trigger();
         QCOMPARE(filter.size(), 1);
         QCOMPARE(f.button.filterState(), store::FilterState::Normal);
@@ -650,50 +650,50 @@ private Q_SLOTS:
         m = f.button.buildFilterMenu();
         QCOMPARE(describe(m), split("All Records,Normal Filter-,Reversed Filter,|,&Load From Template>,"
                                     "&Save As Template,&Delete Template>,|,&Help"));
-        QCOMPARE(describe(submenu(m, TSortButton::kLoadTemplate)), split("Disks,Old"));
-        QSignalSpy load(&f.button, &TSortButton::OnLoadTemplate);
-        QSignalSpy del(&f.button, &TSortButton::OnDeleteTemplate);
-        QSignalSpy save(&f.button, &TSortButton::OnSaveTemplate);
-        QSignalSpy help(&f.button, &TSortButton::OnHelp);
-        item(submenu(m, TSortButton::kLoadTemplate), QStringLiteral("Old"))->trigger();
-        item(submenu(m, TSortButton::kDeleteTemplate), QStringLiteral("Disks"))->trigger();
+        QCOMPARE(describe(submenu(m, SortButton::kLoadTemplate)), split("Disks,Old"));
+        QSignalSpy load(&f.button, &SortButton::OnLoadTemplate);
+        QSignalSpy del(&f.button, &SortButton::OnDeleteTemplate);
+        QSignalSpy save(&f.button, &SortButton::OnSaveTemplate);
+        QSignalSpy help(&f.button, &SortButton::OnHelp);
+        item(submenu(m, SortButton::kLoadTemplate), QStringLiteral("Old"))->trigger();
+        item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("Disks"))->trigger();
         QCOMPARE(load.value(0).value(0).toString(), QStringLiteral("Old"));
         QCOMPARE(del.value(0).value(0).toString(), QStringLiteral("Disks"));
 
         test::ScriptedPrompt prompt;
         prompt.texts << QStringLiteral("Graphics cards");
-        item(m, TSortButton::kSaveTemplate)->trigger();
+        item(m, SortButton::kSaveTemplate)->trigger();
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("Save Filter As Template"));
         QCOMPARE(prompt.shown[0].text, QStringLiteral("Template Name:"));
         QCOMPARE(save.value(0).value(0).toString(), QStringLiteral("Graphics cards"));
-        item(m, TSortButton::kSaveTemplate)->trigger(); // cancelled: nothing
+        item(m, SortButton::kSaveTemplate)->trigger(); // cancelled: nothing
         QCOMPARE(save.size(), 1);
-        item(m, TSortButton::kHelp)->trigger();
+        item(m, SortButton::kHelp)->trigger();
         QCOMPARE(help.size(), 1);
     }
 
-    // --- TCorvoHeader -----------------------------------------------------------------------------
+    // --- ColumnHeader -----------------------------------------------------------------------------
 
     void headerLoadsAndSaves() {
-        TCorvoHeader h;
+        ColumnHeader h;
         h.resize(400, 20);
         h.setFieldCaptions(kCaptions);
         QVERIFY(!h.load(m_dir.filePath(QStringLiteral("missing.dat"))));
         QCOMPARE(h.count(), 2);
         // Without a file: the name and the producer, wide enough to read on a new installation.
-        QCOMPARE(h.sections()[0], (TCorvoHeader::Section{QStringLiteral("Name"), 180, 45, 0}));
-        QCOMPARE(h.sections()[1], (TCorvoHeader::Section{QStringLiteral("Producer"), 120, 30, 1}));
+        QCOMPARE(h.sections()[0], (ColumnHeader::Section{QStringLiteral("Name"), 180, 45, 0}));
+        QCOMPARE(h.sections()[1], (ColumnHeader::Section{QStringLiteral("Producer"), 120, 30, 1}));
 
         h.setSections({{QStringLiteral("Model"), 120, 0, 5}, {QStringLiteral("Unknown"), 80, 0, 9}});
         const QString path = m_dir.filePath(QStringLiteral("header.dat"));
         QVERIFY(h.save(path));
-        TCorvoHeader again;
+        ColumnHeader again;
         again.resize(400, 20);
         again.setFieldCaptions(kCaptions);
         QVERIFY(again.load(path));
-        QCOMPARE(again.sections()[0], (TCorvoHeader::Section{QStringLiteral("Model"), 120, 30, 5}));
-        QCOMPARE(again.sections()[1], (TCorvoHeader::Section{QStringLiteral("Unknown"), 80, 20, -1}));
+        QCOMPARE(again.sections()[0], (ColumnHeader::Section{QStringLiteral("Model"), 120, 30, 5}));
+        QCOMPARE(again.sections()[1], (ColumnHeader::Section{QStringLiteral("Unknown"), 80, 20, -1}));
 
         // Captions change (the user renamed field 6): applied by field number.
         QStringList renamed = kCaptions;
@@ -709,7 +709,7 @@ private Q_SLOTS:
     }
 
     void headerPercentages() {
-        TCorvoHeader h;
+        ColumnHeader h;
         h.resize(400, 20);
         h.setSections({{QStringLiteral("a"), 100, 0, 0},
                        {QStringLiteral("b"), 150, 0, 1},
@@ -742,20 +742,20 @@ private Q_SLOTS:
         QFETCH(int, headerWidth);
         QFETCH(QList<int>, before);
         QFETCH(QList<int>, after);
-        TCorvoHeader h;
+        ColumnHeader h;
         h.resize(headerWidth, 20);
         h.setFieldCaptions(kCaptions);
-        QList<TCorvoHeader::Section> sections;
+        QList<ColumnHeader::Section> sections;
         for (int i = 0; i < before.size(); ++i)
-            sections << TCorvoHeader::Section{kCaptions[i], before[i], 0, i};
+            sections << ColumnHeader::Section{kCaptions[i], before[i], 0, i};
         h.setSections(sections);
-        QSignalSpy changed(&h, &TCorvoHeader::OnHChange);
+        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
         QMenu *m = h.buildMenu();
         const QString next = kCaptions[before.size()];
-        item(submenu(m, TCorvoHeader::kInsertField), next)->trigger();
+        item(submenu(m, ColumnHeader::kInsertField), next)->trigger();
         QCOMPARE(changed.size(), 1);
         QList<int> widths;
-        for (const TCorvoHeader::Section &s : h.sections())
+        for (const ColumnHeader::Section &s : h.sections())
             widths << s.width;
         QCOMPARE(widths, after);
         QCOMPARE(h.sections().last().caption, next);
@@ -764,7 +764,7 @@ private Q_SLOTS:
     }
 
     void headerMenu() {
-        TCorvoHeader h;
+        ColumnHeader h;
         h.resize(400, 20);
         h.setFieldCaptions(kCaptions);
         h.setColumnKinds(kMemo, kPictures);
@@ -773,13 +773,13 @@ private Q_SLOTS:
         QCOMPARE(describe(m),
                  split("&Insert New Field>,&Remove Field>,|,&Load From Template>-,&Save As Template,"
                        "&Delete Template>-,|,&Help-"));
-        QCOMPARE(describe(submenu(m, TCorvoHeader::kInsertField)), split("Producer,Model"));
+        QCOMPARE(describe(submenu(m, ColumnHeader::kInsertField)), split("Producer,Model"));
         m->adjustSize();
         shoot(*m, QStringLiteral("headermenu"));
-        QCOMPARE(describe(submenu(m, TCorvoHeader::kRemoveField)), split("Price,Name"));
+        QCOMPARE(describe(submenu(m, ColumnHeader::kRemoveField)), split("Price,Name"));
 
-        QSignalSpy changed(&h, &TCorvoHeader::OnHChange);
-        item(submenu(m, TCorvoHeader::kRemoveField), QStringLiteral("Price"))->trigger();
+        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
+        item(submenu(m, ColumnHeader::kRemoveField), QStringLiteral("Price"))->trigger();
         QCOMPARE(changed.size(), 1);
         QCOMPARE(h.count(), 1);
         QCOMPARE(h.sections()[0].caption, QStringLiteral("Name"));
@@ -792,13 +792,13 @@ private Q_SLOTS:
         h.setHeaderTemplates({QStringLiteral("Short")});
         m = h.buildMenu();
         QCOMPARE(describe(m).value(3), QStringLiteral("&Load From Template>"));
-        QSignalSpy load(&h, &TCorvoHeader::OnLoadTemplate);
-        QSignalSpy save(&h, &TCorvoHeader::OnSaveTemplate);
-        item(submenu(m, TCorvoHeader::kLoadTemplate), QStringLiteral("Short"))->trigger();
+        QSignalSpy load(&h, &ColumnHeader::OnLoadTemplate);
+        QSignalSpy save(&h, &ColumnHeader::OnSaveTemplate);
+        item(submenu(m, ColumnHeader::kLoadTemplate), QStringLiteral("Short"))->trigger();
         QCOMPARE(load.value(0).value(0).toString(), QStringLiteral("Short"));
         test::ScriptedPrompt prompt;
         prompt.texts << QStringLiteral("Wide");
-        item(m, TCorvoHeader::kSaveTemplate)->trigger();
+        item(m, ColumnHeader::kSaveTemplate)->trigger();
         QCOMPARE(prompt.shown.value(0).caption, QStringLiteral("Save Header As Template"));
         QCOMPARE(prompt.shown.value(0).text, QStringLiteral("Template Name:"));
         QCOMPARE(save.value(0).value(0).toString(), QStringLiteral("Wide"));
@@ -824,32 +824,32 @@ private Q_SLOTS:
         QFETCH(int, to);
         QFETCH(QString, order);
         QFETCH(int, changes);
-        TCorvoHeader h;
+        ColumnHeader h;
         h.resize(400, 20);
         h.setSections({{QStringLiteral("a"), 100, 0, 0},
                        {QStringLiteral("b"), 100, 0, 1},
                        {QStringLiteral("c"), 100, 0, 2}});
         h.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h));
-        QSignalSpy changed(&h, &TCorvoHeader::OnHChange);
+        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
         QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(from, 10));
         QTest::mouseMove(&h, QPoint((from + to) / 2, 10));
         QTest::mouseMove(&h, QPoint(to, 10));
         QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(to, 10));
         QString got;
-        for (const TCorvoHeader::Section &s : h.sections())
+        for (const ColumnHeader::Section &s : h.sections())
             got += s.caption;
         QCOMPARE(got, order);
         QCOMPARE(changed.size(), changes);
     }
 
     void headerResize() {
-        TCorvoHeader h;
+        ColumnHeader h;
         h.resize(400, 20);
         h.setSections({{QStringLiteral("a"), 100, 0, 0}, {QStringLiteral("b"), 100, 0, 1}});
         h.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h));
-        QSignalSpy changed(&h, &TCorvoHeader::OnHChange);
+        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
         QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(101, 10)); // on the divider of a
         QTest::mouseMove(&h, QPoint(150, 10));
         QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(161, 10));
@@ -864,7 +864,7 @@ private Q_SLOTS:
     }
 
     void headerDrawing() {
-        TCorvoHeader h;
+        ColumnHeader h;
         h.resize(420, 22);
         h.setFieldCaptions(kCaptions);
         h.setSections({{QStringLiteral("Name"), 160, 0, 0},
@@ -1022,9 +1022,9 @@ private Q_SLOTS:
     void hotButtons() {
         QWidget parent;
         parent.resize(300, 80);
-        auto *b = new THotBtn(QStringLiteral("&Search"), &parent);
+        auto *b = new HotButton(QStringLiteral("&Search"), &parent);
         b->setGeometry(10, 10, 100, 28);
-        auto *s = new THotSpeedBtn(&parent);
+        auto *s = new HotSpeedButton(&parent);
         s->setText(QStringLiteral("Next"));
         s->setGeometry(120, 10, 80, 28);
         parent.show();
@@ -1077,7 +1077,7 @@ private Q_SLOTS:
 
     void noFocusBitBtn() {
         QWidget parent;
-        auto *b = new TNoFocusBitBtn(QIcon(), QStringLiteral("&Print"), &parent);
+        auto *b = new NoFocusButton(QIcon(), QStringLiteral("&Print"), &parent);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         QCOMPARE(b->focusPolicy(), Qt::NoFocus);
@@ -1099,7 +1099,7 @@ private Q_SLOTS:
         panel->setGeometry(204, 0, 196, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        TSplitControl split(&window);
+        SplitterGrip split(&window);
         QVERIFY(!split.inProgress());
         split.start(splitter, panel);
         QVERIFY(split.inProgress());
@@ -1138,22 +1138,22 @@ private Q_SLOTS:
     void headerTemplatesThroughTheList() {
         const QString folder = m_dir.filePath(QStringLiteral("headertemplates"));
         QVERIFY(QDir().mkpath(folder));
-        settings::THeaderTemplateList list(folder);
-        TCorvoHeader h;
+        settings::HeaderTemplateList list(folder);
+        ColumnHeader h;
         h.resize(400, 20);
         h.setFieldCaptions(kCaptions);
         h.setSections({{QStringLiteral("Name"), 120, 0, 0}, {QStringLiteral("Price"), 80, 0, 2}});
         h.setHeaderTemplates({QStringLiteral("ignored while a list is set")});
         h.setTemplateList(&list);
         QCOMPARE(h.templateList(), &list);
-        QSignalSpy changed(&h, &TCorvoHeader::OnHChange);
-        QSignalSpy requests(&h, &TCorvoHeader::OnLoadTemplate);
+        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
+        QSignalSpy requests(&h, &ColumnHeader::OnLoadTemplate);
         test::ScriptedPrompt prompt;
 
         QMenu *m = h.buildMenu();
         QCOMPARE(describe(m).mid(3, 3), split("&Load From Template>-,&Save As Template,&Delete Template>-"));
         prompt.texts << QStringLiteral("  Wide ");
-        item(m, TCorvoHeader::kSaveTemplate)->trigger();
+        item(m, ColumnHeader::kSaveTemplate)->trigger();
         QCOMPARE(list.Names(), QStringList{QStringLiteral("Wide")});
         QCOMPARE(list.header(), &h);
         QList<settings::HeaderColumn> columns;
@@ -1164,7 +1164,7 @@ private Q_SLOTS:
 
         // The same name again is refused.
         prompt.texts << QStringLiteral("Wide");
-        item(m, TCorvoHeader::kSaveTemplate)->trigger();
+        item(m, ColumnHeader::kSaveTemplate)->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
         QCOMPARE(list.Count(), 1);
@@ -1172,25 +1172,25 @@ private Q_SLOTS:
         // Loading puts the columns back and tells the owner.
         h.setSections({{QStringLiteral("Model"), 300, 0, 5}});
         m = h.buildMenu();
-        QCOMPARE(describe(submenu(m, TCorvoHeader::kLoadTemplate)), split("Wide"));
-        item(submenu(m, TCorvoHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
+        QCOMPARE(describe(submenu(m, ColumnHeader::kLoadTemplate)), split("Wide"));
+        item(submenu(m, ColumnHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
         QCOMPARE(h.count(), 2);
-        QCOMPARE(h.sections()[0], (TCorvoHeader::Section{QStringLiteral("Name"), 120, 30, 0}));
-        QCOMPARE(h.sections()[1], (TCorvoHeader::Section{QStringLiteral("Price"), 80, 20, 2}));
+        QCOMPARE(h.sections()[0], (ColumnHeader::Section{QStringLiteral("Name"), 120, 30, 0}));
+        QCOMPARE(h.sections()[1], (ColumnHeader::Section{QStringLiteral("Price"), 80, 20, 2}));
         QCOMPARE(changed.size(), 1);
         QVERIFY(requests.isEmpty());
 
         // A template whose file is gone: the message, and the header as the load left it.
         const int messages = int(prompt.shown.size());
         QVERIFY(QFile::remove(folder + QStringLiteral("/tml1.hdr")));
-        item(submenu(m, TCorvoHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
+        item(submenu(m, ColumnHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
         QCOMPARE(prompt.shown.size(), messages + 1);
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Error Loading Template."));
         QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
         QCOMPARE(h.count(), 0);
         QCOMPARE(changed.size(), 2);
 
-        item(submenu(m, TCorvoHeader::kDeleteTemplate), QStringLiteral("Wide"))->trigger();
+        item(submenu(m, ColumnHeader::kDeleteTemplate), QStringLiteral("Wide"))->trigger();
         QCOMPARE(list.Count(), 0);
         QCOMPARE(describe(h.buildMenu()).value(3), QStringLiteral("&Load From Template>-"));
     }
@@ -1199,7 +1199,7 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("filtertemplates"));
         QVERIFY(QDir().mkpath(folder));
         QByteArray filter = "Price > 100";
-        settings::TFilterTemplateList list(folder);
+        settings::FilterTemplateList list(folder);
         list.setPayload({[&filter](const QString &path) {
                              QFile f(path);
                              return f.open(QIODevice::WriteOnly) && f.write(filter) == filter.size();
@@ -1214,43 +1214,43 @@ private Q_SLOTS:
                          }});
         SortFixture f(Choice{Name, 0, 0, 0});
         f.button.setTemplateList(&list);
-        QSignalSpy quick(&f.button, &TSortButton::OnQuickFilter);
-        QSignalSpy requests(&f.button, &TSortButton::OnSaveTemplate);
+        QSignalSpy quick(&f.button, &SortButton::OnQuickFilter);
+        QSignalSpy requests(&f.button, &SortButton::OnSaveTemplate);
         test::ScriptedPrompt prompt;
 
         QMenu *m = f.button.buildFilterMenu();
         QCOMPARE(describe(m), split("All Records-,Normal Filter,Reversed Filter,|,&Load From Template>-,"
                                     "&Save As Template,&Delete Template>-,|,&Help"));
         prompt.texts << QStringLiteral("Expensive") << QStringLiteral("R&D") << QStringLiteral("Expensive");
-        item(m, TSortButton::kSaveTemplate)->trigger();
+        item(m, SortButton::kSaveTemplate)->trigger();
         filter = "Producer = X";
-        item(m, TSortButton::kSaveTemplate)->trigger();
+        item(m, SortButton::kSaveTemplate)->trigger();
         QCOMPARE(prompt.shown.size(), 2);
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("Save Filter As Template"));
-        item(m, TSortButton::kSaveTemplate)->trigger();
+        item(m, SortButton::kSaveTemplate)->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(list.Names(), (QStringList{QStringLiteral("Expensive"), QStringLiteral("R&D")}));
         QVERIFY(requests.isEmpty());
 
         // A name with "&" shows it as it is.
         m = f.button.buildFilterMenu();
-        QCOMPARE(describe(submenu(m, TSortButton::kLoadTemplate)), split("Expensive,R&&D"));
-        item(submenu(m, TSortButton::kLoadTemplate), QStringLiteral("Expensive"))->trigger();
+        QCOMPARE(describe(submenu(m, SortButton::kLoadTemplate)), split("Expensive,R&&D"));
+        item(submenu(m, SortButton::kLoadTemplate), QStringLiteral("Expensive"))->trigger();
         QCOMPARE(filter, QByteArray("Price > 100"));
         QCOMPARE(quick.size(), 1);
 
         // A failed load tells the user and applies nothing.
         QVERIFY(QFile::remove(folder + QStringLiteral("/tml2.flt")));
-        item(submenu(m, TSortButton::kLoadTemplate), QStringLiteral("R&&D"))->trigger();
+        item(submenu(m, SortButton::kLoadTemplate), QStringLiteral("R&&D"))->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Error Loading Template."));
         QCOMPARE(quick.size(), 1);
 
         // Item i of "&Delete Template" is template i.
-        item(submenu(m, TSortButton::kDeleteTemplate), QStringLiteral("Expensive"))->trigger();
+        item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("Expensive"))->trigger();
         QCOMPARE(list.Names(), QStringList{QStringLiteral("R&D")});
         QVERIFY(!QFile::exists(folder + QStringLiteral("/tml1.flt")));
         // A stale menu does not delete another template in its place.
-        item(submenu(m, TSortButton::kDeleteTemplate), QStringLiteral("R&&D"))->trigger();
+        item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("R&&D"))->trigger();
         QCOMPARE(list.Names(), QStringList{QStringLiteral("R&D")});
         QCOMPARE(f.button.templateList(), &list);
     }

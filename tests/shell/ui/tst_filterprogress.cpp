@@ -1,9 +1,9 @@
+#include "app/folders.h"
+#include "app/ui/progressdialog.h"
 #include "platform/dbase/dbfile.h"
 #include "platform/dbase/table.h"
 #include "search/filterlist.h"
 #include "shell/ui/filterprogress.h"
-#include "app/folders.h"
-#include "app/ui/progressdialog.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
@@ -32,8 +32,8 @@ class TestFilterProgress : public QObject {
     app::Folders m_folders;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
-    TFilterList m_filters;
+    std::unique_ptr<SortIndex> m_index;
+    FilterList m_filters;
     QStringList m_captionsWhilePosting; // the progress window's caption as each record is saved
 
     void addRecord(const QString &name, double price) {
@@ -60,7 +60,7 @@ private Q_SLOTS:
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_folders = test::freshInstall(m_dir.path());
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
+        m_index = std::make_unique<SortIndex>(*m_db);
         m_index->letterTabsOption = false;
         m_db->afterDataOpened = [this](bool) { m_index->ApplySortIndex(); };
         QVERIFY(m_db->openDatabase());
@@ -119,7 +119,7 @@ private Q_SLOTS:
     }
 
     void quickFilterFromATemplate() {
-        TFilterList saved;
+        FilterList saved;
         saved.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         saved.addCondition(kPrice);
         saved.setCondition(0, filterkind::Number, filterop::Greater, QStringLiteral("100"), QString(), {});

@@ -5,8 +5,8 @@
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/widgets/colorbutton.h"
-#include "shell/ui/widgets/corvoheader.h"
-#include "shell/ui/widgets/formatedbutton.h"
+#include "shell/ui/widgets/columnheader.h"
+#include "shell/ui/widgets/formattedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
 #include "store/database.h"
@@ -56,7 +56,7 @@ class TestLeftPageWidget : public QObject {
     settings::UserOptions m_options;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<SortIndex> m_index;
     std::unique_ptr<RecordOps> m_ops;
     std::unique_ptr<LeftPageWidget> m_w;
 
@@ -95,7 +95,7 @@ class TestLeftPageWidget : public QObject {
         m_prompt = std::make_unique<test::ScriptedPrompt>();
         m_options = settings::UserOptions();
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
+        m_index = std::make_unique<SortIndex>(*m_db);
         QVERIFY(m_db->openDatabase());
         auto &t = m_db->data();
         for (const Row &r : rows) {
@@ -143,7 +143,7 @@ class TestLeftPageWidget : public QObject {
     }
     bool enabled(LeftPageWidget::PagingButton b) const { return m_w->pagingButton(b)->isEnabled(); }
     void click(LeftPageWidget::PagingButton b) { QTest::mouseClick(m_w->pagingButton(b), Qt::LeftButton); }
-    TColorButton *tab(char letter) const { return m_w->letterBar()->tab(letter); }
+    ColorButton *tab(char letter) const { return m_w->letterBar()->tab(letter); }
     void key(int k, Qt::KeyboardModifiers mods) {
         QWidget *target = QApplication::focusWidget();
         if (!target || !m_w->isAncestorOf(target))
@@ -346,15 +346,15 @@ private Q_SLOTS:
     void entryOrderGreysTheTabs() {
         open(QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}, true);
         QCOMPARE(m_w->sortButton()->label1(), QStringLiteral("Name:"));
-        QCOMPARE(m_w->sortButton()->label2(), TSortButton::kNone);
+        QCOMPARE(m_w->sortButton()->label2(), SortButton::kNone);
         QVERIFY(tab('A')->isEnabled());
         // The sort strip's menu chooses Entry Order.
         QMenu *menu = m_w->sortButton()->buildSortMenu1();
         QMenu *fields = menu->findChild<QMenu *>(QStringLiteral("PrimaryFieldMenu"));
         QVERIFY(fields);
-        item(fields, TSortButton::kEntryOrder)->trigger();
+        item(fields, SortButton::kEntryOrder)->trigger();
         QCOMPARE(m_index->choice.primary, 0);
-        QCOMPARE(m_w->sortButton()->label1(), TSortButton::kEntryOrder);
+        QCOMPARE(m_w->sortButton()->label1(), SortButton::kEntryOrder);
         QVERIFY(!tab('A')->isEnabled());
         QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}));
 
@@ -376,13 +376,13 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i)
             rows << Row{QStringLiteral("Item%1").arg(i), QStringLiteral("Maker%1").arg(i), 10.0 * i, {}};
         open(rows, false);
-        TCorvoHeader *h = m_w->header();
+        ColumnHeader *h = m_w->header();
         QCOMPARE(h->count(), 1);
         QCOMPARE(m_w->lines().first()->columnCount(), 1);
 
         h->insertField(1); // Producer:
         QCOMPARE(h->count(), 2);
-        for (TFormatedButton *line : m_w->lines()) {
+        for (FormattedButton *line : m_w->lines()) {
             QCOMPARE(line->columnCount(), 2);
             QCOMPARE(line->gap(), 0);
             for (int c = 0; c < 2; ++c)
@@ -436,7 +436,7 @@ private Q_SLOTS:
 
         // The line of the chosen record stays marked when the page comes back to it.
         click(LeftPageWidget::First);
-        QCOMPARE(TColorButton::selectedUnder(m_w->clientArea()), nullptr);
+        QCOMPARE(ColorButton::selectedUnder(m_w->clientArea()), nullptr);
         QVERIFY(m_w->lines().first()->hasFocus()); // none selected: the first line has the focus
         click(LeftPageWidget::PageDown);
         QVERIFY(m_w->lines()[5]->selected());

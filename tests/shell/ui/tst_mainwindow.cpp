@@ -8,10 +8,10 @@
 #include "shell/ui/letterbar.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/widgets/colorbutton.h"
-#include "shell/ui/widgets/formatedbutton.h"
+#include "shell/ui/widgets/formattedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
-#include "shell/ui/widgets/splitcontrol.h"
+#include "shell/ui/widgets/splittergrip.h"
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/sortindex.h"
@@ -63,7 +63,7 @@ struct Book {
     app::Folders folders;
     settings::UserOptions options;
     std::unique_ptr<store::Database> db;
-    std::unique_ptr<store::TIndex> index;
+    std::unique_ptr<store::SortIndex> index;
     std::unique_ptr<store::RecordOps> ops;
     std::unique_ptr<MainWindow> window;
     LeftPageWidget *page = nullptr;
@@ -77,7 +77,7 @@ struct Book {
         QDir().mkpath(folders.databaseFolder);
         store::ensureTemplateTables(prog);
         db = std::make_unique<store::Database>(folders);
-        index = std::make_unique<store::TIndex>(*db);
+        index = std::make_unique<store::SortIndex>(*db);
         if (!db->openDatabase())
             return false;
         auto &t = db->data();
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QTest::keyClick(book.edit, Qt::Key(key));
         QTRY_VERIFY(m->isVisible());
         if (third >= 0) {
-            const shell::TSortButton *sort = book.page->sortButton();
+            const shell::SortButton *sort = book.page->sortButton();
             const QPoint at(book.window->frameGeometry().left() + 50 + third * sort->width() / 3,
                             sort->mapToGlobal(QPoint(0, sort->height())).y());
             QCOMPARE(m->pos(), at);
@@ -509,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(w.speedBar()->width(), w.centralWidget()->width());
         QVERIFY(w.speedBarCompact());
         for (int tab = 0; tab < 2; ++tab) {
-            const QList<shell::THotBtn *> &buttons = w.commands()->speedButtons(tab);
+            const QList<shell::HotButton *> &buttons = w.commands()->speedButtons(tab);
             QCOMPARE(buttons.size(), tab == 0 ? 9 : 7);
             for (int i = 0; i < buttons.size(); ++i) {
                 QVERIFY(buttons[i]->text().isEmpty());
@@ -525,7 +525,7 @@ private Q_SLOTS:
         QVERIFY(!w.speedBarCompact());
         for (int tab = 0; tab < 2; ++tab) {
             int x = 4;
-            for (const shell::THotBtn *b : w.commands()->speedButtons(tab)) {
+            for (const shell::HotButton *b : w.commands()->speedButtons(tab)) {
                 QCOMPARE(b->text(), b->accessibleName());
                 QCOMPARE(b->x(), x);
                 QCOMPARE(b->height(), BookCommands::kSpeedButtonHeight);
@@ -672,7 +672,7 @@ private Q_SLOTS:
         // The record on the right page is drawn in the selected colours, the others not.
         book.page->setCurrentRecordNumber(book.page->shownLines()[1].recordNumber);
         book.edit->setFocus(); // no line has the focus
-        const QList<shell::TFormatedButton *> &lines = book.page->lines();
+        const QList<shell::FormattedButton *> &lines = book.page->lines();
         QVERIFY(lines[1]->selected());
         QCOMPARE(lines[1]->currentTextColor(), colour(3));
         QCOMPARE(lines[1]->currentBgndColor(), colour(8));

@@ -1,7 +1,7 @@
 #include "app/product.h"
 #include "platform/dbase/dberror.h"
 #include "search/filterlist.h"
-#include "search/ui/finddlg.h"
+#include "search/ui/finddialog.h"
 #include "settings/options.h"
 #include "shell/rightpage.h"
 #include "shell/shutdownmarker.h"
@@ -375,7 +375,7 @@ private Q_SLOTS:
         {
             ProgramBody body(prog());
             QVERIFY(body.start());
-            search::TFilterList &filters = body.filters();
+            search::FilterList &filters = body.filters();
             const int i = filters.addCondition(store::kFirstFieldColumn);
             filters.setCondition(i, 1, 5, QStringLiteral("P"), QStringLiteral("Q"), {}); // Between P and Q
             body.applyFilter();
@@ -407,11 +407,11 @@ private Q_SLOTS:
         QAction *find = body.mainWindow()->commands()->action(BookCommands::Find);
         QVERIFY(find->isEnabled());
         find->trigger();
-        QVERIFY(search::TFindDlg::instance());
-        QVERIFY(search::TFindDlg::instance()->isVisible());
+        QVERIFY(search::FindDialog::instance());
+        QVERIFY(search::FindDialog::instance()->isVisible());
         find->trigger(); // brought forward, not a second one
         body.shutDown();
-        QVERIFY(!search::TFindDlg::instance());
+        QVERIFY(!search::FindDialog::instance());
     }
 
     void aNonStopSearchShowsTheFoundRecordsAndEditingKeepsThem() {
@@ -424,7 +424,7 @@ private Q_SLOTS:
         const int i = body.filters().addCondition(store::kFirstFieldColumn);
         body.filters().setCondition(i, 1, 2, QStringLiteral("Laptop B"), QString(), {});
         body.mainWindow()->commands()->action(BookCommands::Find)->trigger();
-        search::TFindDlg *find = search::TFindDlg::instance();
+        search::FindDialog *find = search::FindDialog::instance();
         QVERIFY(find);
         find->nonStopBox()->setChecked(true);
         find->textBox()->setEditText(QStringLiteral("printer"));
@@ -472,7 +472,7 @@ private Q_SLOTS:
         }
         body.mainWindow()->commands()->action(BookCommands::Find)->trigger();
         QApplication::processEvents();
-        QVERIFY(search::TFindDlg::instance()->grab().save(out + QStringLiteral("/search.png")));
+        QVERIFY(search::FindDialog::instance()->grab().save(out + QStringLiteral("/search.png")));
         right->page().undo();
         body.shutDown();
     }

@@ -1,13 +1,13 @@
 #include "editors/ui/currencyedit.h"
 #include "editors/ui/dateedit.h"
 #include "editors/ui/linkedits.h"
-#include "editors/ui/lookup.h"
-#include "editors/ui/memo.h"
-#include "pictures/ui/dbmultiimgcontrol.h"
+#include "editors/ui/lookupedit.h"
+#include "editors/ui/notesedit.h"
+#include "pictures/ui/picturecontrol.h"
+#include "settings/captiontemplatelist.h"
 #include "settings/options.h"
 #include "settings/smallfiles.h"
-#include "settings/templatelabellist.h"
-#include "settings/ui/loadlabelsdlg.h"
+#include "settings/ui/templatepickerdialog.h"
 #include "shell/fieldlayout.h"
 #include "shell/rightpage.h"
 #include "shell/ui/fieldmenu.h"
@@ -65,7 +65,7 @@ class TestRightPageWidget : public QObject {
     store::RecordSchema m_schema;
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<TIndex> m_index;
+    std::unique_ptr<SortIndex> m_index;
     std::unique_ptr<RecordOps> m_ops;
     std::unique_ptr<LeftPageWidget> m_left;
     std::unique_ptr<RightPageWidget> m_w;
@@ -87,7 +87,7 @@ class TestRightPageWidget : public QObject {
         m_options.recordDeleteMode = RecordOps::kImmediateDelete;
         m_schema = store::RecordSchema();
         m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<TIndex>(*m_db);
+        m_index = std::make_unique<SortIndex>(*m_db);
         QVERIFY(m_db->openDatabase());
         auto &t = m_db->data();
         for (const Row &r : rows) {
@@ -118,7 +118,7 @@ class TestRightPageWidget : public QObject {
         QWidget *e = m_w->editor(field);
         if (auto *l = qobject_cast<QLineEdit *>(e))
             return l;
-        if (auto *b = qobject_cast<editors::TMyBtnEdit *>(e))
+        if (auto *b = qobject_cast<editors::ButtonEdit *>(e))
             return b->edit();
         return nullptr;
     }
@@ -155,16 +155,16 @@ private Q_SLOTS:
             QCOMPARE(tabs->tabToolTip(i), RightPageWidget::kTabHint);
         }
         QVERIFY(qobject_cast<QLineEdit *>(m_w->editor(1)));
-        QVERIFY(qobject_cast<editors::TLookup *>(m_w->editor(2)));
-        QVERIFY(qobject_cast<editors::TDateEdit *>(m_w->editor(6)));
-        QVERIFY(qobject_cast<editors::TCurrencyEdit *>(m_w->editor(9)));
-        QVERIFY(qobject_cast<pictures::TDbMultiImgControl *>(m_w->editor(10)));
-        QVERIFY(qobject_cast<editors::TPhoneEdit *>(m_w->editor(11)));
-        QVERIFY(qobject_cast<editors::TEMailEdit *>(m_w->editor(12)));
-        QVERIFY(qobject_cast<editors::TWebEdit *>(m_w->editor(13)));
-        QVERIFY(qobject_cast<editors::TMultiMediaEdit *>(m_w->editor(21)));
-        QVERIFY(qobject_cast<editors::TMemo *>(m_w->editor(22)));
-        QVERIFY(qobject_cast<pictures::TDbMultiImgControl *>(m_w->editor(23)));
+        QVERIFY(qobject_cast<editors::LookupEdit *>(m_w->editor(2)));
+        QVERIFY(qobject_cast<editors::DateEdit *>(m_w->editor(6)));
+        QVERIFY(qobject_cast<editors::CurrencyEdit *>(m_w->editor(9)));
+        QVERIFY(qobject_cast<pictures::PictureControl *>(m_w->editor(10)));
+        QVERIFY(qobject_cast<editors::PhoneEdit *>(m_w->editor(11)));
+        QVERIFY(qobject_cast<editors::EmailEdit *>(m_w->editor(12)));
+        QVERIFY(qobject_cast<editors::WebEdit *>(m_w->editor(13)));
+        QVERIFY(qobject_cast<editors::AttachmentEdit *>(m_w->editor(21)));
+        QVERIFY(qobject_cast<editors::NotesEdit *>(m_w->editor(22)));
+        QVERIFY(qobject_cast<pictures::PictureControl *>(m_w->editor(23)));
         for (const store::FieldDescriptor &f : store::recordFields()) {
             QCOMPARE(m_w->caption(f.number)->text(), f.caption);
             QCOMPARE(m_w->caption(f.number)->objectName(), QStringLiteral("L%1").arg(f.number));
@@ -412,7 +412,7 @@ private Q_SLOTS:
     void theFindHighlight() {
         open({{QStringLiteral("Alpha")}});
         m_w->page().editTable(); // shown
-        auto *memo = qobject_cast<editors::TMemo *>(m_w->editor(22));
+        auto *memo = qobject_cast<editors::NotesEdit *>(m_w->editor(22));
         memo->setPlainText(QStringLiteral("a long note about a printer"));
         m_w->showFindMatch(22, 20, 7);
         QCOMPARE(m_w->tabs()->currentWidget()->objectName(), QStringLiteral("Part3"));
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(name->text(), QStringLiteral("pha"));
 
         // The notes load and save text files; nothing selected offers Select All.
-        auto *memo = qobject_cast<editors::TMemo *>(m_w->editor(22));
+        auto *memo = qobject_cast<editors::NotesEdit *>(m_w->editor(22));
         memo->setPlainText(QStringLiteral("one\ntwo"));
         menu.reset(m_w->fieldMenu()->build(memo));
         QCOMPARE(test::describe(menu.get()).mid(2, 11),
@@ -474,7 +474,7 @@ private Q_SLOTS:
 
     void captionTemplates() {
         open({{QStringLiteral("Alpha")}});
-        settings::TLabelTemplateList list(m_folders.dataFolder);
+        settings::CaptionTemplateList list(m_folders.dataFolder);
         m_w->setLabelTemplates(&list);
         QCOMPARE(m_w->labelTemplates(), &list);
         QSignalSpy changed(m_w.get(), &RightPageWidget::captionsChanged);
@@ -505,7 +505,7 @@ private Q_SLOTS:
         m_w->applyCaptions();
         auto pick = [this](bool ok) {
             QTimer::singleShot(0, this, [ok] {
-                auto *dlg = qobject_cast<settings::TLoadLabelsDlg *>(QApplication::activeModalWidget());
+                auto *dlg = qobject_cast<settings::TemplatePickerDialog *>(QApplication::activeModalWidget());
                 QVERIFY(dlg);
                 QCOMPARE(dlg->windowTitle(), QStringLiteral("Load Labels From Template"));
                 (ok ? dlg->okButton() : dlg->cancelButton())->click();

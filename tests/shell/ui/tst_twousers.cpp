@@ -1,7 +1,7 @@
 // Two copies of the program on one data folder, as a small team uses it: this test program
 // drives one copy through its window, and another copy runs in a process of its own.
 #include "platform/dbase/table.h"
-#include "search/ui/finddlg.h"
+#include "search/ui/finddialog.h"
 #include "shell/shutdownmarker.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("Normal Filter")));
         QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("All Records")));
         book.key(Qt::Key_F, Qt::ControlModifier);
-        search::TFindDlg *find = search::TFindDlg::instance();
+        search::FindDialog *find = search::FindDialog::instance();
         find->nonStopBox()->setChecked(true);
         find->textBox()->setEditText(QStringLiteral("printer"));
         QTest::mouseClick(find->findButton(), Qt::LeftButton);

@@ -1,13 +1,13 @@
 #include "support/ui/bookdriver.h"
 
-#include "editors/ui/mybtnedit.h"
+#include "editors/ui/buttonedit.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
 #include "shell/ui/widgets/colorbutton.h"
-#include "shell/ui/widgets/formatedbutton.h"
+#include "shell/ui/widgets/formattedbutton.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/sortbutton.h"
 
@@ -54,7 +54,7 @@ void BookDriver::settle() {
 namespace {
 
 QWidget *typingTarget(QWidget *editor) {
-    if (auto *b = qobject_cast<editors::TMyBtnEdit *>(editor))
+    if (auto *b = qobject_cast<editors::ButtonEdit *>(editor))
         return b->edit();
     if (auto *c = qobject_cast<QComboBox *>(editor))
         return c->isEditable() ? static_cast<QWidget *>(c->lineEdit()) : c;
@@ -110,7 +110,7 @@ bool BookDriver::clickRecordButton(const char *objectName) {
 // --- the left page ----------------------------------------------------------------------------
 
 void BookDriver::clickLetter(char letter) {
-    shell::TColorButton *tab = left()->letterBar()->tab(letter);
+    shell::ColorButton *tab = left()->letterBar()->tab(letter);
     QVERIFY(tab);
     QTest::mouseClick(tab, Qt::LeftButton);
     settle();
@@ -156,7 +156,7 @@ bool BookDriver::chooseSortMenuItem(int button, const QString &itemText) {
 }
 
 void BookDriver::clickPagingButton(int which) {
-    shell::THotBtn *b = left()->pagingButton(shell::LeftPageWidget::PagingButton(which));
+    shell::HotButton *b = left()->pagingButton(shell::LeftPageWidget::PagingButton(which));
     if (b && b->isEnabled())
         QTest::mouseClick(b, Qt::LeftButton);
     settle();

@@ -1,7 +1,7 @@
 #include "shell/ui/widgets/bookaccessible.h"
 
 #include "shell/ui/widgets/colorbutton.h"
-#include "shell/ui/widgets/corvoheader.h"
+#include "shell/ui/widgets/columnheader.h"
 #include "shell/ui/widgets/sortbutton.h"
 
 #include <QAccessibleWidget>
@@ -12,9 +12,9 @@ namespace {
 
 class ColorButtonAccessible : public QAccessibleWidget {
 public:
-    explicit ColorButtonAccessible(TColorButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit ColorButtonAccessible(ColorButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
 
-    TColorButton *button() const { return static_cast<TColorButton *>(widget()); }
+    ColorButton *button() const { return static_cast<ColorButton *>(widget()); }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -41,11 +41,11 @@ public:
 };
 
 QAccessibleInterface *bookFactory(const QString &, QObject *object) {
-    if (auto *b = qobject_cast<TColorButton *>(object))
+    if (auto *b = qobject_cast<ColorButton *>(object))
         return new ColorButtonAccessible(b);
-    if (auto *h = qobject_cast<TCorvoHeader *>(object))
+    if (auto *h = qobject_cast<ColumnHeader *>(object))
         return new QAccessibleWidget(h, QAccessible::ColumnHeader);
-    if (auto *s = qobject_cast<TSortButton *>(object))
+    if (auto *s = qobject_cast<SortButton *>(object))
         return new QAccessibleWidget(s, QAccessible::Grouping);
     return nullptr;
 }

@@ -10,7 +10,7 @@
 
 namespace gb::shell {
 
-TColorButton::TColorButton(QWidget *parent) : QWidget(parent) {
+ColorButton::ColorButton(QWidget *parent) : QWidget(parent) {
     installBookAccessibility();
     setObjectName(QStringLiteral("ColorButton"));
     setFocusPolicy(Qt::StrongFocus);
@@ -19,9 +19,9 @@ TColorButton::TColorButton(QWidget *parent) : QWidget(parent) {
     resize(sizeHint());
 }
 
-TColorButton::~TColorButton() = default;
+ColorButton::~ColorButton() = default;
 
-void TColorButton::setCaption(const QString &caption) {
+void ColorButton::setCaption(const QString &caption) {
     if (caption == m_caption)
         return;
     m_caption = caption;
@@ -32,31 +32,30 @@ void TColorButton::setCaption(const QString &caption) {
     update();
 }
 
-void TColorButton::setColour(QColor &member, const QColor &c) {
+void ColorButton::setColour(QColor &member, const QColor &c) {
     if (member == c)
         return;
     member = c;
     update();
 }
 
-void TColorButton::setStayDown(bool on) {
+void ColorButton::setStayDown(bool on) {
     if (on == m_stayDown)
         return;
     m_stayDown = on;
     update();
 }
 
-TColorButton *TColorButton::selectedUnder(const QWidget *parent) {
+ColorButton *ColorButton::selectedUnder(const QWidget *parent) {
     if (!parent)
         return nullptr;
-    return qobject_cast<TColorButton *>(
-        parent->property(kSelectedProperty).value<QPointer<QObject>>().data());
+    return qobject_cast<ColorButton *>(parent->property(kSelectedProperty).value<QPointer<QObject>>().data());
 }
 
-void TColorButton::setSelected(bool on) {
+void ColorButton::setSelected(bool on) {
     QWidget *owner = parentWidget();
     if (on) {
-        TColorButton *previous = selectedUnder(owner);
+        ColorButton *previous = selectedUnder(owner);
         if (previous && previous != this)
             previous->setSelected(false);
         if (owner)
@@ -72,25 +71,25 @@ void TColorButton::setSelected(bool on) {
     Q_EMIT selectedChanged(on);
 }
 
-QColor TColorButton::currentTextColor() const {
+QColor ColorButton::currentTextColor() const {
     if (!isEnabled())
         return kGrey;
     return (hasFocus() || (m_selected && m_stayDown)) ? m_selTextColor : m_textColor;
 }
 
-QColor TColorButton::currentBgndColor() const {
+QColor ColorButton::currentBgndColor() const {
     if (!isEnabled())
         return kSilver;
     return (hasFocus() || (m_selected && m_stayDown)) ? m_selBgndColor : m_bgndColor;
 }
 
-void TColorButton::click() {
+void ColorButton::click() {
     if (m_stayDown)
         setSelected(true);
     Q_EMIT clicked();
 }
 
-void TColorButton::setDown(bool down) {
+void ColorButton::setDown(bool down) {
     if (down == m_down)
         return;
     m_down = down;
@@ -100,14 +99,14 @@ void TColorButton::setDown(bool down) {
 
 // --- drawing -----------------------------------------------------------------------------------
 
-void TColorButton::paintEvent(QPaintEvent *) {
+void ColorButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintFace(p);
     paintContent(p);
     paintFocus(p);
 }
 
-void TColorButton::paintFace(QPainter &p) const {
+void ColorButton::paintFace(QPainter &p) const {
     const QRect r = rect();
     // The face in the background colour inside a black frame three pixels wide.
     p.fillRect(r, Qt::black);
@@ -138,7 +137,7 @@ void TColorButton::paintFace(QPainter &p) const {
     p.drawLine(b.left(), b.top(), b.left(), b.bottom());
 }
 
-void TColorButton::paintContent(QPainter &p) const {
+void ColorButton::paintContent(QPainter &p) const {
     if (m_caption.isEmpty())
         return;
     const int shift = isSunken() ? 1 : 0;
@@ -156,7 +155,7 @@ void TColorButton::paintContent(QPainter &p) const {
     p.restore();
 }
 
-void TColorButton::paintFocus(QPainter &p) const {
+void ColorButton::paintFocus(QPainter &p) const {
     if (!hasFocus() || !isEnabled() || height() <= 16)
         return;
     const int shift = isSunken() ? 1 : 0;
@@ -179,7 +178,7 @@ void TColorButton::paintFocus(QPainter &p) const {
 
 // --- mouse and keyboard --------------------------------------------------------------------------
 
-void TColorButton::mousePressEvent(QMouseEvent *event) {
+void ColorButton::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -192,7 +191,7 @@ void TColorButton::mousePressEvent(QMouseEvent *event) {
     event->accept();
 }
 
-void TColorButton::mouseMoveEvent(QMouseEvent *event) {
+void ColorButton::mouseMoveEvent(QMouseEvent *event) {
     if (!m_tracking) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -201,7 +200,7 @@ void TColorButton::mouseMoveEvent(QMouseEvent *event) {
     event->accept();
 }
 
-void TColorButton::mouseReleaseEvent(QMouseEvent *event) {
+void ColorButton::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || !m_tracking) {
         QWidget::mouseReleaseEvent(event);
         return;
@@ -214,7 +213,7 @@ void TColorButton::mouseReleaseEvent(QMouseEvent *event) {
         click();
 }
 
-bool TColorButton::isActivationKey(const QKeyEvent *event) const {
+bool ColorButton::isActivationKey(const QKeyEvent *event) const {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     switch (event->key()) {
@@ -229,7 +228,7 @@ static int normalisedKey(int key) {
     return key == Qt::Key_Enter ? int(Qt::Key_Return) : key;
 }
 
-void TColorButton::keyPressEvent(QKeyEvent *event) {
+void ColorButton::keyPressEvent(QKeyEvent *event) {
     const int key = normalisedKey(event->key());
     if (isActivationKey(event)) {
         if (!event->isAutoRepeat() && m_heldKey == 0) {
@@ -246,7 +245,7 @@ void TColorButton::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-void TColorButton::keyReleaseEvent(QKeyEvent *event) {
+void ColorButton::keyReleaseEvent(QKeyEvent *event) {
     const int key = normalisedKey(event->key());
     if (m_heldKey != 0 && key == m_heldKey) {
         if (!event->isAutoRepeat()) {
@@ -266,12 +265,12 @@ void TColorButton::keyReleaseEvent(QKeyEvent *event) {
     QWidget::keyReleaseEvent(event);
 }
 
-void TColorButton::focusInEvent(QFocusEvent *event) {
+void ColorButton::focusInEvent(QFocusEvent *event) {
     update();
     QWidget::focusInEvent(event);
 }
 
-void TColorButton::focusOutEvent(QFocusEvent *event) {
+void ColorButton::focusOutEvent(QFocusEvent *event) {
     if (m_heldKey != 0) {
         m_heldKey = 0;
         setDown(false);
@@ -280,7 +279,7 @@ void TColorButton::focusOutEvent(QFocusEvent *event) {
     QWidget::focusOutEvent(event);
 }
 
-void TColorButton::changeEvent(QEvent *event) {
+void ColorButton::changeEvent(QEvent *event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         m_tracking = false;
         m_heldKey = 0;

@@ -9,7 +9,7 @@ namespace gb::shell {
 // A flat button of the book, painted by hand: a black frame, a one-pixel bevel and the caption
 // in chosen colours. With StayDown a click leaves it selected (drawn down), and of the buttons
 // sharing a parent at most one is selected at a time: the parent remembers which.
-class TColorButton : public QWidget {
+class ColorButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor)
@@ -25,8 +25,8 @@ public:
     // The dynamic property of the parent that names its selected button.
     static constexpr const char *kSelectedProperty = "gbSelectedColorButton";
 
-    explicit TColorButton(QWidget *parent = nullptr);
-    ~TColorButton() override;
+    explicit ColorButton(QWidget *parent = nullptr);
+    ~ColorButton() override;
 
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
@@ -47,7 +47,7 @@ public:
     void setIsDefault(bool on) { m_isDefault = on; }
 
     // The button that is selected among the children of parent, if any.
-    static TColorButton *selectedUnder(const QWidget *parent);
+    static ColorButton *selectedUnder(const QWidget *parent);
 
     // Held down by the mouse or the keyboard right now.
     bool isDown() const { return m_down; }
@@ -79,7 +79,7 @@ protected:
 
     // The frame and the bevel (steps 1 and 2 of the drawing); the caption comes after.
     void paintFace(QPainter &p) const;
-    // The caption (step 3); TFormatedButton draws columns instead.
+    // The caption (step 3); FormattedButton draws columns instead.
     virtual void paintContent(QPainter &p) const;
     // The dotted focus rectangle (step 4).
     void paintFocus(QPainter &p) const;

@@ -18,26 +18,26 @@ void paintCaption(QWidget *w, bool hot) {
 
 } // namespace
 
-// --- THotBtn -------------------------------------------------------------------------------------
+// --- HotButton -------------------------------------------------------------------------------------
 
-THotBtn::THotBtn(QWidget *parent) : QPushButton(parent) {
+HotButton::HotButton(QWidget *parent) : QPushButton(parent) {
     init();
 }
 
-THotBtn::THotBtn(const QString &text, QWidget *parent) : QPushButton(text, parent) {
+HotButton::HotButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {
     init();
 }
 
-void THotBtn::init() {
+void HotButton::init() {
     setObjectName(QStringLiteral("HotBtn"));
     m_recheck = new QTimer(this);
     m_recheck->setSingleShot(true);
     m_recheck->setInterval(kRecheckMs);
-    connect(m_recheck, &QTimer::timeout, this, &THotBtn::recheck);
+    connect(m_recheck, &QTimer::timeout, this, &HotButton::recheck);
     paintCaption(this, false);
 }
 
-void THotBtn::setHot(bool hot) {
+void HotButton::setHot(bool hot) {
     hot = hot && isEnabled();
     if (hot == m_hot)
         return;
@@ -49,37 +49,37 @@ void THotBtn::setHot(bool hot) {
         m_recheck->stop();
 }
 
-void THotBtn::recheck() {
+void HotButton::recheck() {
     if (!rect().contains(mapFromGlobal(QCursor::pos())))
         setHot(false);
 }
 
-void THotBtn::enterEvent(QEnterEvent *event) {
+void HotButton::enterEvent(QEnterEvent *event) {
     setHot(true);
     QPushButton::enterEvent(event);
 }
 
-void THotBtn::leaveEvent(QEvent *event) {
+void HotButton::leaveEvent(QEvent *event) {
     setHot(false);
     QPushButton::leaveEvent(event);
 }
 
-void THotBtn::changeEvent(QEvent *event) {
+void HotButton::changeEvent(QEvent *event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled())
         setHot(false);
     QPushButton::changeEvent(event);
 }
 
-// --- THotSpeedBtn --------------------------------------------------------------------------------
+// --- HotSpeedButton --------------------------------------------------------------------------------
 
-THotSpeedBtn::THotSpeedBtn(QWidget *parent) : QToolButton(parent) {
+HotSpeedButton::HotSpeedButton(QWidget *parent) : QToolButton(parent) {
     setObjectName(QStringLiteral("HotSpeedBtn"));
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
     paintCaption(this, false);
 }
 
-void THotSpeedBtn::setHot(bool hot) {
+void HotSpeedButton::setHot(bool hot) {
     hot = hot && isEnabled();
     if (hot == m_hot)
         return;
@@ -87,17 +87,17 @@ void THotSpeedBtn::setHot(bool hot) {
     paintCaption(this, hot);
 }
 
-void THotSpeedBtn::enterEvent(QEnterEvent *event) {
+void HotSpeedButton::enterEvent(QEnterEvent *event) {
     setHot(true);
     QToolButton::enterEvent(event);
 }
 
-void THotSpeedBtn::leaveEvent(QEvent *event) {
+void HotSpeedButton::leaveEvent(QEvent *event) {
     setHot(false);
     QToolButton::leaveEvent(event);
 }
 
-void THotSpeedBtn::changeEvent(QEvent *event) {
+void HotSpeedButton::changeEvent(QEvent *event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled())
         setHot(false);
     QToolButton::changeEvent(event);

@@ -9,13 +9,13 @@ namespace gb::shell {
 
 // Buttons whose caption turns red while the mouse is over them (and they are enabled).
 
-class THotBtn : public QPushButton {
+class HotButton : public QPushButton {
     Q_OBJECT
 public:
     static constexpr int kRecheckMs = 500;
 
-    explicit THotBtn(QWidget *parent = nullptr);
-    explicit THotBtn(const QString &text, QWidget *parent = nullptr);
+    explicit HotButton(QWidget *parent = nullptr);
+    explicit HotButton(const QString &text, QWidget *parent = nullptr);
 
     bool isHot() const { return m_hot; }
     void setHot(bool hot);
@@ -34,10 +34,10 @@ private:
     QTimer *m_recheck = nullptr;
 };
 
-class THotSpeedBtn : public QToolButton {
+class HotSpeedButton : public QToolButton {
     Q_OBJECT
 public:
-    explicit THotSpeedBtn(QWidget *parent = nullptr);
+    explicit HotSpeedButton(QWidget *parent = nullptr);
 
     bool isHot() const { return m_hot; }
     void setHot(bool hot);

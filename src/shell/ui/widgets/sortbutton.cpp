@@ -63,7 +63,7 @@ QIcon glyphIcon(Glyph kind) {
 
 } // namespace
 
-QString TSortButton::filterStateText(FilterState state) {
+QString SortButton::filterStateText(FilterState state) {
     switch (state) {
     case FilterState::Normal: return QStringLiteral("Normal Filter");
     case FilterState::Reversed: return QStringLiteral("Reversed Filter");
@@ -72,7 +72,7 @@ QString TSortButton::filterStateText(FilterState state) {
     return QStringLiteral("All Records");
 }
 
-TSortButton::TSortButton(QWidget *parent) : QWidget(parent) {
+SortButton::SortButton(QWidget *parent) : QWidget(parent) {
     installBookAccessibility();
     setObjectName(QStringLiteral("SortButton"));
     setAccessibleName(QStringLiteral("Sort and Filter"));
@@ -105,11 +105,11 @@ TSortButton::TSortButton(QWidget *parent) : QWidget(parent) {
     refreshButtons();
 }
 
-QToolButton *TSortButton::button(int which) const {
+QToolButton *SortButton::button(int which) const {
     return which >= 1 && which <= 3 ? m_buttons[which - 1] : nullptr;
 }
 
-void TSortButton::setLabels(const QString &label1, const QString &label2, bool down1, bool down2) {
+void SortButton::setLabels(const QString &label1, const QString &label2, bool down1, bool down2) {
     m_label1 = label1;
     m_label2 = label2;
     m_down1 = down1;
@@ -117,39 +117,39 @@ void TSortButton::setLabels(const QString &label1, const QString &label2, bool d
     refreshButtons();
 }
 
-void TSortButton::setFilterState(FilterState state) {
+void SortButton::setFilterState(FilterState state) {
     m_filterState = state;
     refreshButtons();
 }
 
-void TSortButton::setFilterBmp(const QPixmap &glyph) {
+void SortButton::setFilterBmp(const QPixmap &glyph) {
     m_filterBmp = glyph;
     refreshButtons();
 }
 
-void TSortButton::setHint1(const QString &hint) {
+void SortButton::setHint1(const QString &hint) {
     m_buttons[0]->setToolTip(hint);
     m_buttons[0]->setAccessibleDescription(hint);
 }
 
-void TSortButton::setHint2(const QString &hint) {
+void SortButton::setHint2(const QString &hint) {
     m_buttons[1]->setToolTip(hint);
     m_buttons[1]->setAccessibleDescription(hint);
 }
 
-void TSortButton::setHint3(const QString &hint) {
+void SortButton::setHint3(const QString &hint) {
     m_buttons[2]->setToolTip(hint);
     m_buttons[2]->setAccessibleDescription(hint);
 }
 
-void TSortButton::setColumnKinds(const QVector<int> &text, const QVector<int> &memo,
-                                 const QVector<int> &picture) {
+void SortButton::setColumnKinds(const QVector<int> &text, const QVector<int> &memo,
+                                const QVector<int> &picture) {
     m_text = text;
     m_memo = memo;
     m_picture = picture;
 }
 
-void TSortButton::refreshButtons() {
+void SortButton::refreshButtons() {
     const QString texts[3] = {m_label1, m_label2, filterStateText(m_filterState)};
     const QString direction1 = m_down1 ? QStringLiteral(", descending") : QStringLiteral(", ascending");
     const QString direction2 = m_down2 ? QStringLiteral(", descending") : QStringLiteral(", ascending");
@@ -164,12 +164,12 @@ void TSortButton::refreshButtons() {
     m_buttons[2]->setAccessibleName(QStringLiteral("Filter: ") + texts[2]);
 }
 
-void TSortButton::resizeEvent(QResizeEvent *event) {
+void SortButton::resizeEvent(QResizeEvent *event) {
     layoutButtons();
     QWidget::resizeEvent(event);
 }
 
-void TSortButton::layoutButtons() {
+void SortButton::layoutButtons() {
     const int w = width() / 3;
     m_buttons[0]->setGeometry(0, 0, w, height());
     m_buttons[1]->setGeometry(w, 0, w, height());
@@ -178,30 +178,30 @@ void TSortButton::layoutButtons() {
 
 // --- the menus -----------------------------------------------------------------------------------
 
-store::TIndex::Choice &TSortButton::choice() {
+store::SortIndex::Choice &SortButton::choice() {
     return m_index ? m_index->choice : m_ownChoice;
 }
 
-bool TSortButton::secondarySet() const {
-    const store::TIndex::Choice &c = m_index ? m_index->choice : m_ownChoice;
+bool SortButton::secondarySet() const {
+    const store::SortIndex::Choice &c = m_index ? m_index->choice : m_ownChoice;
     return c.secondary >= 2 && c.secondary != c.primary;
 }
 
-bool TSortButton::bothText() {
+bool SortButton::bothText() {
     return secondarySet() && isText(choice().primary) && isText(choice().secondary);
 }
 
-void TSortButton::resetMenu(QMenu *menu) {
+void SortButton::resetMenu(QMenu *menu) {
     // Submenus are children of the menu, not actions it owns: clear() would leave them.
     const QList<QMenu *> subs = menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
     menu->clear();
     qDeleteAll(subs);
 }
 
-QMenu *TSortButton::buildSortMenu1() {
+QMenu *SortButton::buildSortMenu1() {
     QMenu *menu = m_menus[0];
     resetMenu(menu);
-    const store::TIndex::Choice c = choice();
+    const store::SortIndex::Choice c = choice();
 
     QMenu *fields = menu->addMenu(kPrimaryField);
     fields->setObjectName(QStringLiteral("PrimaryFieldMenu"));
@@ -231,14 +231,14 @@ QMenu *TSortButton::buildSortMenu1() {
     connect(desc, &QAction::triggered, this, [this, asc, desc] { chooseDirection(true, true, asc, desc); });
 
     menu->addSeparator();
-    connect(menu->addAction(kHelp), &QAction::triggered, this, &TSortButton::OnHelp);
+    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::OnHelp);
     return menu;
 }
 
-QMenu *TSortButton::buildSortMenu2() {
+QMenu *SortButton::buildSortMenu2() {
     QMenu *menu = m_menus[1];
     resetMenu(menu);
-    const store::TIndex::Choice c = choice();
+    const store::SortIndex::Choice c = choice();
     const bool noSecondary = !secondarySet();
 
     QMenu *fields = menu->addMenu(kSecondaryField);
@@ -278,11 +278,11 @@ QMenu *TSortButton::buildSortMenu2() {
     direction->menuAction()->setEnabled(!entryOrder && m_label2 != kNone);
 
     menu->addSeparator();
-    connect(menu->addAction(kHelp), &QAction::triggered, this, &TSortButton::OnHelp);
+    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::OnHelp);
     return menu;
 }
 
-QMenu *TSortButton::buildFilterMenu() {
+QMenu *SortButton::buildFilterMenu() {
     QMenu *menu = m_menus[2];
     resetMenu(menu);
     for (FilterState s : {FilterState::AllRecords, FilterState::Normal, FilterState::Reversed}) {
@@ -302,17 +302,17 @@ QMenu *TSortButton::buildFilterMenu() {
             [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
     }
     menu->addSeparator();
-    connect(menu->addAction(kHelp), &QAction::triggered, this, &TSortButton::OnHelp);
+    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::OnHelp);
     return menu;
 }
 
-void TSortButton::popupMenu(int which, const QPoint &globalPos) {
+void SortButton::popupMenu(int which, const QPoint &globalPos) {
     QMenu *menu = which == 1 ? buildSortMenu1() : which == 2 ? buildSortMenu2() : buildFilterMenu();
     menu->popup(globalPos);
 }
 
-void TSortButton::chooseField(bool primary, int column) {
-    store::TIndex::Choice &c = choice();
+void SortButton::chooseField(bool primary, int column) {
+    store::SortIndex::Choice &c = choice();
     if (primary ? column == c.primary : (column == 0 ? !secondarySet() : column == c.secondary))
         return; // already the choice
     if (m_index)
@@ -334,9 +334,9 @@ void TSortButton::chooseField(bool primary, int column) {
     Q_EMIT OnSortByClick();
 }
 
-void TSortButton::chooseDirection(bool primary, bool descending, QAction *ascending,
-                                  QAction *descendingAction) {
-    store::TIndex::Choice &c = choice();
+void SortButton::chooseDirection(bool primary, bool descending, QAction *ascending,
+                                 QAction *descendingAction) {
+    store::SortIndex::Choice &c = choice();
     if (!primary && !secondarySet()) {
         ascending->setChecked(c.secondaryDescending == 0); // Qt toggled it: put it back
         descendingAction->setChecked(c.secondaryDescending != 0);
@@ -362,12 +362,12 @@ void TSortButton::chooseDirection(bool primary, bool descending, QAction *ascend
     }
 }
 
-void TSortButton::chooseFilterState(FilterState state) {
+void SortButton::chooseFilterState(FilterState state) {
     setFilterState(state);
     Q_EMIT OnFilterMenuClick();
 }
 
-void TSortButton::saveTemplate() {
+void SortButton::saveTemplate() {
     const QString name = askTemplateName(kSaveTemplateCaption);
     if (!name.isEmpty())
         Q_EMIT OnSaveTemplate(name);

@@ -2,7 +2,7 @@
 
 #include "shell/ui/widgets/templateitems.h"
 
-#include "settings/templatefilterlist.h"
+#include "settings/filtertemplatelist.h"
 #include "store/sortindex.h"
 
 #include <QPixmap>
@@ -18,14 +18,14 @@ namespace gb::shell {
 
 // The strip above the record list: the primary sort field, the secondary sort field and the
 // filter state, as three buttons that never take the focus. A click on a button reports it;
-// the right button opens its menu, which changes the sort choice of the TIndex it works on.
+// the right button opens its menu, which changes the sort choice of the SortIndex it works on.
 // The owner applies the new choice and then shows it again through setLabels().
 //
 // The filter templates: with a template list set, the filter menu's template items save, load
 // and delete the templates themselves, and a template loaded into the filter fires
 // OnQuickFilter (the owner applies it); without one they only report what the user chose
 // (OnLoadTemplate, OnSaveTemplate, OnDeleteTemplate).
-class TSortButton : public QWidget {
+class SortButton : public QWidget {
     Q_OBJECT
 public:
     using FilterState = store::FilterState;
@@ -47,7 +47,7 @@ public:
     static inline const QString kTemplateName = kTemplateNameLabel;
     static QString filterStateText(FilterState state);
 
-    explicit TSortButton(QWidget *parent = nullptr);
+    explicit SortButton(QWidget *parent = nullptr);
 
     // --- what the strip shows
     QString label1() const { return m_label1; }
@@ -66,16 +66,16 @@ public:
     QToolButton *button(int which) const; // 1, 2 or 3
 
     // --- what the menus work on
-    void setIndex(store::TIndex *index) { m_index = index; }
-    store::TIndex *index() const { return m_index; }
+    void setIndex(store::SortIndex *index) { m_index = index; }
+    store::SortIndex *index() const { return m_index; }
     // The field captions in field order: field n (caption n - 1) is column n + 1.
     void setFieldCaptions(const QStringList &captions) { m_captions = captions; }
     // The column sets of the data table (column positions), as Database reports them.
     void setColumnKinds(const QVector<int> &text, const QVector<int> &memo, const QVector<int> &picture);
     void setFilterTemplates(const QStringList &names) { m_templates = names; }
     // The list the template items work on (it outlives the button); nullptr for none.
-    void setTemplateList(settings::TFilterTemplateList *list) { m_templateList = list; }
-    settings::TFilterTemplateList *templateList() const { return m_templateList; }
+    void setTemplateList(settings::FilterTemplateList *list) { m_templateList = list; }
+    settings::FilterTemplateList *templateList() const { return m_templateList; }
 
     // The menus, built from the current state as when they open (and not shown).
     QMenu *buildSortMenu1();
@@ -104,7 +104,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    store::TIndex::Choice &choice();
+    store::SortIndex::Choice &choice();
     bool isText(int column) const { return m_text.contains(column); }
     bool isMemoOrPicture(int column) const { return m_memo.contains(column) || m_picture.contains(column); }
     bool secondarySet() const;
@@ -119,12 +119,12 @@ private:
 
     QToolButton *m_buttons[3] = {};
     QMenu *m_menus[3] = {};
-    store::TIndex *m_index = nullptr;
-    store::TIndex::Choice m_ownChoice; // used while no index is set
+    store::SortIndex *m_index = nullptr;
+    store::SortIndex::Choice m_ownChoice; // used while no index is set
     QStringList m_captions;
     QVector<int> m_text, m_memo, m_picture;
     QStringList m_templates;
-    settings::TFilterTemplateList *m_templateList = nullptr;
+    settings::FilterTemplateList *m_templateList = nullptr;
     QString m_label1 = kEntryOrder;
     QString m_label2 = kNone;
     bool m_down1 = false;

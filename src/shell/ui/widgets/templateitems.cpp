@@ -1,9 +1,9 @@
 #include "shell/ui/widgets/templateitems.h"
 
 #include "app/prompt.h"
-#include "settings/templatelabellist.h"
+#include "settings/captiontemplatelist.h"
 #include "settings/templatelist.h"
-#include "settings/ui/loadlabelsdlg.h"
+#include "settings/ui/templatepickerdialog.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,7 +49,7 @@ void addTemplateItems(QMenu *menu, const QStringList &names, const std::function
         [names, remove](int i) { remove(names[i]); });
 }
 
-bool saveAsTemplate(settings::TTemplateList &list, const QString &caption) {
+bool saveAsTemplate(settings::TemplateList &list, const QString &caption) {
     const QString name = askTemplateName(caption);
     if (name.isEmpty())
         return false;
@@ -59,16 +59,16 @@ bool saveAsTemplate(settings::TTemplateList &list, const QString &caption) {
     return false;
 }
 
-bool loadTemplate(settings::TTemplateList &list, const QString &name) {
+bool loadTemplate(settings::TemplateList &list, const QString &name) {
     if (list.LoadByName(name))
         return true;
     prompt().error(kErrorLoadingTemplate);
     return false;
 }
 
-void addTemplateItems(QMenu *menu, settings::TTemplateList &list, const QString &saveCaption,
+void addTemplateItems(QMenu *menu, settings::TemplateList &list, const QString &saveCaption,
                       const std::function<void()> &prepare, const std::function<void(bool)> &loaded) {
-    settings::TTemplateList *l = &list;
+    settings::TemplateList *l = &list;
     const QStringList names = list.Names();
     auto run = [prepare] {
         if (prepare)
@@ -94,8 +94,8 @@ void addTemplateItems(QMenu *menu, settings::TTemplateList &list, const QString 
         });
 }
 
-bool loadCaptionTemplate(settings::TLabelTemplateList &list, QStringList &captions, QWidget *parent) {
-    const QString fileName = settings::TLoadLabelsDlg::choose(list, parent);
+bool loadCaptionTemplate(settings::CaptionTemplateList &list, QStringList &captions, QWidget *parent) {
+    const QString fileName = settings::TemplatePickerDialog::choose(list, parent);
     if (fileName.isEmpty())
         return false;
     list.setCaptions(&captions);
@@ -105,7 +105,7 @@ bool loadCaptionTemplate(settings::TLabelTemplateList &list, QStringList &captio
     return true;
 }
 
-bool saveCaptionTemplate(settings::TLabelTemplateList &list, QStringList &captions) {
+bool saveCaptionTemplate(settings::CaptionTemplateList &list, QStringList &captions) {
     list.setCaptions(&captions);
     return saveAsTemplate(list, kSaveLabelsCaption);
 }

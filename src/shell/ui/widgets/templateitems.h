@@ -8,8 +8,8 @@ class QMenu;
 class QWidget;
 
 namespace gb::settings {
-class TTemplateList;
-class TLabelTemplateList;
+class TemplateList;
+class CaptionTemplateList;
 } // namespace gb::settings
 
 namespace gb::shell {
@@ -39,14 +39,14 @@ void addTemplateItems(QMenu *menu, const QStringList &names, const std::function
 
 // Asks for a name under the caption and saves the family's state as a new template; a refusal
 // shows "Duplicate name - Template Not Saved!". False when cancelled or refused.
-bool saveAsTemplate(settings::TTemplateList &list, const QString &caption);
+bool saveAsTemplate(settings::TemplateList &list, const QString &caption);
 // Loads the template of that name; a failure shows "Error Loading Template.".
-bool loadTemplate(settings::TTemplateList &list, const QString &name);
+bool loadTemplate(settings::TemplateList &list, const QString &name);
 
 // The three items working on the list: loading by name, saving with saveAsTemplate, deleting
 // template i for item i of "&Delete Template". prepare runs before each of them (a list that
 // works on a control is pointed at it first); loaded after each load, with its result.
-void addTemplateItems(QMenu *menu, settings::TTemplateList &list, const QString &saveCaption,
+void addTemplateItems(QMenu *menu, settings::TemplateList &list, const QString &saveCaption,
                       const std::function<void()> &prepare, const std::function<void(bool)> &loaded);
 
 // Caption templates, from the caption menu. Loading opens the picker ("Load Labels From
@@ -54,8 +54,8 @@ void addTemplateItems(QMenu *menu, settings::TTemplateList &list, const QString 
 // Template." (the captions are then those of labels.dat again). False when nothing was chosen,
 // true when the captions were read again (also after a failure): the caller applies them and
 // writes labels.dat.
-bool loadCaptionTemplate(settings::TLabelTemplateList &list, QStringList &captions, QWidget *parent);
+bool loadCaptionTemplate(settings::CaptionTemplateList &list, QStringList &captions, QWidget *parent);
 // Asks "Save Labels As Template" and saves the captions as a new template.
-bool saveCaptionTemplate(settings::TLabelTemplateList &list, QStringList &captions);
+bool saveCaptionTemplate(settings::CaptionTemplateList &list, QStringList &captions);
 
 } // namespace gb::shell

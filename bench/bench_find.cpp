@@ -240,23 +240,23 @@ int main(int argc, char **argv) {
     db.afterDataOpened = [&index](bool) {
         index.filterState = gb::store::FilterState::AllRecords;
         index.filterVariant = false;
-        index.ApplySortIndex();
+        index.applySortIndex();
     };
     if (!db.openDatabase())
         die(QStringLiteral("the database does not open"));
     // Name order with letter tabs; the filtered tag of that order exists already.
     index.letterTabsOption = true;
     index.choice = {gb::store::kFirstFieldColumn, 0, 0, 0};
-    index.SaveChoice();
+    index.saveChoice();
     index.filterState = gb::store::FilterState::Normal;
     index.filterVariant = true;
-    if (!index.ApplySortIndex())
+    if (!index.applySortIndex())
         die(QStringLiteral("the filtered tag cannot be made"));
     index.filterState = gb::store::FilterState::AllRecords;
     index.filterVariant = false;
-    if (!index.ApplySortIndex())
+    if (!index.applySortIndex())
         die(QStringLiteral("the Name order cannot be applied"));
-    index.ApplyLetterRange('A');
+    index.applyLetterRange('A');
     std::printf("info_tags");
     for (const gb::dbase::TagInfo &tag : db.data().tags())
         std::printf(" %s=%s", qPrintable(tag.name), qPrintable(tag.expression));
@@ -273,7 +273,7 @@ int main(int argc, char **argv) {
         die(QStringLiteral("the Normal Filter is not on after the search"));
     int64_t filtered = 0;
     for (char l = 'A'; l <= 'Z'; ++l)
-        if (index.ApplyLetterRange(l))
+        if (index.applyLetterRange(l))
             filtered += db.data().rowCount();
     std::printf("filtered %lld\n", static_cast<long long>(filtered));
     std::printf("found %lld\n", static_cast<long long>(first.found));

@@ -341,12 +341,12 @@ FilterShowResult applyAndShow(FilterList &filters, store::Database &db, store::S
     } catch (const DbError &) {
         // The order as it was, with the marks written so far.
         try {
-            index.ApplySortIndex();
+            index.applySortIndex();
         } catch (const DbError &) {
         }
         throw;
     }
-    r.shown = index.SetFilterState(store::FilterState::Normal);
+    r.shown = index.setFilterState(store::FilterState::Normal);
     return r;
 }
 

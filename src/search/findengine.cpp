@@ -140,7 +140,7 @@ FindEngine::Result FindEngine::find(FindDirection direction) {
     try {
         if (letterRanges()) {
             m_letter = forward ? 'A' : 'Z';
-            m_index.ApplyLetterRange(m_letter);
+            m_index.applyLetterRange(m_letter);
         }
     } catch (const DbError &e) {
         prompt().error(e.message());
@@ -240,7 +240,7 @@ bool FindEngine::endOfRange() {
     DbfTable &t = data();
     const int step = m_direction == FindDirection::Forward ? 1 : -1;
     for (int l = m_letter + step; l >= 'A' && l <= 'Z'; l += step) {
-        if (m_index.ApplyLetterRange(char(l)) && t.hasRow()) {
+        if (m_index.applyLetterRange(char(l)) && t.hasRow()) {
             m_letter = char(l);
             return false;
         }
@@ -256,7 +256,7 @@ bool FindEngine::beforeNextStep() {
     if (book.saveRecord && !book.saveRecord())
         return false;
     if (m_rememberedLetter && letterRanges()) {
-        m_index.ApplyLetterRange(m_rememberedLetter);
+        m_index.applyLetterRange(m_rememberedLetter);
         m_letter = m_rememberedLetter;
     }
     if (book.setEnabled)
@@ -369,7 +369,7 @@ void FindEngine::notFoundHook() {
         book.setEnabled(true);
     if (m_rememberedLetter && letterRanges()) {
         try {
-            m_index.ApplyLetterRange(m_rememberedLetter);
+            m_index.applyLetterRange(m_rememberedLetter);
         } catch (const DbError &) {
         }
         if (book.showFirstPage)
@@ -509,17 +509,17 @@ void FindEngine::afterNonStop() {
     const store::FilterState oldState = m_index.filterState;
     const bool oldVariant = m_index.filterVariant;
     // The order stays as it is; only the filtered key comes or goes.
-    m_index.SaveChoice();
+    m_index.saveChoice();
     m_index.filterState = m_foundCount != 0 ? store::FilterState::Normal : store::FilterState::AllRecords;
     m_index.filterVariant = m_index.filterState != store::FilterState::AllRecords;
     try {
-        if (m_index.ApplySortIndex())
+        if (m_index.applySortIndex())
             return;
         // The filtered key could not be had (its tag cannot be added while someone else has
         // the table open): the filter state and the tag in use before come back.
         m_index.filterState = oldState;
         m_index.filterVariant = oldVariant;
-        m_index.ApplySortIndex();
+        m_index.applySortIndex();
     } catch (const DbError &e) {
         prompt().error(e.message());
     }

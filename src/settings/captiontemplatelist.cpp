@@ -4,11 +4,11 @@
 
 namespace gb::settings {
 
-bool CaptionTemplateList::SavePayload(const QString &path) {
+bool CaptionTemplateList::savePayload(const QString &path) {
     return m_captions && saveLabels(path, *m_captions);
 }
 
-bool CaptionTemplateList::LoadPayload(const QString &path) {
+bool CaptionTemplateList::loadPayload(const QString &path) {
     if (!m_captions)
         return false;
     if (loadLabels(path, *m_captions)) // clears the list first

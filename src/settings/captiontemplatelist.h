@@ -14,12 +14,12 @@ public:
     void setCaptions(QStringList *captions) { m_captions = captions; }
     QStringList *captions() const { return m_captions; }
 
-    QString PayloadExt() const override { return QStringLiteral(".lab"); }
+    QString payloadExt() const override { return QStringLiteral(".lab"); }
     // False while no caption list is set.
-    bool SavePayload(const QString &path) override;
+    bool savePayload(const QString &path) override;
     // The captions are cleared and read from the file. When the file cannot be read they are
     // read again from labels.dat in the data folder and the result is false.
-    bool LoadPayload(const QString &path) override;
+    bool loadPayload(const QString &path) override;
 
 private:
     QStringList *m_captions = nullptr;

@@ -12,8 +12,8 @@ QByteArray ColorTemplateList::serialise() const {
     ValueWriter w;
     w.writeListStart();
     for (const ColorTemplate &c : m_items) {
-        w.writeBareString(text::toCp1252(c.Name)); // cut to 255 bytes
-        w.writeRaw(QByteArray(reinterpret_cast<const char *>(c.Colors.data()), kColorCount));
+        w.writeBareString(text::toCp1252(c.name)); // cut to 255 bytes
+        w.writeRaw(QByteArray(reinterpret_cast<const char *>(c.colors.data()), kColorCount));
     }
     w.writeListEnd();
     return w.data();
@@ -26,9 +26,9 @@ void ColorTemplateList::parse(QByteArrayView data) {
         r.readListStart();
         while (!r.atListEnd()) {
             ColorTemplate c;
-            c.Name = text::fromCp1252(r.readBareString());
+            c.name = text::fromCp1252(r.readBareString());
             const QByteArray block = r.readRaw(kColorCount);
-            std::copy(block.begin(), block.end(), c.Colors.begin());
+            std::copy(block.begin(), block.end(), c.colors.begin());
             m_items.append(c);
         }
         r.readListEnd();
@@ -37,41 +37,41 @@ void ColorTemplateList::parse(QByteArrayView data) {
     }
 }
 
-void ColorTemplateList::LoadList(const QString &path) {
+void ColorTemplateList::loadList(const QString &path) {
     m_items.clear();
     QByteArray data;
     if (readWholeFile(path, data))
         parse(data);
 }
 
-bool ColorTemplateList::SaveList(const QString &path) const {
+bool ColorTemplateList::saveList(const QString &path) const {
     return replaceFile(path, serialise());
 }
 
-bool ColorTemplateList::AddScheme(const QString &name, const ColorIndexes &colors) {
+bool ColorTemplateList::addScheme(const QString &name, const ColorIndexes &colors) {
     const QString stored = text::fromCp1252(text::toCp1252(name).left(kMaxNameLength));
-    if (stored.isEmpty() || IndexOfName(stored) >= 0)
+    if (stored.isEmpty() || indexOfName(stored) >= 0)
         return false;
     m_items.append(ColorTemplate{stored, colors});
     return true;
 }
 
-int ColorTemplateList::IndexOfName(const QString &name) const {
+int ColorTemplateList::indexOfName(const QString &name) const {
     for (int i = 0; i < m_items.size(); ++i)
-        if (m_items[i].Name == name)
+        if (m_items[i].name == name)
             return i;
     return -1;
 }
 
-void ColorTemplateList::DeleteAt(int index) {
+void ColorTemplateList::deleteAt(int index) {
     if (index >= 0 && index < m_items.size())
         m_items.removeAt(index);
 }
 
-QStringList ColorTemplateList::Names() const {
+QStringList ColorTemplateList::names() const {
     QStringList names;
     for (const ColorTemplate &c : m_items)
-        names << c.Name;
+        names << c.name;
     return names;
 }
 

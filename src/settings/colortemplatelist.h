@@ -12,8 +12,8 @@ namespace gb::settings {
 
 // A named copy of the colour block.
 struct ColorTemplate {
-    QString Name;
-    ColorIndexes Colors{};
+    QString name;
+    ColorIndexes colors{};
     bool operator==(const ColorTemplate &) const = default;
 };
 
@@ -29,24 +29,24 @@ public:
 
     // Forgets every scheme, then reads the file. A file that is missing or cannot be read leaves
     // the list empty; one that breaks off keeps the schemes read whole before that.
-    void LoadList(const QString &path);
+    void loadList(const QString &path);
     // Replaces the file with the whole list; false when it could not be written.
-    bool SaveList(const QString &path) const;
+    bool saveList(const QString &path) const;
     QByteArray serialise() const;
     void parse(QByteArrayView data);
 
     // Appends a scheme; false when one of exactly this name exists. The name is kept as the file
     // holds it: Windows-1252, at most 255 characters. An empty name, which the file would read
     // as the end of the list, is refused as well.
-    bool AddScheme(const QString &name, const ColorIndexes &colors);
+    bool addScheme(const QString &name, const ColorIndexes &colors);
     // The first scheme of exactly this name; -1 when there is none.
-    int IndexOfName(const QString &name) const;
+    int indexOfName(const QString &name) const;
     // An index outside the list does nothing.
-    void DeleteAt(int index);
+    void deleteAt(int index);
 
-    const ColorTemplate &Items(int index) const { return m_items.at(index); }
-    int Count() const { return int(m_items.size()); }
-    QStringList Names() const;
+    const ColorTemplate &items(int index) const { return m_items.at(index); }
+    int count() const { return int(m_items.size()); }
+    QStringList names() const;
 
 private:
     QList<ColorTemplate> m_items;

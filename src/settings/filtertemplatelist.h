@@ -20,10 +20,10 @@ public:
     explicit FilterTemplateList(const QString &dataFolder = QString()) : TemplateList(dataFolder) {}
     void setPayload(Payload payload) { m_payload = std::move(payload); }
 
-    QString PayloadExt() const override { return QStringLiteral(".flt"); }
+    QString payloadExt() const override { return QStringLiteral(".flt"); }
     // False while no function is set.
-    bool SavePayload(const QString &path) override { return m_payload.save && m_payload.save(path); }
-    bool LoadPayload(const QString &path) override { return m_payload.load && m_payload.load(path); }
+    bool savePayload(const QString &path) override { return m_payload.save && m_payload.save(path); }
+    bool loadPayload(const QString &path) override { return m_payload.load && m_payload.load(path); }
 
 private:
     Payload m_payload;

@@ -2,11 +2,11 @@
 
 namespace gb::settings {
 
-bool HeaderTemplateList::SavePayload(const QString &path) {
+bool HeaderTemplateList::savePayload(const QString &path) {
     return m_header && saveHeaderColumns(path, m_header->headerColumns());
 }
 
-bool HeaderTemplateList::LoadPayload(const QString &path) {
+bool HeaderTemplateList::loadPayload(const QString &path) {
     if (!m_header)
         return false;
     m_header->setHeaderColumns({});

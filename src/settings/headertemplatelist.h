@@ -22,12 +22,12 @@ public:
     void setHeader(HeaderColumnsTarget *header) { m_header = header; }
     HeaderColumnsTarget *header() const { return m_header; }
 
-    QString PayloadExt() const override { return QStringLiteral(".hdr"); }
+    QString payloadExt() const override { return QStringLiteral(".hdr"); }
     // False while no header is set.
-    bool SavePayload(const QString &path) override;
+    bool savePayload(const QString &path) override;
     // The header is cleared first; when the file cannot be read whole it keeps the columns
     // read before the fault (none for a missing file) and the result is false.
-    bool LoadPayload(const QString &path) override;
+    bool loadPayload(const QString &path) override;
 
 private:
     HeaderColumnsTarget *m_header = nullptr;

@@ -11,32 +11,32 @@ RecordTemplateList::RecordTemplateList(const QString &path) : m_path(path) {
 }
 
 RecordTemplateList::~RecordTemplateList() {
-    Save();
+    save();
 }
 
-bool RecordTemplateList::Save() const {
+bool RecordTemplateList::save() const {
     return saveLabels(m_path, m_names);
 }
 
-bool RecordTemplateList::AddName(const QString &name) {
+bool RecordTemplateList::addName(const QString &name) {
     if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
         return false;
     m_names.append(name);
-    if (Save())
+    if (save())
         return true;
     m_names.removeLast();
     return false;
 }
 
-int RecordTemplateList::Find(const QString &name) const {
+int RecordTemplateList::find(const QString &name) const {
     return int(m_names.indexOf(name));
 }
 
-void RecordTemplateList::DeleteAt(int index) {
+void RecordTemplateList::deleteAt(int index) {
     if (index < 0 || index >= m_names.size())
         return;
     m_names.removeAt(index);
-    Save();
+    save();
 }
 
 } // namespace gb::settings

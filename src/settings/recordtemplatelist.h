@@ -22,17 +22,17 @@ public:
     // Appends the name and writes the file at once. False, with the list as it was, for a name
     // that would not survive the file (one holding a line break) or when the file could not be
     // written.
-    bool AddName(const QString &name);
+    bool addName(const QString &name);
     // The first name that equals name exactly; -1 when there is none.
-    int Find(const QString &name) const;
+    int find(const QString &name) const;
     // Takes the name out and writes the file at once; an index outside the list does nothing.
-    void DeleteAt(int index);
+    void deleteAt(int index);
     // Writes the whole list; false when the file could not be written.
-    bool Save() const;
+    bool save() const;
 
-    const QStringList &Names() const { return m_names; }
-    QString Items(int index) const { return m_names.value(index); }
-    int Count() const { return int(m_names.size()); }
+    const QStringList &names() const { return m_names; }
+    QString items(int index) const { return m_names.value(index); }
+    int count() const { return int(m_names.size()); }
     const QString &path() const { return m_path; }
 
 private:

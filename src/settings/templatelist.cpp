@@ -26,8 +26,8 @@ QByteArray TemplateList::serialise() const {
     ValueWriter w;
     w.writeListStart();
     for (const TemplateEntry &t : m_items) {
-        w.writeString(t.Name);
-        w.writeString(t.FileName);
+        w.writeString(t.name);
+        w.writeString(t.fileName);
     }
     w.writeListEnd();
     return w.data();
@@ -40,8 +40,8 @@ void TemplateList::parse(QByteArrayView data) {
         r.readListStart();
         while (!r.atListEnd()) {
             TemplateEntry t;
-            t.Name = r.readString();
-            t.FileName = r.readString().left(kMaxFileNameLength);
+            t.name = r.readString();
+            t.fileName = r.readString().left(kMaxFileNameLength);
             m_items.append(t);
         }
         r.readListEnd();
@@ -50,74 +50,74 @@ void TemplateList::parse(QByteArrayView data) {
     }
 }
 
-void TemplateList::LoadList(const QString &path) {
+void TemplateList::loadList(const QString &path) {
     m_items.clear();
     QByteArray data;
     if (readWholeFile(path, data))
         parse(data);
 }
 
-bool TemplateList::SaveList(const QString &path) const {
+bool TemplateList::saveList(const QString &path) const {
     return replaceFile(path, serialise());
 }
 
 // --- the templates -------------------------------------------------------------------------------
 
-QString TemplateList::NextFileName() const {
+QString TemplateList::nextFileName() const {
     QSet<QString> used;
     for (const TemplateEntry &t : m_items)
-        used.insert(t.FileName);
+        used.insert(t.fileName);
     for (int n = 1; n <= kMaxFileNumber; ++n) {
         const QString name =
-            (QStringLiteral("tml") + QString::number(n) + PayloadExt()).left(kMaxFileNameLength);
+            (QStringLiteral("tml") + QString::number(n) + payloadExt()).left(kMaxFileNameLength);
         if (!used.contains(name))
             return name;
     }
     return QString();
 }
 
-bool TemplateList::AddTemplate(const QString &name) {
+bool TemplateList::addTemplate(const QString &name) {
     // The name as the list file will hold it, so that what is compared is what is kept.
     const QString stored = text::fromCp1252(text::toCp1252(name));
-    if (IndexOfName(stored) >= 0)
+    if (indexOfName(stored) >= 0)
         return false;
-    const QString fileName = NextFileName();
+    const QString fileName = nextFileName();
     if (fileName.isEmpty())
         return false;
-    if (!SavePayload(payloadPath(fileName)))
+    if (!savePayload(payloadPath(fileName)))
         return false;
     m_items.append(TemplateEntry{stored, fileName});
     return true;
 }
 
-int TemplateList::IndexOfName(const QString &name) const {
+int TemplateList::indexOfName(const QString &name) const {
     for (int i = 0; i < m_items.size(); ++i)
-        if (m_items[i].Name == name)
+        if (m_items[i].name == name)
             return i;
     return -1;
 }
 
-bool TemplateList::LoadByName(const QString &name) {
-    const int index = IndexOfName(name);
+bool TemplateList::loadByName(const QString &name) {
+    const int index = indexOfName(name);
     if (index < 0)
         return false;
-    const QString path = payloadPath(m_items[index].FileName);
-    return !path.isEmpty() && LoadPayload(path);
+    const QString path = payloadPath(m_items[index].fileName);
+    return !path.isEmpty() && loadPayload(path);
 }
 
-void TemplateList::DeleteAt(int index) {
+void TemplateList::deleteAt(int index) {
     if (index < 0 || index >= m_items.size())
         return;
-    const QString path = payloadPath(m_items[index].FileName);
+    const QString path = payloadPath(m_items[index].fileName);
     m_items.removeAt(index);
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
-QStringList TemplateList::Names() const {
+QStringList TemplateList::names() const {
     QStringList names;
     for (const TemplateEntry &t : m_items)
-        names << t.Name;
+        names << t.name;
     return names;
 }
 

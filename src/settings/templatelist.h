@@ -11,8 +11,8 @@ namespace gb::settings {
 // One saved template of a family: the name the user gave it and the file that holds what was
 // saved (its payload), in the user's data folder.
 struct TemplateEntry {
-    QString Name;     // unique within its list, compared exactly (letter case counts)
-    QString FileName; // "tml", a number and the family's extension; at most 12 characters
+    QString name;     // unique within its list, compared exactly (letter case counts)
+    QString fileName; // "tml", a number and the family's extension; at most 12 characters
     bool operator==(const TemplateEntry &) const = default;
 };
 
@@ -40,18 +40,18 @@ public:
 
     // --- the family's payload
     // The payload file extension with its dot: ".flt", ".hdr" or ".lab".
-    virtual QString PayloadExt() const = 0;
+    virtual QString payloadExt() const = 0;
     // Writes the family's current state to the file; true on success.
-    virtual bool SavePayload(const QString &path) = 0;
+    virtual bool savePayload(const QString &path) = 0;
     // Replaces the family's current state by the file's content; true on success.
-    virtual bool LoadPayload(const QString &path) = 0;
+    virtual bool loadPayload(const QString &path) = 0;
 
     // --- the list file
     // Forgets every template, then reads the file. A file that is missing or cannot be read
     // leaves the list empty; one that breaks off keeps the templates read whole before that.
-    void LoadList(const QString &path);
+    void loadList(const QString &path);
     // Replaces the file with the whole list; false when it could not be written.
-    bool SaveList(const QString &path) const;
+    bool saveList(const QString &path) const;
     QByteArray serialise() const;
     void parse(QByteArrayView data);
 
@@ -60,23 +60,23 @@ public:
     // written, when the name is taken, every payload number is in use or the payload could not
     // be saved. The name is kept as the list file can hold it (characters outside Windows-1252
     // become '?').
-    bool AddTemplate(const QString &name);
+    bool addTemplate(const QString &name);
     // The first template of exactly this name; -1 when there is none.
-    int IndexOfName(const QString &name) const;
+    int indexOfName(const QString &name) const;
     // Loads the payload of the template of this name; false when there is none or the load
     // failed.
-    bool LoadByName(const QString &name);
+    bool loadByName(const QString &name);
     // Takes template index out of the list and deletes its payload file (a missing file is no
     // error). An index outside the list does nothing.
-    void DeleteAt(int index);
+    void deleteAt(int index);
     // The payload file name the next template gets: the smallest number from 1 up to 32000 that
     // no template uses; empty when all are used. Files on disk are not looked at.
-    QString NextFileName() const;
+    QString nextFileName() const;
 
-    const TemplateEntry &Items(int index) const { return m_items.at(index); }
-    int Count() const { return int(m_items.size()); }
-    QStringList Names() const;
-    void Clear() { m_items.clear(); }
+    const TemplateEntry &items(int index) const { return m_items.at(index); }
+    int count() const { return int(m_items.size()); }
+    QStringList names() const;
+    void clear() { m_items.clear(); }
 
 private:
     QList<TemplateEntry> m_items;

@@ -12,19 +12,19 @@ QString inFolder(const QString &folder, const QString &name) {
 
 } // namespace
 
-void TemplateLists::LoadLists(const QString &dataFolder) {
+void TemplateLists::loadLists(const QString &dataFolder) {
     filters.setDataFolder(dataFolder);
     headers.setDataFolder(dataFolder);
     labels.setDataFolder(dataFolder);
-    filters.LoadList(inFolder(dataFolder, kFiltersFile));
-    headers.LoadList(inFolder(dataFolder, kHeadersFile));
-    labels.LoadList(inFolder(dataFolder, kLabelsFile));
+    filters.loadList(inFolder(dataFolder, kFiltersFile));
+    headers.loadList(inFolder(dataFolder, kHeadersFile));
+    labels.loadList(inFolder(dataFolder, kLabelsFile));
 }
 
-bool TemplateLists::SaveLists(const QString &dataFolder) const {
-    bool ok = filters.SaveList(inFolder(dataFolder, kFiltersFile));
-    ok = headers.SaveList(inFolder(dataFolder, kHeadersFile)) && ok;
-    ok = labels.SaveList(inFolder(dataFolder, kLabelsFile)) && ok;
+bool TemplateLists::saveLists(const QString &dataFolder) const {
+    bool ok = filters.saveList(inFolder(dataFolder, kFiltersFile));
+    ok = headers.saveList(inFolder(dataFolder, kHeadersFile)) && ok;
+    ok = labels.saveList(inFolder(dataFolder, kLabelsFile)) && ok;
     return ok;
 }
 

@@ -19,9 +19,9 @@ struct TemplateLists {
     CaptionTemplateList labels;
 
     // The data folder becomes the lists' payload folder.
-    void LoadLists(const QString &dataFolder);
+    void loadLists(const QString &dataFolder);
     // False when a file could not be written (the others are written all the same).
-    bool SaveLists(const QString &dataFolder) const;
+    bool saveLists(const QString &dataFolder) const;
 };
 
 } // namespace gb::settings

@@ -169,7 +169,7 @@ bool LeftPage::lastPage() {
 bool LeftPage::selectLetter(char letter) {
     currentLetter = letter;
     first = 0;
-    return m_index.ApplyLetterRange(letter);
+    return m_index.applyLetterRange(letter);
 }
 
 QString LeftPage::positionText(int64_t position) {

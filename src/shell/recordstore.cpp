@@ -151,7 +151,7 @@ bool RecordStore::store(DbfTable &table, const RecordEditors &editors, store::So
     if (!postRow(table, editors, &index, newLetter))
         return false;
     if (isTextColumn(table, index.choice.primary) && loadedLetter != newLetter)
-        index.AdjustLetterCounts(loadedLetter, newLetter);
+        index.adjustLetterCounts(loadedLetter, newLetter);
     return true;
 }
 
@@ -178,7 +178,7 @@ bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const s
                 ownEdit = true;
             }
             writeFields(table, editors);
-            newLetter = index ? index->FirstLetter(table) : 0;
+            newLetter = index ? index->firstLetter(table) : 0;
             table.post();
             posted = true;
             table.saveChanges();

@@ -283,7 +283,7 @@ void RightPage::loadCurrent() {
     } catch (const DbError &) {
         m_recordNumber = 0;
     }
-    m_letter = m_index.FirstLetter(m_edit);
+    m_letter = m_index.firstLetter(m_edit);
 }
 
 bool RightPage::saveOrDiscard() {
@@ -324,7 +324,7 @@ bool RightPage::saveOrDiscard() {
             m_new = false;
             m_row = m_edit.recno();
             m_recordNumber = uint32_t(m_edit.asInteger(store::kRecordNumberColumn));
-            m_letter = m_index.FirstLetter(m_edit);
+            m_letter = m_index.firstLetter(m_edit);
         } catch (const DbError &) {
         }
     }
@@ -467,7 +467,7 @@ bool RightPage::deleteRecord() {
         // The row is deleted; only the flush to disk failed.
     }
     if (letter != 0)
-        m_index.AdjustLetterCounts(letter, 0);
+        m_index.adjustLetterCounts(letter, 0);
     m_saved = true;
     return showRecord(m_position);
 }
@@ -504,7 +504,7 @@ void RightPage::switchLetter(char letter) {
     m_left.currentLetter = letter;
     m_left.first = 0;
     try {
-        m_index.ApplyLetterRange(letter);
+        m_index.applyLetterRange(letter);
     } catch (const DbError &) {
     }
 }
@@ -594,7 +594,7 @@ bool RightPage::synchronise() {
     int64_t position = positionOf(number);
     if (position == 0 && onShownRow() && letterTabs()) {
         // Filed under another letter now (another user changed it): that letter's page.
-        const int letter = m_index.FirstLetter(m_edit);
+        const int letter = m_index.firstLetter(m_edit);
         if (letter >= 'A' && letter <= 'Z' && letter != m_left.currentLetter) {
             switchLetter(char(letter));
             position = positionOf(number);

@@ -24,8 +24,8 @@ struct LetterTabs {
 };
 
 inline LetterTabs letterTabsOf(SortIndex &index) {
-    return {[&index] { return index.FirstLetter(); },
-            [&index](int oldLetter, int newLetter) { index.AdjustLetterCounts(oldLetter, newLetter); }};
+    return {[&index] { return index.firstLetter(); },
+            [&index](int oldLetter, int newLetter) { index.adjustLetterCounts(oldLetter, newLetter); }};
 }
 
 // The operations on single records of the current database: copying a record into the copy

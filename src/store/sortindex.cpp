@@ -139,7 +139,7 @@ SortIndex::Key SortIndex::buildKey(const Choice &c, const FieldList &fields) {
     return key;
 }
 
-void SortIndex::ResetChoice() {
+void SortIndex::resetChoice() {
     choice = Choice{};
     saved = Choice{};
     keyExpression.clear();
@@ -151,8 +151,8 @@ QString SortIndex::sortFilePath() const {
                               dbase::engine::stem(m_db.fileName()) + QStringLiteral(".idx"));
 }
 
-bool SortIndex::LoadChoice() {
-    ResetChoice();
+bool SortIndex::loadChoice() {
+    resetChoice();
     QFile f(dbase::resolvePathNoCase(m_db.folders().databaseFolder,
                                      dbase::engine::stem(m_db.fileName()) + QStringLiteral(".idx")));
     if (!f.open(QIODevice::ReadOnly))
@@ -176,7 +176,7 @@ bool SortIndex::LoadChoice() {
     return true;
 }
 
-bool SortIndex::WriteChoice() const {
+bool SortIndex::writeChoice() const {
     QByteArray b(4, '\0');
     b[0] = char(choice.primary);
     b[1] = char(choice.primaryDescending);
@@ -185,7 +185,7 @@ bool SortIndex::WriteChoice() const {
     return settings::replaceFile(sortFilePath(), b);
 }
 
-QString SortIndex::EnsureTag() {
+QString SortIndex::ensureTag() {
     DbfTable &t = m_db.data();
     FieldList fields = t.isOpen() ? t.fields() : m_fields;
     QVector<dbase::TagInfo> tags = t.isOpen() ? t.tags() : m_tags;
@@ -238,7 +238,7 @@ QString SortIndex::EnsureTag() {
     return tagName;
 }
 
-bool SortIndex::ApplySortIndex() {
+bool SortIndex::applySortIndex() {
     DbfTable &t = m_db.data();
     if (t.isOpen()) {
         m_fields = t.fields();
@@ -248,7 +248,7 @@ bool SortIndex::ApplySortIndex() {
     const QString remembered = t.currentTag();
     t.setCurrentTag(QString());
     try {
-        const QString tagName = EnsureTag();
+        const QString tagName = ensureTag();
         if (!tagName.isEmpty()) {
             t.setExclusive(false);
             t.setCurrentTag(tagName);
@@ -272,7 +272,7 @@ bool SortIndex::ApplySortIndex() {
         m_db.recordColumnInfo();
     } catch (const DbError &) {
     }
-    RestoreChoice();
+    restoreChoice();
     if (!m_db.startingUp())
         prompt().error(kCannotCreateIndex);
     return false;
@@ -287,7 +287,7 @@ bool SortIndex::letterRangesInUse() const {
     return t.field(choice.primary).type == 'C';
 }
 
-bool SortIndex::ApplyLetterRange(char letter) {
+bool SortIndex::applyLetterRange(char letter) {
     DbfTable &t = m_db.data();
     if (!t.isOpen())
         return false;
@@ -314,7 +314,7 @@ bool SortIndex::ApplyLetterRange(char letter) {
     return false;
 }
 
-void SortIndex::ApplyFilterRange() {
+void SortIndex::applyFilterRange() {
     if (m_db.data().isOpen())
         applyMarkRange();
 }
@@ -347,7 +347,7 @@ void SortIndex::applyMarkRange() {
     t.first();
 }
 
-bool SortIndex::SetFilterState(FilterState state) {
+bool SortIndex::setFilterState(FilterState state) {
     const FilterState oldState = filterState;
     const bool oldVariant = filterVariant;
     filterState = state;
@@ -357,7 +357,7 @@ bool SortIndex::SetFilterState(FilterState state) {
     saved = choice;
     bool applied = false;
     try {
-        applied = ApplySortIndex();
+        applied = applySortIndex();
     } catch (...) {
         saved = keep;
         filterState = oldState;
@@ -372,17 +372,17 @@ bool SortIndex::SetFilterState(FilterState state) {
     return applied;
 }
 
-void SortIndex::CountLetters() {
+void SortIndex::countLetters() {
     if (!letterRangesInUse())
         return;
     for (char l = 'Z'; l >= 'A'; --l) {
         letterCounts[size_t(l - 'A')] = 0;
-        if (ApplyLetterRange(l))
+        if (applyLetterRange(l))
             letterCounts[size_t(l - 'A')] = m_db.data().rowCount();
     }
 }
 
-void SortIndex::AdjustLetterCounts(int oldLetter, int newLetter) {
+void SortIndex::adjustLetterCounts(int oldLetter, int newLetter) {
     if (oldLetter >= 'A' && oldLetter <= 'Z') {
         --letterCounts[size_t(oldLetter - 'A')];
         if (letterCountChanged)
@@ -395,11 +395,11 @@ void SortIndex::AdjustLetterCounts(int oldLetter, int newLetter) {
     }
 }
 
-int SortIndex::FirstLetter() const {
-    return FirstLetter(m_db.data());
+int SortIndex::firstLetter() const {
+    return firstLetter(m_db.data());
 }
 
-int SortIndex::FirstLetter(const DbfTable &table) const {
+int SortIndex::firstLetter(const DbfTable &table) const {
     if (!table.isOpen() || choice.primary < kFirstFieldColumn || choice.primary >= table.fieldCount() ||
         table.field(choice.primary).type != 'C')
         return 0;

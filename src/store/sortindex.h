@@ -56,37 +56,37 @@ public:
     std::function<void()> orderChanged;                 // the left page refills
     std::function<void(int letter)> letterCountChanged; // a letter tab is redrawn ('A'..'Z')
 
-    void SaveChoice() { saved = choice; }
-    void RestoreChoice() { choice = saved; }
-    bool ChoiceUnchanged() const { return choice == saved; }
-    void ResetChoice();
+    void saveChoice() { saved = choice; }
+    void restoreChoice() { choice = saved; }
+    bool choiceUnchanged() const { return choice == saved; }
+    void resetChoice();
     // Reset, then read the sort file of the current data table; false when there is none.
-    bool LoadChoice();
-    bool WriteChoice() const;
+    bool loadChoice();
+    bool writeChoice() const;
     QString sortFilePath() const;
 
     // The tag to use for the current choice, added when there is none yet; empty when it could
     // not be added.
-    QString EnsureTag();
+    QString ensureTag();
     // Opens the data table in the tag of the current choice; false (and the previous order
     // back in force) when it cannot.
-    bool ApplySortIndex();
+    bool applySortIndex();
     // Letter ranges are used when the letter tabs option is on (and nothing prints) and the
     // primary column is a text column.
     bool letterRangesInUse() const;
-    bool ApplyLetterRange(char letter);
+    bool applyLetterRange(char letter);
     // The range of the filter state alone, whatever the letter tabs: the records of the current
     // tag marked "2" (Normal) or "0" (Reversed); no range for All Records. Goes to the first row.
-    void ApplyFilterRange();
+    void applyFilterRange();
     // A change of filter state: the filter variant follows it (on for Normal and Reversed, off
     // for All Records) and the sort index is applied again, so that the table is open in the tag
     // of the filtered or the plain key. The marks are not touched. False when the index cannot
     // be applied: the user has been told, and state and variant are as they were.
-    bool SetFilterState(FilterState state);
-    void CountLetters();
-    void AdjustLetterCounts(int oldLetter, int newLetter); // 0 for no letter
-    int FirstLetter() const;                               // of the data table's current row: 'A'..'Z', or 0
-    int FirstLetter(const dbase::DbfTable &table) const;   // of another cursor on the data table
+    bool setFilterState(FilterState state);
+    void countLetters();
+    void adjustLetterCounts(int oldLetter, int newLetter); // 0 for no letter
+    int firstLetter() const;                               // of the data table's current row: 'A'..'Z', or 0
+    int firstLetter(const dbase::DbfTable &table) const;   // of another cursor on the data table
 
     std::array<int64_t, 26> letterCounts{};
 

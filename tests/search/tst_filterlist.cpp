@@ -67,10 +67,10 @@ class TestFilterList : public QObject {
         m_filters->setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         m_db->afterDataOpened = [this](bool newTable) {
             if (newTable)
-                m_index->ResetChoice();
+                m_index->resetChoice();
             else
-                m_index->LoadChoice();
-            m_index->ApplySortIndex();
+                m_index->loadChoice();
+            m_index->applySortIndex();
             m_filters->tableOpened(newTable, m_folders.dataFolder);
         };
         QVERIFY(m_db->openDatabase());
@@ -143,9 +143,9 @@ class TestFilterList : public QObject {
         return out;
     }
     bool sortBy(int primary, int pDesc, int secondary = 0, int sDesc = 0) {
-        m_index->SaveChoice();
+        m_index->saveChoice();
         m_index->choice = {primary, pDesc, secondary, sDesc};
-        return m_index->ApplySortIndex();
+        return m_index->applySortIndex();
     }
     QString dataFile(const char *name) const {
         return app::Folders::join(m_folders.dataFolder, QString::fromLatin1(name));
@@ -320,19 +320,19 @@ private Q_SLOTS:
         QVERIFY(m_db->data().currentTag().isEmpty());
         QCOMPARE(m_db->data().asString(kName), QStringLiteral("Mouse"));
 
-        QVERIFY(m_index->SetFilterState(FilterState::Normal));
+        QVERIFY(m_index->setFilterState(FilterState::Normal));
         QVERIFY(m_index->filterVariant);
         QVERIFY(m_db->data().currentTag().startsWith(QLatin1String("IDXF")));
-        m_index->ApplyFilterRange(); // as the page does when the order changed
+        m_index->applyFilterRange(); // as the page does when the order changed
         QCOMPARE(shown(), (QStringList{QStringLiteral("Laptop"), QStringLiteral("Modem"),
                                        QStringLiteral("Mouse"), QStringLiteral("Écran")}));
-        QVERIFY(m_index->SetFilterState(FilterState::Reversed));
-        m_index->ApplyFilterRange();
+        QVERIFY(m_index->setFilterState(FilterState::Reversed));
+        m_index->applyFilterRange();
         QCOMPARE(shown(), (QStringList{QStringLiteral("Keyboard"), QStringLiteral("Monitor"),
                                        QStringLiteral("Printer"), QStringLiteral("Scanner")}));
-        QVERIFY(m_index->SetFilterState(FilterState::AllRecords));
+        QVERIFY(m_index->setFilterState(FilterState::AllRecords));
         QVERIFY(!m_index->filterVariant);
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(shown().size(), 8);
 
         // the same filter again writes nothing
@@ -350,21 +350,21 @@ private Q_SLOTS:
         QVERIFY(sortBy(kName, 0));
         priceBetween10And20();
         m_filters->apply(m_db->data());
-        QVERIFY(m_index->SetFilterState(FilterState::Normal));
-        QVERIFY(m_index->ApplyLetterRange('M'));
+        QVERIFY(m_index->setFilterState(FilterState::Normal));
+        QVERIFY(m_index->applyLetterRange('M'));
         QCOMPARE(shown(), (QStringList{QStringLiteral("Modem"), QStringLiteral("Mouse")}));
-        m_index->CountLetters();
+        m_index->countLetters();
         QCOMPARE(m_index->letterCounts['M' - 'A'], 2);
         QCOMPARE(m_index->letterCounts['L' - 'A'], 1);
         QCOMPARE(m_index->letterCounts['Z' - 'A'], 1); // Écran
         QCOMPARE(m_index->letterCounts['K' - 'A'], 0);
-        QVERIFY(m_index->SetFilterState(FilterState::Reversed));
-        m_index->CountLetters();
+        QVERIFY(m_index->setFilterState(FilterState::Reversed));
+        m_index->countLetters();
         QCOMPARE(m_index->letterCounts['M' - 'A'], 1);
         QCOMPARE(m_index->letterCounts['K' - 'A'], 1);
         QCOMPARE(m_index->letterCounts['Z' - 'A'], 0);
         // the filter alone, whatever the letter
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(sorted(shown()), sorted(outside));
     }
 
@@ -392,11 +392,11 @@ private Q_SLOTS:
         priceBetween10And20();
         m_filters->apply(m_db->data());
         QVERIFY(sortBy(primary, descending, secondary, descending));
-        QVERIFY(m_index->SetFilterState(FilterState::Normal));
-        QVERIFY(!m_index->ApplyLetterRange('A'));
+        QVERIFY(m_index->setFilterState(FilterState::Normal));
+        QVERIFY(!m_index->applyLetterRange('A'));
         QCOMPARE(sorted(shown()), sorted(inside));
-        QVERIFY(m_index->SetFilterState(FilterState::Reversed));
-        QVERIFY(!m_index->ApplyLetterRange('A'));
+        QVERIFY(m_index->setFilterState(FilterState::Reversed));
+        QVERIFY(!m_index->applyLetterRange('A'));
         QCOMPARE(sorted(shown()), sorted(outside));
     }
 
@@ -575,7 +575,7 @@ private Q_SLOTS:
         // the last apply marked only Laptop
         filterOn(kName, filterkind::Text, filterop::Equal, QStringLiteral("laptop"));
         m_filters->apply(m_db->data());
-        QVERIFY(m_index->SetFilterState(FilterState::AllRecords));
+        QVERIFY(m_index->setFilterState(FilterState::AllRecords));
         const QString path = dataFile("tml1.flt");
         if (!file.isNull())
             test::writeAll(path, file);
@@ -591,7 +591,7 @@ private Q_SLOTS:
         QCOMPARE(m_index->filterState, FilterState::Normal);
         const QStringList expected = marked.isEmpty() ? sorted(inside + outside) : sorted(marked);
         QCOMPARE(namesMarked(kMarkInside), expected);
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(sorted(shown()), expected);
         QVERIFY(m_prompt->shown.isEmpty());
     }

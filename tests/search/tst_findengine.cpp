@@ -94,9 +94,9 @@ class TestFindEngine : public QObject {
         };
         m_index->letterTabsOption = letterTabs;
         m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->ApplySortIndex());
+        QVERIFY(m_index->applySortIndex());
         m_bookLetter = 'A';
-        m_index->ApplyLetterRange('A');
+        m_index->applyLetterRange('A');
 
         m_log.clear();
         m_prompt->shown.clear(); // a fresh installation makes its database
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->find(FindDirection::Forward), FindEngine::Result::Found);
         QCOMPARE(m_engine->positionText(), QStringLiteral("B 1"));
         // The user looks at another letter meanwhile.
-        m_index->ApplyLetterRange('K');
+        m_index->applyLetterRange('K');
         m_bookLetter = 'K';
         QCOMPARE(m_engine->findNext(), FindEngine::Result::Found);
         QCOMPARE(m_engine->positionText(), QStringLiteral("L 1"));
@@ -553,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(m_index->filterVariant);
         QStringList shown;
         for (char l = 'A'; l <= 'Z'; ++l) {
-            const bool ranged = m_index->ApplyLetterRange(l);
+            const bool ranged = m_index->applyLetterRange(l);
             QCOMPARE(ranged, letterTabs);
             shown << namesInSet();
             if (!ranged)
@@ -573,7 +573,7 @@ private Q_SLOTS:
         QCOMPARE(m_index->filterState, FilterState::AllRecords);
         QVERIFY(!m_index->filterVariant);
         QCOMPARE(marks(), (QStringList{QStringLiteral("Anvil=0"), QStringLiteral("Brush=0")}));
-        m_index->ApplyLetterRange('A');
+        m_index->applyLetterRange('A');
         QCOMPARE(namesInSet(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("Brush")}));
     }
 
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->findNonStop().found, 1);
         // The book edits Anvil (marked "0") and saves it: the mark stays.
         dbase::DbfTable &t = m_db->data();
-        m_index->ApplyLetterRange('A');
+        m_index->applyLetterRange('A');
         QCOMPARE(namesInSet(), QStringList{QStringLiteral("Brush xq")});
         dbase::DbfTable other;
         other.setFolder(t.folder());
@@ -632,7 +632,7 @@ private Q_SLOTS:
         other.close();
         QCOMPARE(marks(), (QStringList{QStringLiteral("Anvil=0"), QStringLiteral("Brush xq=2"),
                                        QStringLiteral("Chisel=0")}));
-        m_index->ApplyLetterRange('A');
+        m_index->applyLetterRange('A');
         QCOMPARE(namesInSet(), QStringList{QStringLiteral("Brush xq")});
     }
 
@@ -687,7 +687,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->findNonStop().found, all.size());
         const QStringList tagsBefore = tagNames();
         QVERIFY(tagsBefore.contains(QStringLiteral("IDXF2")));
-        m_index->ApplyLetterRange('A');
+        m_index->applyLetterRange('A');
         QCOMPARE(namesInSet(), all);
 
         dbase::DbfTable other;
@@ -702,7 +702,7 @@ private Q_SLOTS:
         QCOMPARE(r.found, fives.size());
         QVERIFY(r.written > 1000);
         QCOMPARE(m_index->filterState, FilterState::Normal);
-        m_index->ApplyLetterRange('A');
+        m_index->applyLetterRange('A');
         QCOMPARE(namesInSet(), fives);
         QCOMPARE(tagNames(), tagsBefore);
         // The records another user reads through the filtered order are the same.

@@ -76,8 +76,8 @@ using Templates = QList<TemplateEntry>;
 
 Templates itemsOf(const TemplateList &list) {
     Templates out;
-    for (int i = 0; i < list.Count(); ++i)
-        out << list.Items(i);
+    for (int i = 0; i < list.count(); ++i)
+        out << list.items(i);
     return out;
 }
 
@@ -94,7 +94,7 @@ Q_DECLARE_METATYPE(Templates)
 
 namespace QTest {
 template <> char *toString(const TemplateEntry &t) {
-    return qstrdup(QStringLiteral("(%1, %2)").arg(t.Name, t.FileName).toUtf8().constData());
+    return qstrdup(QStringLiteral("(%1, %2)").arg(t.name, t.fileName).toUtf8().constData());
 }
 } // namespace QTest
 
@@ -120,31 +120,31 @@ private Q_SLOTS:
         FakeFilter filter;
         FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
-        QVERIFY(list.AddTemplate(QStringLiteral("Office")));
+        QVERIFY(list.addTemplate(QStringLiteral("Office")));
         QCOMPARE(itemsOf(list), (Templates{{QStringLiteral("Office"), QStringLiteral("tml1.flt")}}));
         QCOMPARE(filter.saved, QStringList{path("tml1.flt")});
         QCOMPARE(contents(path("tml1.flt")), QByteArray("conditions"));
 
-        QVERIFY(list.SaveList(path("filters.tml")));
+        QVERIFY(list.saveList(path("filters.tml")));
         const QByteArray expected = hex("01") + str("Office") + str("tml1.flt") + hex("00");
         QCOMPARE(expected.size(), 20);
         QCOMPARE(contents(path("filters.tml")), expected);
 
         FilterTemplateList again(m_dir);
-        again.LoadList(path("filters.tml"));
+        again.loadList(path("filters.tml"));
         QCOMPARE(itemsOf(again), itemsOf(list));
     }
 
     void anEmptyListIsTwoBytes() {
         HeaderTemplateList list(m_dir);
-        QVERIFY(list.SaveList(path("headers.tml")));
+        QVERIFY(list.saveList(path("headers.tml")));
         QCOMPARE(contents(path("headers.tml")), hex("0100"));
         list.parse(hex("01") + str("a") + str("tml1.hdr") + hex("00"));
-        QCOMPARE(list.Count(), 1);
-        list.LoadList(path("missing.tml"));
-        QCOMPARE(list.Count(), 0);
-        list.LoadList(path("headers.tml"));
-        QCOMPARE(list.Count(), 0);
+        QCOMPARE(list.count(), 1);
+        list.loadList(path("missing.tml"));
+        QCOMPARE(list.count(), 0);
+        list.loadList(path("headers.tml"));
+        QCOMPARE(list.count(), 0);
     }
 
     void aLongNameTakesTheLongTag() {
@@ -152,14 +152,14 @@ private Q_SLOTS:
         CaptionTemplateList list(m_dir);
         QStringList captions{QStringLiteral("Name")};
         list.setCaptions(&captions);
-        QVERIFY(list.AddTemplate(name));
+        QVERIFY(list.addTemplate(name));
         const QByteArray bytes = list.serialise();
         QCOMPARE(bytes.left(6), hex("010c2c010000"));
         QCOMPARE(bytes.size(), 1 + 5 + 300 + 10 + 1);
         CaptionTemplateList again;
         again.parse(bytes);
-        QCOMPARE(again.Names(), QStringList{name});
-        QCOMPARE(again.Items(0).FileName, QStringLiteral("tml1.lab"));
+        QCOMPARE(again.names(), QStringList{name});
+        QCOMPARE(again.items(0).fileName, QStringLiteral("tml1.lab"));
     }
 
     void readingAListFile_data() {
@@ -194,7 +194,7 @@ private Q_SLOTS:
         put(path("filters.tml"), bytes);
         FilterTemplateList list(m_dir);
         list.parse(hex("01") + str("stale") + str("tml9.flt") + hex("00"));
-        list.LoadList(path("filters.tml"));
+        list.loadList(path("filters.tml"));
         QCOMPARE(itemsOf(list), expected);
     }
 
@@ -203,30 +203,30 @@ private Q_SLOTS:
         FakeFilter filter;
         FakeHeader header;
         QStringList captions{QStringLiteral("Name")};
-        lists.LoadLists(m_dir); // nothing there yet
-        QCOMPARE(lists.filters.Count() + lists.headers.Count() + lists.labels.Count(), 0);
+        lists.loadLists(m_dir); // nothing there yet
+        QCOMPARE(lists.filters.count() + lists.headers.count() + lists.labels.count(), 0);
         QCOMPARE(lists.headers.dataFolder(), m_dir);
         lists.filters.setPayload(filter.payload());
         lists.headers.setHeader(&header);
         lists.labels.setCaptions(&captions);
-        QVERIFY(lists.filters.AddTemplate(QStringLiteral("F")));
-        QVERIFY(lists.headers.AddTemplate(QStringLiteral("H")));
-        QVERIFY(lists.labels.AddTemplate(QStringLiteral("L")));
+        QVERIFY(lists.filters.addTemplate(QStringLiteral("F")));
+        QVERIFY(lists.headers.addTemplate(QStringLiteral("H")));
+        QVERIFY(lists.labels.addTemplate(QStringLiteral("L")));
         // The list files wait for the end of the program; the payloads are there at once.
         QVERIFY(!QFile::exists(path("filters.tml")));
         QVERIFY(QFile::exists(path("tml1.flt")) && QFile::exists(path("tml1.hdr")) &&
                 QFile::exists(path("tml1.lab")));
-        QVERIFY(lists.SaveLists(m_dir));
+        QVERIFY(lists.saveLists(m_dir));
         QCOMPARE(contents(path("filters.tml")), hex("01") + str("F") + str("tml1.flt") + hex("00"));
         QCOMPARE(contents(path("headers.tml")), hex("01") + str("H") + str("tml1.hdr") + hex("00"));
         QCOMPARE(contents(path("labels.tml")), hex("01") + str("L") + str("tml1.lab") + hex("00"));
 
         TemplateLists again;
-        again.LoadLists(m_dir);
-        QCOMPARE(again.filters.Names(), QStringList{QStringLiteral("F")});
-        QCOMPARE(again.headers.Names(), QStringList{QStringLiteral("H")});
-        QCOMPARE(again.labels.Names(), QStringList{QStringLiteral("L")});
-        QVERIFY(!again.SaveLists(m_dir + QStringLiteral("/no/such/folder")));
+        again.loadLists(m_dir);
+        QCOMPARE(again.filters.names(), QStringList{QStringLiteral("F")});
+        QCOMPARE(again.headers.names(), QStringList{QStringLiteral("H")});
+        QCOMPARE(again.labels.names(), QStringList{QStringLiteral("L")});
+        QVERIFY(!again.saveLists(m_dir + QStringLiteral("/no/such/folder")));
     }
 
     // --- adding, loading, deleting ---------------------------------------------------------------
@@ -235,18 +235,18 @@ private Q_SLOTS:
         FakeFilter filter;
         FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
-        QVERIFY(list.AddTemplate(QStringLiteral("Office")));
-        QVERIFY(!list.AddTemplate(QStringLiteral("Office")));
+        QVERIFY(list.addTemplate(QStringLiteral("Office")));
+        QVERIFY(!list.addTemplate(QStringLiteral("Office")));
         QCOMPARE(filter.saved.size(), 1); // refused before anything is written
-        QVERIFY(list.AddTemplate(QStringLiteral("office")));
-        QCOMPARE(list.Names(), (QStringList{QStringLiteral("Office"), QStringLiteral("office")}));
-        QCOMPARE(list.Items(1).FileName, QStringLiteral("tml2.flt"));
-        QCOMPARE(list.IndexOfName(QStringLiteral("office")), 1);
-        QCOMPARE(list.IndexOfName(QStringLiteral("OFFICE")), -1);
+        QVERIFY(list.addTemplate(QStringLiteral("office")));
+        QCOMPARE(list.names(), (QStringList{QStringLiteral("Office"), QStringLiteral("office")}));
+        QCOMPARE(list.items(1).fileName, QStringLiteral("tml2.flt"));
+        QCOMPARE(list.indexOfName(QStringLiteral("office")), 1);
+        QCOMPARE(list.indexOfName(QStringLiteral("OFFICE")), -1);
         // A name is kept as the list file can hold it.
-        QVERIFY(list.AddTemplate(QStringLiteral("\u65e5\u672c")));
-        QCOMPARE(list.Names().last(), QStringLiteral("??"));
-        QVERIFY(!list.AddTemplate(QStringLiteral("??")));
+        QVERIFY(list.addTemplate(QStringLiteral("\u65e5\u672c")));
+        QCOMPARE(list.names().last(), QStringLiteral("??"));
+        QVERIFY(!list.addTemplate(QStringLiteral("??")));
     }
 
     void payloadNumbers() {
@@ -256,15 +256,15 @@ private Q_SLOTS:
         list.parse(hex("01") + str("A") + str("tml1.flt") + str("C") + str("tml3.flt") + hex("00"));
         put(path("tml1.flt"), "a");
         put(path("tml2.flt"), "stray"); // files on disk do not count
-        QCOMPARE(list.NextFileName(), QStringLiteral("tml2.flt"));
-        QVERIFY(list.AddTemplate(QStringLiteral("B")));
+        QCOMPARE(list.nextFileName(), QStringLiteral("tml2.flt"));
+        QVERIFY(list.addTemplate(QStringLiteral("B")));
         QCOMPARE(contents(path("tml2.flt")), QByteArray("conditions"));
-        QCOMPARE(list.NextFileName(), QStringLiteral("tml4.flt"));
-        list.DeleteAt(0);
+        QCOMPARE(list.nextFileName(), QStringLiteral("tml4.flt"));
+        list.deleteAt(0);
         QVERIFY(!QFile::exists(path("tml1.flt")));
-        QCOMPARE(list.Names(), (QStringList{QStringLiteral("C"), QStringLiteral("B")}));
-        QVERIFY(list.AddTemplate(QStringLiteral("D")));
-        QCOMPARE(list.Items(2), (TemplateEntry{QStringLiteral("D"), QStringLiteral("tml1.flt")}));
+        QCOMPARE(list.names(), (QStringList{QStringLiteral("C"), QStringLiteral("B")}));
+        QVERIFY(list.addTemplate(QStringLiteral("D")));
+        QCOMPARE(list.items(2), (TemplateEntry{QStringLiteral("D"), QStringLiteral("tml1.flt")}));
     }
 
     void everyNumberTaken() {
@@ -278,43 +278,43 @@ private Q_SLOTS:
         HeaderTemplateList list(m_dir);
         list.setHeader(&header);
         list.parse(bytes);
-        QCOMPARE(list.Count(), TemplateList::kMaxFileNumber);
-        QCOMPARE(list.NextFileName(), QString());
-        QVERIFY(!list.AddTemplate(QStringLiteral("one more")));
-        QCOMPARE(list.Count(), TemplateList::kMaxFileNumber);
-        list.DeleteAt(31999);
-        QCOMPARE(list.NextFileName(), QStringLiteral("tml32000.hdr"));
+        QCOMPARE(list.count(), TemplateList::kMaxFileNumber);
+        QCOMPARE(list.nextFileName(), QString());
+        QVERIFY(!list.addTemplate(QStringLiteral("one more")));
+        QCOMPARE(list.count(), TemplateList::kMaxFileNumber);
+        list.deleteAt(31999);
+        QCOMPARE(list.nextFileName(), QStringLiteral("tml32000.hdr"));
     }
 
     void aPayloadThatCannotBeSaved() {
         FakeFilter filter;
         filter.saveFails = true;
         FilterTemplateList list(m_dir);
-        QVERIFY(!list.AddTemplate(QStringLiteral("no functions"))); // nothing to save with
+        QVERIFY(!list.addTemplate(QStringLiteral("no functions"))); // nothing to save with
         list.setPayload(filter.payload());
-        QVERIFY(!list.AddTemplate(QStringLiteral("Office")));
-        QCOMPARE(list.Count(), 0);
+        QVERIFY(!list.addTemplate(QStringLiteral("Office")));
+        QCOMPARE(list.count(), 0);
         filter.saveFails = false;
         FilterTemplateList elsewhere(m_dir + QStringLiteral("/no/such/folder"));
         elsewhere.setPayload(filter.payload());
-        QVERIFY(!elsewhere.AddTemplate(QStringLiteral("Office")));
-        QCOMPARE(elsewhere.Count(), 0);
+        QVERIFY(!elsewhere.addTemplate(QStringLiteral("Office")));
+        QCOMPARE(elsewhere.count(), 0);
     }
 
     void loadingByName() {
         FakeFilter filter;
         FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
-        QVERIFY(list.AddTemplate(QStringLiteral("Office")));
+        QVERIFY(list.addTemplate(QStringLiteral("Office")));
         filter.state = "changed";
-        QVERIFY(list.LoadByName(QStringLiteral("Office")));
+        QVERIFY(list.loadByName(QStringLiteral("Office")));
         QCOMPARE(filter.state, QByteArray("conditions"));
         QCOMPARE(filter.loaded, QStringList{path("tml1.flt")});
-        QVERIFY(!list.LoadByName(QStringLiteral("office")));
+        QVERIFY(!list.loadByName(QStringLiteral("office")));
         QCOMPARE(filter.loaded.size(), 1);
         // Its payload file gone: the load fails and the state is what the load left.
         QVERIFY(QFile::remove(path("tml1.flt")));
-        QVERIFY(!list.LoadByName(QStringLiteral("Office")));
+        QVERIFY(!list.loadByName(QStringLiteral("Office")));
         QCOMPARE(filter.state, QByteArray());
     }
 
@@ -323,17 +323,17 @@ private Q_SLOTS:
         FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         for (const char *n : {"A", "B", "C"})
-            QVERIFY(list.AddTemplate(QLatin1String(n)));
-        list.DeleteAt(3);
-        list.DeleteAt(-1);
-        QCOMPARE(list.Count(), 3);
+            QVERIFY(list.addTemplate(QLatin1String(n)));
+        list.deleteAt(3);
+        list.deleteAt(-1);
+        QCOMPARE(list.count(), 3);
         QVERIFY(QFile::remove(path("tml2.flt")));
-        list.DeleteAt(1); // its file already gone: no matter
-        QCOMPARE(list.Names(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-        list.DeleteAt(1);
+        list.deleteAt(1); // its file already gone: no matter
+        QCOMPARE(list.names(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+        list.deleteAt(1);
         QVERIFY(!QFile::exists(path("tml3.flt")));
         QVERIFY(QFile::exists(path("tml1.flt")));
-        QCOMPARE(list.Names(), QStringList{QStringLiteral("A")});
+        QCOMPARE(list.names(), QStringList{QStringLiteral("A")});
     }
 
     void fileNamesStayInTheDataFolder() {
@@ -342,14 +342,14 @@ private Q_SLOTS:
         FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
         list.parse(hex("01") + str("Up") + str("../outside.f") + str("Dot") + str("..") + hex("00"));
-        QCOMPARE(list.Items(0).FileName, QStringLiteral("../outside.f"));
-        QCOMPARE(list.payloadPath(list.Items(0).FileName), QString());
-        QVERIFY(!list.LoadByName(QStringLiteral("Up")));
-        QVERIFY(!list.LoadByName(QStringLiteral("Dot")));
+        QCOMPARE(list.items(0).fileName, QStringLiteral("../outside.f"));
+        QCOMPARE(list.payloadPath(list.items(0).fileName), QString());
+        QVERIFY(!list.loadByName(QStringLiteral("Up")));
+        QVERIFY(!list.loadByName(QStringLiteral("Dot")));
         QVERIFY(filter.loaded.isEmpty());
-        list.DeleteAt(0);
-        list.DeleteAt(0);
-        QCOMPARE(list.Count(), 0);
+        list.deleteAt(0);
+        list.deleteAt(0);
+        QCOMPARE(list.count(), 0);
         QVERIFY(QFile::exists(m_tmp.filePath(QStringLiteral("outside.flt"))));
     }
 
@@ -359,9 +359,9 @@ private Q_SLOTS:
         FakeHeader header;
         header.columns = {{QStringLiteral("Name"), 50}, {QStringLiteral("Price"), 300}};
         HeaderTemplateList list(m_dir);
-        QVERIFY(!list.AddTemplate(QStringLiteral("no header")));
+        QVERIFY(!list.addTemplate(QStringLiteral("no header")));
         list.setHeader(&header);
-        QVERIFY(list.AddTemplate(QStringLiteral("Wide")));
+        QVERIFY(list.addTemplate(QStringLiteral("Wide")));
         QCOMPARE(contents(path("tml1.hdr")), serialiseHeaderColumns(header.columns));
         QCOMPARE(contents(path("tml1.hdr")),
                  hex("01") + str("Name") + hex("0232") + str("Price") + hex("032c01") + hex("00"));
@@ -369,35 +369,35 @@ private Q_SLOTS:
         const auto saved = header.columns;
         header.columns = {{QStringLiteral("Model"), 10}};
         header.sets = 0;
-        QVERIFY(list.LoadByName(QStringLiteral("Wide")));
+        QVERIFY(list.loadByName(QStringLiteral("Wide")));
         QCOMPARE(header.columns, saved);
         QCOMPARE(header.sets, 2); // cleared, then filled
 
         // A broken file: the header keeps the whole pairs read before the fault.
         put(path("tml1.hdr"), hex("01") + str("Name") + hex("0232") + str("Price"));
-        QVERIFY(!list.LoadPayload(path("tml1.hdr")));
+        QVERIFY(!list.loadPayload(path("tml1.hdr")));
         QCOMPARE(header.columns, (QList<HeaderColumn>{{QStringLiteral("Name"), 50}}));
         // A missing one leaves it empty.
-        QVERIFY(!list.LoadPayload(path("tml7.hdr")));
+        QVERIFY(!list.loadPayload(path("tml7.hdr")));
         QVERIFY(header.columns.isEmpty());
     }
 
     void labelPayload() {
         QStringList captions{QStringLiteral("Item"), QStringLiteral("Maker"), QStringLiteral("Caf\u00e9")};
         CaptionTemplateList list(m_dir);
-        QVERIFY(!list.AddTemplate(QStringLiteral("no captions")));
+        QVERIFY(!list.addTemplate(QStringLiteral("no captions")));
         list.setCaptions(&captions);
-        QVERIFY(list.AddTemplate(QStringLiteral("Mine")));
+        QVERIFY(list.addTemplate(QStringLiteral("Mine")));
         QCOMPARE(contents(path("tml1.lab")), QByteArray("Item\r\nMaker\r\nCaf\xe9\r\n"));
 
         put(path("labels.dat"), "From\r\nlabels.dat\r\n");
         captions = QStringList{QStringLiteral("other")};
-        QVERIFY(list.LoadByName(QStringLiteral("Mine")));
+        QVERIFY(list.loadByName(QStringLiteral("Mine")));
         QCOMPARE(captions,
                  (QStringList{QStringLiteral("Item"), QStringLiteral("Maker"), QStringLiteral("Caf\u00e9")}));
         // A payload that cannot be read: the captions come back from labels.dat.
         QVERIFY(QFile::remove(path("tml1.lab")));
-        QVERIFY(!list.LoadByName(QStringLiteral("Mine")));
+        QVERIFY(!list.loadByName(QStringLiteral("Mine")));
         QCOMPARE(captions, (QStringList{QStringLiteral("From"), QStringLiteral("labels.dat")}));
     }
 
@@ -405,19 +405,19 @@ private Q_SLOTS:
 
     void colorSchemes() {
         ColorTemplateList list;
-        QVERIFY(list.AddScheme(QStringLiteral("Blue"), block(6)));
-        QVERIFY(list.AddScheme(QStringLiteral("Grey"), block(14)));
-        QVERIFY(!list.AddScheme(QStringLiteral("Blue"), block(0)));
-        QVERIFY(list.AddScheme(QStringLiteral("blue"), block(0)));
-        QVERIFY(!list.AddScheme(QString(), block(0))); // would read as the end of the list
-        QCOMPARE(list.IndexOfName(QStringLiteral("Grey")), 1);
-        list.DeleteAt(2);
-        list.DeleteAt(5);
-        QCOMPARE(list.Names(), (QStringList{QStringLiteral("Blue"), QStringLiteral("Grey")}));
+        QVERIFY(list.addScheme(QStringLiteral("Blue"), block(6)));
+        QVERIFY(list.addScheme(QStringLiteral("Grey"), block(14)));
+        QVERIFY(!list.addScheme(QStringLiteral("Blue"), block(0)));
+        QVERIFY(list.addScheme(QStringLiteral("blue"), block(0)));
+        QVERIFY(!list.addScheme(QString(), block(0))); // would read as the end of the list
+        QCOMPARE(list.indexOfName(QStringLiteral("Grey")), 1);
+        list.deleteAt(2);
+        list.deleteAt(5);
+        QCOMPARE(list.names(), (QStringList{QStringLiteral("Blue"), QStringLiteral("Grey")}));
 
         const QString file = path("color_t.tml");
         QVERIFY(!QFile::exists(file)); // nothing written but by SaveList
-        QVERIFY(list.SaveList(file));
+        QVERIFY(list.saveList(file));
         auto raw = [](const ColorIndexes &b) {
             return QByteArray(reinterpret_cast<const char *>(b.data()), 27);
         };
@@ -432,30 +432,30 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), 1 + 5 + 27 + 5 + 27 + 1);
 
         ColorTemplateList again;
-        again.LoadList(file);
-        QCOMPARE(again.Count(), 2);
-        QCOMPARE(again.Items(0), (ColorTemplate{QStringLiteral("Blue"), block(6)}));
-        QCOMPARE(again.Items(1), (ColorTemplate{QStringLiteral("Grey"), block(14)}));
+        again.loadList(file);
+        QCOMPARE(again.count(), 2);
+        QCOMPARE(again.items(0), (ColorTemplate{QStringLiteral("Blue"), block(6)}));
+        QCOMPARE(again.items(1), (ColorTemplate{QStringLiteral("Grey"), block(14)}));
 
         // A file that breaks off inside the second block keeps the first scheme.
         put(file, expected.left(1 + 5 + 27 + 5 + 10));
-        again.LoadList(file);
-        QCOMPARE(again.Names(), QStringList{QStringLiteral("Blue")});
-        again.LoadList(path("missing.tml"));
-        QCOMPARE(again.Count(), 0);
+        again.loadList(file);
+        QCOMPARE(again.names(), QStringList{QStringLiteral("Blue")});
+        again.loadList(path("missing.tml"));
+        QCOMPARE(again.count(), 0);
     }
 
     void aLongSchemeNameIsCut() {
         ColorTemplateList list;
         const QString name(300, QLatin1Char('c'));
-        QVERIFY(list.AddScheme(name, block(1)));
+        QVERIFY(list.addScheme(name, block(1)));
         const QByteArray bytes = list.serialise();
         QCOMPARE(bytes.size(), 1 + 1 + 255 + 27 + 1);
         QCOMPARE(uint8_t(bytes[1]), uint8_t(255));
         ColorTemplateList again;
         again.parse(bytes);
-        QCOMPARE(again.Names(), QStringList{name.left(255)});
-        QVERIFY(!list.AddScheme(name.left(255) + QStringLiteral("other end"), block(2)));
+        QCOMPARE(again.names(), QStringList{name.left(255)});
+        QVERIFY(!list.addScheme(name.left(255) + QStringLiteral("other end"), block(2)));
     }
 
     // --- records.tml -----------------------------------------------------------------------------
@@ -464,25 +464,25 @@ private Q_SLOTS:
         const QString file = path("records.tml");
         {
             RecordTemplateList list(file);
-            QCOMPARE(list.Count(), 0);
-            QVERIFY(list.AddName(QStringLiteral("Disk")));
+            QCOMPARE(list.count(), 0);
+            QVERIFY(list.addName(QStringLiteral("Disk")));
             QCOMPARE(contents(file), QByteArray("Disk\r\n")); // written at once
-            QVERIFY(list.AddName(QStringLiteral("Disk")));    // the list takes duplicates
-            QVERIFY(list.AddName(QStringLiteral("Caf\u00e9")));
-            QVERIFY(!list.AddName(QStringLiteral("two\r\nlines")));
-            QCOMPARE(list.Find(QStringLiteral("Disk")), 0);
-            QCOMPARE(list.Find(QStringLiteral("disk")), -1);
-            QCOMPARE(list.Find(QStringLiteral("Caf\u00e9")), 2);
-            list.DeleteAt(0);
-            list.DeleteAt(7);
+            QVERIFY(list.addName(QStringLiteral("Disk")));    // the list takes duplicates
+            QVERIFY(list.addName(QStringLiteral("Caf\u00e9")));
+            QVERIFY(!list.addName(QStringLiteral("two\r\nlines")));
+            QCOMPARE(list.find(QStringLiteral("Disk")), 0);
+            QCOMPARE(list.find(QStringLiteral("disk")), -1);
+            QCOMPARE(list.find(QStringLiteral("Caf\u00e9")), 2);
+            list.deleteAt(0);
+            list.deleteAt(7);
             QCOMPARE(contents(file), QByteArray("Disk\r\nCaf\xe9\r\n"));
             put(file, "overwritten");
         }
         QCOMPARE(contents(file), QByteArray("Disk\r\nCaf\xe9\r\n")); // written once more at the end
         RecordTemplateList again(file);
-        QCOMPARE(again.Names(), (QStringList{QStringLiteral("Disk"), QStringLiteral("Caf\u00e9")}));
-        QCOMPARE(again.Items(1), QStringLiteral("Caf\u00e9"));
-        QCOMPARE(again.Items(2), QString());
+        QCOMPARE(again.names(), (QStringList{QStringLiteral("Disk"), QStringLiteral("Caf\u00e9")}));
+        QCOMPARE(again.items(1), QStringLiteral("Caf\u00e9"));
+        QCOMPARE(again.items(2), QString());
     }
 
     void recordTemplateFileReading_data() {
@@ -503,14 +503,14 @@ private Q_SLOTS:
         const QString file = path("records.tml");
         put(file, bytes);
         RecordTemplateList list(file);
-        QCOMPARE(list.Names(), names);
+        QCOMPARE(list.names(), names);
     }
 
     void recordTemplatesInAFolderThatIsNotThere() {
         RecordTemplateList list(m_dir + QStringLiteral("/no/such/records.tml"));
-        QCOMPARE(list.Count(), 0);
-        QVERIFY(!list.AddName(QStringLiteral("Disk")));
-        QCOMPARE(list.Count(), 0);
+        QCOMPARE(list.count(), 0);
+        QVERIFY(!list.addName(QStringLiteral("Disk")));
+        QCOMPARE(list.count(), 0);
     }
 };
 

@@ -45,12 +45,12 @@ class TestLeftPage : public QObject {
         }
         m_index->letterTabsOption = letterTabs;
         m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->ApplySortIndex());
+        QVERIFY(m_index->applySortIndex());
         m_page = std::make_unique<LeftPage>(*m_db, *m_index);
         m_page->fieldCaptions = store::completeCaptions({});
         m_page->headerCaptions = {QStringLiteral("Name:")};
         m_page->linesPerPage = 10;
-        m_index->CountLetters();
+        m_index->countLetters();
         m_page->selectLetter('A');
     }
     QStringList shown() {

@@ -458,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(redrawn, (QList<int>{'Z'}));
 
         table().gotoRecno(recno);
-        const int loaded = m_index->FirstLetter(table());
+        const int loaded = m_index->firstLetter(table());
         QCOMPARE(loaded, int('Z'));
         e.setText(1, QStringLiteral("Apple"));
         redrawn.clear();

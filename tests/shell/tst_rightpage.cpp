@@ -40,7 +40,7 @@ int otherCopy() {
         return 2;
     index.choice = {kFirstFieldColumn, 0, 0, 0};
     index.letterTabsOption = false;
-    index.ApplySortIndex();
+    index.applySortIndex();
     RecordOps ops(db, index, options);
     LeftPage left(db, index);
     RightPage page(db, index, ops, left, options, schema, editors);
@@ -107,8 +107,8 @@ class TestRightPage : public QObject {
         t.beforePost = [this](dbase::DbfTable &) { ++m_posts; };
         m_index->letterTabsOption = letterTabs;
         m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->ApplySortIndex());
-        m_index->CountLetters();
+        QVERIFY(m_index->applySortIndex());
+        m_index->countLetters();
         m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
         m_left = std::make_unique<LeftPage>(*m_db, *m_index);
         m_left->fieldCaptions = store::completeCaptions({});
@@ -126,7 +126,7 @@ class TestRightPage : public QObject {
     QStringList namesInTable() {
         QStringList out;
         auto &t = m_db->data();
-        m_index->ApplyLetterRange(m_left->currentLetter);
+        m_index->applyLetterRange(m_left->currentLetter);
         for (t.first(); !t.eof(); t.next())
             out << t.asString(kName);
         return out;

@@ -258,9 +258,9 @@ private Q_SLOTS:
         addRecord(*db, QStringLiteral("bus"));
         SortIndex index(*db);
         index.choice.primary = kName;
-        QVERIFY(index.ApplySortIndex());
+        QVERIFY(index.applySortIndex());
         QVERIFY(index.letterRangesInUse());
-        index.CountLetters();
+        index.countLetters();
         db->data().cancelRange();
         auto count = [&index](char letter) { return index.letterCounts[size_t(letter - 'A')]; };
         QCOMPARE(count('B'), 2);

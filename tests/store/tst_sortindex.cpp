@@ -59,10 +59,10 @@ class TestSortIndex : public QObject {
         m_index = std::make_unique<SortIndex>(*m_db);
         m_db->afterDataOpened = [this](bool newTable) {
             if (newTable)
-                m_index->ResetChoice();
+                m_index->resetChoice();
             else
-                m_index->LoadChoice();
-            m_index->ApplySortIndex();
+                m_index->loadChoice();
+            m_index->applySortIndex();
         };
         QVERIFY(m_db->openDatabase());
         m_prompt->shown.clear();
@@ -76,9 +76,9 @@ class TestSortIndex : public QObject {
         t.post();
     }
     bool sortBy(int primary, int pDesc, int secondary = 0, int sDesc = 0) {
-        m_index->SaveChoice();
+        m_index->saveChoice();
         m_index->choice = {primary, pDesc, secondary, sDesc};
-        return m_index->ApplySortIndex();
+        return m_index->applySortIndex();
     }
     QStringList names() {
         QStringList out;
@@ -88,7 +88,7 @@ class TestSortIndex : public QObject {
         return out;
     }
     QStringList namesInLetter(char l) {
-        m_index->ApplyLetterRange(l);
+        m_index->applyLetterRange(l);
         return names();
     }
 
@@ -230,13 +230,13 @@ private Q_SLOTS:
         QVERIFY(sortBy(kName, 0, kProducer, 0)); // two columns: bare NAME, case counts
         QCOMPARE(names(), (QStringList{QStringLiteral("Apricot"), QStringLiteral("Banana"),
                                        QStringLiteral("Zebra"), QStringLiteral("apple")}));
-        m_index->CountLetters();
+        m_index->countLetters();
         QCOMPARE(m_index->letterCounts['Z' - 'A'], 2);
         QCOMPARE(m_index->letterCounts['A' - 'A'], 1);
         QCOMPARE(namesInLetter('Z'), (QStringList{QStringLiteral("Zebra"), QStringLiteral("apple")}));
         // one column: upper-cased, under A
         QVERIFY(sortBy(kName, 0));
-        m_index->CountLetters();
+        m_index->countLetters();
         QCOMPARE(m_index->letterCounts['A' - 'A'], 2);
         QCOMPARE(m_index->letterCounts['Z' - 'A'], 1);
     }
@@ -258,11 +258,11 @@ private Q_SLOTS:
         QCOMPARE(m_db->data().tags().size(), before + 1);
         QVERIFY(sortBy(0, 0));
         QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX0")); // entry order: the template's IDX0
-        QVERIFY(m_index->WriteChoice());
+        QVERIFY(m_index->writeChoice());
 
         // in a later run too
         m_index->choice = {kPrice, 1, 0, 0};
-        QVERIFY(m_index->WriteChoice());
+        QVERIFY(m_index->writeChoice());
         m_index.reset();
         m_db.reset();
         openDb();
@@ -310,17 +310,17 @@ private Q_SLOTS:
         // the normal filter: a filtered tag, ranges within the marks
         m_index->filterState = FilterState::Normal;
         m_index->filterVariant = true;
-        QVERIFY(m_index->ApplySortIndex());
+        QVERIFY(m_index->applySortIndex());
         QVERIFY(m_db->data().currentTag().startsWith(QLatin1String("IDXF")));
         QCOMPARE(m_index->filteredKeyExpression, QStringLiteral("FMARK+UPPER(NAME)"));
         QCOMPARE(namesInLetter('M'), (QStringList{QStringLiteral("Modem"), QStringLiteral("Mouse")}));
-        m_index->CountLetters();
+        m_index->countLetters();
         QCOMPARE(m_index->letterCounts['M' - 'A'], 2);
         QCOMPARE(m_index->letterCounts['L' - 'A'], 1);
         QCOMPARE(m_index->letterCounts['Z' - 'A'], 0);
 
         m_index->filterState = FilterState::Reversed;
-        m_index->CountLetters();
+        m_index->countLetters();
         QCOMPARE(m_index->letterCounts['M' - 'A'], 1);
         QCOMPARE(m_index->letterCounts['Z' - 'A'], 1);
 
@@ -330,15 +330,15 @@ private Q_SLOTS:
         QVERIFY(sortBy(kName, 1));
         QCOMPARE(namesInLetter('M'),
                  (QStringList{QStringLiteral("Mouse"), QStringLiteral("Monitor"), QStringLiteral("Modem")}));
-        m_index->CountLetters();
+        m_index->countLetters();
         QCOMPARE(m_index->letterCounts['M' - 'A'], 3);
 
         // letter tabs off: the filter range only, and no letter range
         m_index->letterTabsOption = false;
         m_index->filterState = FilterState::Normal;
         m_index->filterVariant = true;
-        QVERIFY(m_index->ApplySortIndex());
-        QVERIFY(!m_index->ApplyLetterRange('M'));
+        QVERIFY(m_index->applySortIndex());
+        QVERIFY(!m_index->applyLetterRange('M'));
         QCOMPARE(names().size(), 3);
     }
 
@@ -354,36 +354,36 @@ private Q_SLOTS:
                                                                      {QStringLiteral("Ölfilter"), 'Z'},
                                                                      {QStringLiteral("~x"), 'Z'}}) {
             addRecord(name);
-            QCOMPARE(m_index->FirstLetter(t), letter);
+            QCOMPARE(m_index->firstLetter(t), letter);
         }
         m_index->letterCounts.fill(5);
-        m_index->AdjustLetterCounts('B', 'M');
+        m_index->adjustLetterCounts('B', 'M');
         QCOMPARE(m_index->letterCounts['B' - 'A'], 4);
         QCOMPARE(m_index->letterCounts['M' - 'A'], 6);
-        m_index->AdjustLetterCounts(0, 'C');
+        m_index->adjustLetterCounts(0, 'C');
         QCOMPARE(m_index->letterCounts['C' - 'A'], 6);
         QCOMPARE(redrawn, 3);
         QVERIFY(sortBy(kPrice, 0));
-        QCOMPARE(m_index->FirstLetter(), 0); // not a text column
+        QCOMPARE(m_index->firstLetter(), 0); // not a text column
     }
 
     void sortFile() {
         openDb();
         m_index->choice = {kName, 1, kPrice, 0};
-        QVERIFY(m_index->WriteChoice());
+        QVERIFY(m_index->writeChoice());
         const QString path = m_folders.databaseFolder + QStringLiteral("/data.idx");
         QCOMPARE(test::readAll(path), QByteArray("\x02\x01\x0A\x00", 4));
-        QVERIFY(m_index->LoadChoice());
+        QVERIFY(m_index->loadChoice());
         QCOMPARE(m_index->choice, (SortIndex::Choice{kName, 1, kPrice, 0}));
         QCOMPARE(m_index->saved, m_index->choice);
         test::writeAll(path, QByteArray("\x02\x01", 2));
-        QVERIFY(!m_index->LoadChoice());
+        QVERIFY(!m_index->loadChoice());
         QCOMPARE(m_index->choice, SortIndex::Choice{});
         test::writeAll(path, QByteArray("\xC8\x01\x00\x00", 4)); // a column the table does not have
-        m_index->LoadChoice();
+        m_index->loadChoice();
         QCOMPARE(m_index->choice, SortIndex::Choice{});
         QFile::remove(path);
-        QVERIFY(!m_index->LoadChoice());
+        QVERIFY(!m_index->loadChoice());
         QCOMPARE(m_index->choice, SortIndex::Choice{});
     }
 
@@ -430,7 +430,7 @@ private Q_SLOTS:
         {
             DbfTable other;
             test::openTable(other, m_folders.databaseFolder, QStringLiteral("data.dbf"));
-            QVERIFY(!m_index->SetFilterState(FilterState::Normal));
+            QVERIFY(!m_index->setFilterState(FilterState::Normal));
         }
         QCOMPARE(m_prompt->shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
         QCOMPARE(m_index->filterState, FilterState::AllRecords);
@@ -438,20 +438,20 @@ private Q_SLOTS:
         QCOMPARE(m_index->choice.primary, kPrice);
         QCOMPARE(m_db->data().currentTag(), plainTag);
 
-        QVERIFY(m_index->SetFilterState(FilterState::Normal));
+        QVERIFY(m_index->setFilterState(FilterState::Normal));
         QVERIFY(m_index->filterVariant);
         const QString filteredTag = m_db->data().currentTag();
         QVERIFY(filteredTag.startsWith(QLatin1String("IDXF")));
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(names(), (QStringList{QStringLiteral("c"), QStringLiteral("a")})); // price descending
-        QVERIFY(m_index->SetFilterState(FilterState::Reversed));
+        QVERIFY(m_index->setFilterState(FilterState::Reversed));
         QCOMPARE(m_db->data().currentTag(), filteredTag); // the same tag, another range
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(names(), QStringList{QStringLiteral("b")});
-        QVERIFY(m_index->SetFilterState(FilterState::AllRecords));
+        QVERIFY(m_index->setFilterState(FilterState::AllRecords));
         QVERIFY(!m_index->filterVariant);
         QCOMPARE(m_db->data().currentTag(), plainTag);
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(names().size(), 3);
         QCOMPARE(m_index->choice.primary, kPrice);
     }

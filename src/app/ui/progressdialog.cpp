@@ -30,7 +30,7 @@ ProgressDialog::ProgressDialog(QWidget *parent)
     }
 }
 
-ProgressDialog *ProgressDialog::Open(const QString &caption) {
+ProgressDialog *ProgressDialog::showWith(const QString &caption) {
     if (!s_current) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         s_current = new ProgressDialog;
@@ -41,7 +41,7 @@ ProgressDialog *ProgressDialog::Open(const QString &caption) {
     return s_current;
 }
 
-void ProgressDialog::Close() {
+void ProgressDialog::closeCurrent() {
     if (!s_current)
         return;
     delete s_current.data();
@@ -54,7 +54,7 @@ void ProgressDialog::setCaption(const QString &caption) {
     setAccessibleName(caption);
 }
 
-void ProgressDialog::SetPosition(qint64 p) {
+void ProgressDialog::setPosition(qint64 p) {
     if (p == m_position)
         return;
     m_position = p;

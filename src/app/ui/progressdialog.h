@@ -19,9 +19,9 @@ public:
     static ProgressDialog *current() { return s_current; }
     // Shows the hourglass and the window with this caption, without waiting; an open window
     // only takes the caption.
-    static ProgressDialog *Open(const QString &caption);
+    static ProgressDialog *showWith(const QString &caption);
     // Frees the open window, if any, and restores the cursor.
-    static void Close();
+    static void closeCurrent();
 
     void setCaption(const QString &caption);
     qint64 total() const { return m_total; }
@@ -29,8 +29,8 @@ public:
     qint64 position() const { return m_position; }
     // Moves to p; the gauge shows p of the total in percent (100 when the total is 0) and the
     // window repaints whenever that percentage changes.
-    void SetPosition(qint64 p);
-    void Step() { SetPosition(m_position + 1); }
+    void setPosition(qint64 p);
+    void step() { setPosition(m_position + 1); }
 
     PercentGauge *gauge() const { return m_gauge; }
 

@@ -26,8 +26,8 @@ QPushButton *button(const QString &text, const char *objectName, QWidget *parent
 TemplatePickerDialog::TemplatePickerDialog(TemplateList &list, QWidget *parent)
     : TemplatePickerDialog(list, kCaption, kListLabel, parent) {}
 
-TemplatePickerDialog::TemplatePickerDialog(TemplateList &list, const QString &caption, const QString &listLabel,
-                               QWidget *parent)
+TemplatePickerDialog::TemplatePickerDialog(TemplateList &list, const QString &caption,
+                                           const QString &listLabel, QWidget *parent)
     : QDialog(parent), m_list(list) {
     setObjectName(QStringLiteral("LoadLabelsDlg"));
     setWindowTitle(caption);
@@ -40,7 +40,7 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateList &list, const QString &ca
     m_names->setAccessibleName(QString(listLabel).remove(QLatin1Char(':')));
     m_names->setSelectionMode(QAbstractItemView::SingleSelection);
     m_label->setBuddy(m_names);
-    m_names->addItems(m_list.Names());
+    m_names->addItems(m_list.names());
     if (m_names->count() > 0)
         m_names->setCurrentRow(0);
 
@@ -79,8 +79,8 @@ QString TemplatePickerDialog::fileName() const {
     const QListWidgetItem *current = m_names->currentItem();
     if (!current || !current->isSelected())
         return QString();
-    const int index = m_list.IndexOfName(current->text());
-    return index >= 0 ? m_list.Items(index).FileName : QString();
+    const int index = m_list.indexOfName(current->text());
+    return index >= 0 ? m_list.items(index).fileName : QString();
 }
 
 void TemplatePickerDialog::deleteSelected() {
@@ -91,7 +91,7 @@ void TemplatePickerDialog::deleteSelected() {
         return;
     const QString name = m_names->item(row)->text();
     delete m_names->takeItem(row);
-    m_list.DeleteAt(m_list.IndexOfName(name));
+    m_list.deleteAt(m_list.indexOfName(name));
     if (m_names->count() > 0)
         m_names->setCurrentRow(std::min(row, m_names->count() - 1));
 }

@@ -23,10 +23,10 @@ class ApplyWindow {
 public:
     explicit ApplyWindow(bool show) {
         if (show)
-            app::ProgressDialog::Open(FilterList::kApplyingCaption);
+            app::ProgressDialog::showWith(FilterList::kApplyingCaption);
         m_sinceEvents.start();
     }
-    ~ApplyWindow() { app::ProgressDialog::Close(); }
+    ~ApplyWindow() { app::ProgressDialog::closeCurrent(); }
     ApplyWindow(const ApplyWindow &) = delete;
     ApplyWindow &operator=(const ApplyWindow &) = delete;
 
@@ -34,7 +34,7 @@ public:
         return [this](int64_t done, int64_t total) {
             if (app::ProgressDialog *dlg = app::ProgressDialog::current()) {
                 dlg->setTotal(total);
-                dlg->SetPosition(done); // repaints when the percentage moves
+                dlg->setPosition(done); // repaints when the percentage moves
             }
             // The windows repaint now and then; what the user types waits until the end.
             if (m_sinceEvents.elapsed() >= 40) {

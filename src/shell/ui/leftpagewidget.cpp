@@ -110,10 +110,10 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
     m_sort->setObjectName(QStringLiteral("SortButton1"));
     m_sort->setIndex(&m_index);
     m_sort->setFieldCaptions(m_page.fieldCaptions);
-    connect(m_sort, &SortButton::OnSortByClick, this, &LeftPageWidget::applySortChoice);
-    connect(m_sort, &SortButton::OnSort1MenuClick, this, &LeftPageWidget::applySortChoice);
-    connect(m_sort, &SortButton::OnSort2MenuClick, this, &LeftPageWidget::applySortChoice);
-    connect(m_sort, &SortButton::OnClick, this, [this](int which) {
+    connect(m_sort, &SortButton::sortFieldChosen, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::primaryMenuChosen, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::secondaryMenuChosen, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::buttonClicked, this, [this](int which) {
         // A click on a sort field opens its menu under it.
         const QToolButton *b = m_sort->button(which);
         m_sort->popupMenu(which, b->mapToGlobal(QPoint(0, b->height())));
@@ -122,7 +122,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
     m_header = new ColumnHeader(m_client);
     m_header->setObjectName(QStringLiteral("CorvoHeader1"));
     m_header->setFieldCaptions(m_page.fieldCaptions);
-    connect(m_header, &ColumnHeader::OnHChange, this, &LeftPageWidget::headerChanged);
+    connect(m_header, &ColumnHeader::columnsChanged, this, &LeftPageWidget::headerChanged);
 
     m_pagingBar = new QWidget(m_client);
     m_pagingBar->setObjectName(QStringLiteral("PagingBar"));
@@ -426,9 +426,9 @@ void LeftPageWidget::showOtherUsersChanges() {
     QWidget *focus = QApplication::focusWidget(); // the user may be typing on the right page
     if (m_index.letterRangesInUse()) {
         try {
-            m_index.CountLetters(); // leaves the range of "A" in force
+            m_index.countLetters(); // leaves the range of "A" in force
             m_letterBar->setCounts(m_index.letterCounts);
-            m_index.ApplyLetterRange(m_page.currentLetter);
+            m_index.applyLetterRange(m_page.currentLetter);
         } catch (const dbase::DbError &) {
         }
     }
@@ -528,7 +528,7 @@ void LeftPageWidget::orderChanged() {
     std::array<int64_t, LetterBar::kLetterCount> counts{};
     try {
         if (m_index.letterRangesInUse()) {
-            m_index.CountLetters();
+            m_index.countLetters();
             counts = m_index.letterCounts;
         }
     } catch (const dbase::DbError &) {
@@ -553,14 +553,14 @@ void LeftPageWidget::showSortFields() {
 void LeftPageWidget::applySortChoice() {
     const store::FilterState state = m_index.filterState;
     const bool variant = m_index.filterVariant;
-    if (!m_index.ChoiceUnchanged()) {
+    if (!m_index.choiceUnchanged()) {
         // A new order ends the filter.
         m_index.filterState = store::FilterState::AllRecords;
         m_index.filterVariant = false;
     }
     bool applied = false;
     try {
-        applied = m_index.ApplySortIndex();
+        applied = m_index.applySortIndex();
     } catch (const dbase::DbError &e) {
         prompt().error(e.message());
     }

@@ -82,7 +82,7 @@ bool ProgramBody::start() {
     // 9-10. user options, captions, date formats
     QString databaseFile = QStringLiteral("data.dbf");
     startup::readUserOptions(m_folders, m_session, m_userOptions, databaseFile);
-    m_templates.LoadLists(m_folders.dataFolder);
+    m_templates.loadLists(m_folders.dataFolder);
     m_captions.clear();
     settings::loadLabels(dataFile(m_folders, "labels.dat"), m_captions);
     settings::DateFormats formats{};
@@ -112,17 +112,17 @@ bool ProgramBody::start() {
                                     [this](const QString &path) { return m_filters.load(path); }});
     m_database->afterDataOpened = [this](bool newTable) {
         if (newTable)
-            m_index->ResetChoice();
+            m_index->resetChoice();
         else
-            m_index->LoadChoice();
+            m_index->loadChoice();
         m_index->filterState = store::FilterState::AllRecords;
         m_index->filterVariant = false;
-        m_index->ApplySortIndex();
+        m_index->applySortIndex();
         m_filters.tableOpened(newTable, m_folders.dataFolder);
     };
     m_database->beforeSwitch = [this] {
         m_filters.saveFilterFile(m_folders.dataFolder);
-        m_index->WriteChoice();
+        m_index->writeChoice();
     };
     createMainWindow();
 
@@ -268,7 +268,7 @@ void ProgramBody::shutDown() {
         settings::saveWindowGeometry(dataFile(m_folders, "wnd.dat"), g, maximised);
     }
     if (m_index && m_database && m_database->data().isOpen())
-        m_index->WriteChoice();
+        m_index->writeChoice();
     if (m_leftPage)
         m_leftPage->saveHeader();
     if (m_database)
@@ -291,7 +291,7 @@ void ProgramBody::shutDown() {
     else if (shutdownmarker::lastRunEndedCleanly(m_folders.dataFolder))
         shutdownmarker::markStopped(m_folders.dataFolder); // ended before it ran: a marker all the same
     m_runMarker.reset();
-    m_templates.SaveLists(m_folders.dataFolder);
+    m_templates.saveLists(m_folders.dataFolder);
     delete m_trayWindow;
 }
 
@@ -363,8 +363,8 @@ void ProgramBody::buildBook() {
             &RightPageWidget::pasteRecord);
     commands->action(BookCommands::Find)->setEnabled(true);
     connect(commands->action(BookCommands::Find), &QAction::triggered, this, &ProgramBody::showFind);
-    connect(m_leftPage->sortButton(), &SortButton::OnQuickFilter, this, &ProgramBody::applyFilter);
-    connect(m_leftPage->sortButton(), &SortButton::OnFilterMenuClick, this, &ProgramBody::filterStateChosen);
+    connect(m_leftPage->sortButton(), &SortButton::quickFilterLoaded, this, &ProgramBody::applyFilter);
+    connect(m_leftPage->sortButton(), &SortButton::filterStateChosen, this, &ProgramBody::filterStateChosen);
     connect(m_mainWindow, &MainWindow::tabRequested, m_rightPage, &RightPageWidget::selectTab);
     connect(m_mainWindow, &MainWindow::rightPageMenuRequested, m_rightPage, &RightPageWidget::showPageMenu);
     // The keys of the record commands work only while their buttons do.
@@ -428,7 +428,7 @@ void ProgramBody::filterStateChosen() {
     const store::FilterState wanted = button->filterState();
     if (wanted == m_index->filterState)
         return;
-    if (!m_rightPage->page().saveBeforeCommand() || !m_index->SetFilterState(wanted)) {
+    if (!m_rightPage->page().saveBeforeCommand() || !m_index->setFilterState(wanted)) {
         button->setFilterState(m_index->filterState); // nothing changed
         return;
     }
@@ -467,7 +467,7 @@ void ProgramBody::displayOptionsChanged() {
             m_userOptions.letterTabs = m_index->letterTabsOption ? 0 : 1; // the user stays
             return;
         }
-        m_index->SaveChoice();
+        m_index->saveChoice();
         m_index->letterTabsOption = tabs;
         if (m_leftPage)
             m_leftPage->orderChanged();

@@ -95,7 +95,7 @@ class TestFindDialog : public QObject {
         }
         m_index->letterTabsOption = letterTabs;
         m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->ApplySortIndex());
+        QVERIFY(m_index->applySortIndex());
         m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
         m_window = std::make_unique<QWidget>();
         m_window->setObjectName(QStringLiteral("Book"));
@@ -443,7 +443,7 @@ private Q_SLOTS:
         type(QStringLiteral("xq"));
         child<QPushButton>("B_Find")->click();
         QVERIFY(child<QPushButton>("B_FindNext")->isEnabled());
-        m_index->SaveChoice();
+        m_index->saveChoice();
         m_index->choice = SortIndex::Choice{}; // Entry Order, whose tag the table has
         m_left->applySortChoice();
         QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX0"));

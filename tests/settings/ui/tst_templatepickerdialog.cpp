@@ -45,7 +45,7 @@ class TestTemplatePickerDialog : public QObject {
         m_list = std::make_unique<CaptionTemplateList>(m_dir);
         m_list->setCaptions(&m_captions);
         for (const QString &name : names)
-            QVERIFY(m_list->AddTemplate(name));
+            QVERIFY(m_list->addTemplate(name));
     }
 
 private Q_SLOTS:
@@ -109,18 +109,18 @@ private Q_SLOTS:
         QCOMPARE(prompt.shown[0].text, QStringLiteral("Delete Selected Template?"));
         QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Confirmation);
         QCOMPARE(prompt.shown[0].buttons, Prompt::Yes | Prompt::No);
-        QCOMPARE(m_list->Count(), 3); // No: nothing
+        QCOMPARE(m_list->count(), 3); // No: nothing
 
         prompt.answers << Prompt::Yes;
         dlg.deleteButton()->click();
         QCOMPARE(itemsOf(dlg.listBox()), left);
-        QCOMPARE(m_list->Names(), left);
+        QCOMPARE(m_list->names(), left);
         QCOMPARE(dlg.listBox()->currentRow(), selected);
         QVERIFY(dlg.listBox()->currentItem()->isSelected());
         QVERIFY(!QFile::exists(m_dir + QLatin1Char('/') + gone));
         // Final even when the picker is cancelled.
         dlg.reject();
-        QCOMPARE(m_list->Names(), left);
+        QCOMPARE(m_list->names(), left);
     }
 
     void deletingTheLastOne() {
@@ -130,7 +130,7 @@ private Q_SLOTS:
         prompt.answers << Prompt::Yes;
         dlg.deleteButton()->click();
         QCOMPARE(dlg.listBox()->count(), 0);
-        QCOMPARE(m_list->Count(), 0);
+        QCOMPARE(m_list->count(), 0);
         QCOMPARE(dlg.fileName(), QString());
         dlg.deleteButton()->click(); // empty: asks nothing
         QCOMPARE(prompt.shown.size(), 1);
@@ -178,7 +178,7 @@ private Q_SLOTS:
     void anotherFamilysPicker() {
         makeList({QStringLiteral("Office")});
         TemplatePickerDialog dlg(*m_list, QStringLiteral("Load Filter Template"),
-                           QStringLiteral("Filter Templates:"));
+                                 QStringLiteral("Filter Templates:"));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Load Filter Template"));
         QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("L_Templates"))->text(),
                  QStringLiteral("Filter Templates:"));

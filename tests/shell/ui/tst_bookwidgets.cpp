@@ -474,14 +474,14 @@ private Q_SLOTS:
         QCOMPARE(s.button(1)->toolTip(), QStringLiteral("Primary sort field"));
         QCOMPARE(roleOf(&s), QAccessible::Grouping);
 
-        QSignalSpy click(&s, &SortButton::OnClick);
-        QSignalSpy filter(&s, &SortButton::OnFilterClick);
+        QSignalSpy click(&s, &SortButton::buttonClicked);
+        QSignalSpy filter(&s, &SortButton::filterButtonClicked);
         s.button(2)->click();
         s.button(3)->click();
         QCOMPARE(click.size(), 1);
         QCOMPARE(click[0][0].toInt(), 2);
         QCOMPARE(filter.size(), 1);
-        QSignalSpy quick(&s, &SortButton::OnQuickFilter);
+        QSignalSpy quick(&s, &SortButton::quickFilterLoaded);
         QTest::mouseClick(s.button(3), Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(quick.size(), 1);
         QCOMPARE(filter.size(), 1);
@@ -609,9 +609,9 @@ private Q_SLOTS:
         SortFixture f(before);
         const Choice saved{99, 0, 0, 0};
         f.index.saved = saved;
-        QSignalSpy sortBy(&f.button, &SortButton::OnSortByClick);
-        QSignalSpy sort1(&f.button, &SortButton::OnSort1MenuClick);
-        QSignalSpy sort2(&f.button, &SortButton::OnSort2MenuClick);
+        QSignalSpy sortBy(&f.button, &SortButton::sortFieldChosen);
+        QSignalSpy sort1(&f.button, &SortButton::primaryMenuChosen);
+        QSignalSpy sort2(&f.button, &SortButton::secondaryMenuChosen);
         QMenu *m = menu == 1 ? f.button.buildSortMenu1() : f.button.buildSortMenu2();
         QMenu *s = submenu(m, sub);
         QVERIFY(s);
@@ -640,7 +640,7 @@ private Q_SLOTS:
                                     "&Save As Template,&Delete Template>-,|,&Help"));
         m->adjustSize();
         shoot(*m, QStringLiteral("filtermenu"));
-        QSignalSpy filter(&f.button, &SortButton::OnFilterMenuClick);
+        QSignalSpy filter(&f.button, &SortButton::filterStateChosen);
         item(m, QStringLiteral("Normal Filter"))->trigger();
         QCOMPARE(filter.size(), 1);
         QCOMPARE(f.button.filterState(), store::FilterState::Normal);
@@ -651,10 +651,10 @@ private Q_SLOTS:
         QCOMPARE(describe(m), split("All Records,Normal Filter-,Reversed Filter,|,&Load From Template>,"
                                     "&Save As Template,&Delete Template>,|,&Help"));
         QCOMPARE(describe(submenu(m, SortButton::kLoadTemplate)), split("Disks,Old"));
-        QSignalSpy load(&f.button, &SortButton::OnLoadTemplate);
-        QSignalSpy del(&f.button, &SortButton::OnDeleteTemplate);
-        QSignalSpy save(&f.button, &SortButton::OnSaveTemplate);
-        QSignalSpy help(&f.button, &SortButton::OnHelp);
+        QSignalSpy load(&f.button, &SortButton::templateLoadChosen);
+        QSignalSpy del(&f.button, &SortButton::templateDeleteChosen);
+        QSignalSpy save(&f.button, &SortButton::templateSaveChosen);
+        QSignalSpy help(&f.button, &SortButton::helpRequested);
         item(submenu(m, SortButton::kLoadTemplate), QStringLiteral("Old"))->trigger();
         item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("Disks"))->trigger();
         QCOMPARE(load.value(0).value(0).toString(), QStringLiteral("Old"));
@@ -749,7 +749,7 @@ private Q_SLOTS:
         for (int i = 0; i < before.size(); ++i)
             sections << ColumnHeader::Section{kCaptions[i], before[i], 0, i};
         h.setSections(sections);
-        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
+        QSignalSpy changed(&h, &ColumnHeader::columnsChanged);
         QMenu *m = h.buildMenu();
         const QString next = kCaptions[before.size()];
         item(submenu(m, ColumnHeader::kInsertField), next)->trigger();
@@ -778,7 +778,7 @@ private Q_SLOTS:
         shoot(*m, QStringLiteral("headermenu"));
         QCOMPARE(describe(submenu(m, ColumnHeader::kRemoveField)), split("Price,Name"));
 
-        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
+        QSignalSpy changed(&h, &ColumnHeader::columnsChanged);
         item(submenu(m, ColumnHeader::kRemoveField), QStringLiteral("Price"))->trigger();
         QCOMPARE(changed.size(), 1);
         QCOMPARE(h.count(), 1);
@@ -792,8 +792,8 @@ private Q_SLOTS:
         h.setHeaderTemplates({QStringLiteral("Short")});
         m = h.buildMenu();
         QCOMPARE(describe(m).value(3), QStringLiteral("&Load From Template>"));
-        QSignalSpy load(&h, &ColumnHeader::OnLoadTemplate);
-        QSignalSpy save(&h, &ColumnHeader::OnSaveTemplate);
+        QSignalSpy load(&h, &ColumnHeader::templateLoadChosen);
+        QSignalSpy save(&h, &ColumnHeader::templateSaveChosen);
         item(submenu(m, ColumnHeader::kLoadTemplate), QStringLiteral("Short"))->trigger();
         QCOMPARE(load.value(0).value(0).toString(), QStringLiteral("Short"));
         test::ScriptedPrompt prompt;
@@ -831,7 +831,7 @@ private Q_SLOTS:
                        {QStringLiteral("c"), 100, 0, 2}});
         h.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h));
-        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
+        QSignalSpy changed(&h, &ColumnHeader::columnsChanged);
         QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(from, 10));
         QTest::mouseMove(&h, QPoint((from + to) / 2, 10));
         QTest::mouseMove(&h, QPoint(to, 10));
@@ -849,7 +849,7 @@ private Q_SLOTS:
         h.setSections({{QStringLiteral("a"), 100, 0, 0}, {QStringLiteral("b"), 100, 0, 1}});
         h.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h));
-        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
+        QSignalSpy changed(&h, &ColumnHeader::columnsChanged);
         QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(101, 10)); // on the divider of a
         QTest::mouseMove(&h, QPoint(150, 10));
         QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(161, 10));
@@ -967,10 +967,10 @@ private Q_SLOTS:
 
     void percentDialog() {
         QVERIFY(!app::ProgressDialog::current());
-        app::ProgressDialog *d = app::ProgressDialog::Open(QStringLiteral("Importing"));
+        app::ProgressDialog *d = app::ProgressDialog::showWith(QStringLiteral("Importing"));
         QVERIFY(d);
         QCOMPARE(app::ProgressDialog::current(), d);
-        QCOMPARE(app::ProgressDialog::Open(QStringLiteral("Sorting")), d); // at most one
+        QCOMPARE(app::ProgressDialog::showWith(QStringLiteral("Sorting")), d); // at most one
         QCOMPARE(d->windowTitle(), QStringLiteral("Sorting"));
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -987,33 +987,33 @@ private Q_SLOTS:
         QCOMPARE(d->total(), 0);
 
         d->setTotal(200);
-        d->SetPosition(50);
+        d->setPosition(50);
         QCOMPARE(d->position(), 50);
         QCOMPARE(g->percentShaded(), 25);
-        d->Step();
+        d->step();
         QCOMPARE(d->position(), 51);
         QCOMPARE(g->percentShaded(), 26); // 25.5 rounded
-        d->SetPosition(200);
+        d->setPosition(200);
         QCOMPARE(g->percentShaded(), 100);
-        d->SetPosition(300);
+        d->setPosition(300);
         QCOMPARE(g->percentShaded(), 100);
         QVERIFY(QTest::qWaitForWindowExposed(d));
-        d->SetPosition(120);
+        d->setPosition(120);
         shoot(*d, QStringLiteral("percentdlg"));
 
-        app::ProgressDialog::Close();
+        app::ProgressDialog::closeCurrent();
         QVERIFY(!app::ProgressDialog::current());
         QVERIFY(!QApplication::overrideCursor());
-        app::ProgressDialog::Close(); // nothing open: nothing happens
+        app::ProgressDialog::closeCurrent(); // nothing open: nothing happens
 
-        d = app::ProgressDialog::Open(QStringLiteral("Copying"));
+        d = app::ProgressDialog::showWith(QStringLiteral("Copying"));
         g = d->gauge();
         QCOMPARE(g->percentShaded(), 0);
-        d->SetPosition(0); // the same position: nothing
+        d->setPosition(0); // the same position: nothing
         QCOMPARE(g->displayText(), QStringLiteral("0%"));
-        d->Step(); // a total of 0 shows 100% once the position moves
+        d->step(); // a total of 0 shows 100% once the position moves
         QCOMPARE(g->displayText(), QStringLiteral("100%"));
-        app::ProgressDialog::Close();
+        app::ProgressDialog::closeCurrent();
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -1146,15 +1146,15 @@ private Q_SLOTS:
         h.setHeaderTemplates({QStringLiteral("ignored while a list is set")});
         h.setTemplateList(&list);
         QCOMPARE(h.templateList(), &list);
-        QSignalSpy changed(&h, &ColumnHeader::OnHChange);
-        QSignalSpy requests(&h, &ColumnHeader::OnLoadTemplate);
+        QSignalSpy changed(&h, &ColumnHeader::columnsChanged);
+        QSignalSpy requests(&h, &ColumnHeader::templateLoadChosen);
         test::ScriptedPrompt prompt;
 
         QMenu *m = h.buildMenu();
         QCOMPARE(describe(m).mid(3, 3), split("&Load From Template>-,&Save As Template,&Delete Template>-"));
         prompt.texts << QStringLiteral("  Wide ");
         item(m, ColumnHeader::kSaveTemplate)->trigger();
-        QCOMPARE(list.Names(), QStringList{QStringLiteral("Wide")});
+        QCOMPARE(list.names(), QStringList{QStringLiteral("Wide")});
         QCOMPARE(list.header(), &h);
         QList<settings::HeaderColumn> columns;
         QVERIFY(settings::loadHeaderColumns(folder + QStringLiteral("/tml1.hdr"), columns));
@@ -1167,7 +1167,7 @@ private Q_SLOTS:
         item(m, ColumnHeader::kSaveTemplate)->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
-        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.count(), 1);
 
         // Loading puts the columns back and tells the owner.
         h.setSections({{QStringLiteral("Model"), 300, 0, 5}});
@@ -1191,7 +1191,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
 
         item(submenu(m, ColumnHeader::kDeleteTemplate), QStringLiteral("Wide"))->trigger();
-        QCOMPARE(list.Count(), 0);
+        QCOMPARE(list.count(), 0);
         QCOMPARE(describe(h.buildMenu()).value(3), QStringLiteral("&Load From Template>-"));
     }
 
@@ -1214,8 +1214,8 @@ private Q_SLOTS:
                          }});
         SortFixture f(Choice{Name, 0, 0, 0});
         f.button.setTemplateList(&list);
-        QSignalSpy quick(&f.button, &SortButton::OnQuickFilter);
-        QSignalSpy requests(&f.button, &SortButton::OnSaveTemplate);
+        QSignalSpy quick(&f.button, &SortButton::quickFilterLoaded);
+        QSignalSpy requests(&f.button, &SortButton::templateSaveChosen);
         test::ScriptedPrompt prompt;
 
         QMenu *m = f.button.buildFilterMenu();
@@ -1229,7 +1229,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("Save Filter As Template"));
         item(m, SortButton::kSaveTemplate)->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
-        QCOMPARE(list.Names(), (QStringList{QStringLiteral("Expensive"), QStringLiteral("R&D")}));
+        QCOMPARE(list.names(), (QStringList{QStringLiteral("Expensive"), QStringLiteral("R&D")}));
         QVERIFY(requests.isEmpty());
 
         // A name with "&" shows it as it is.
@@ -1247,11 +1247,11 @@ private Q_SLOTS:
 
         // Item i of "&Delete Template" is template i.
         item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("Expensive"))->trigger();
-        QCOMPARE(list.Names(), QStringList{QStringLiteral("R&D")});
+        QCOMPARE(list.names(), QStringList{QStringLiteral("R&D")});
         QVERIFY(!QFile::exists(folder + QStringLiteral("/tml1.flt")));
         // A stale menu does not delete another template in its place.
         item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("R&&D"))->trigger();
-        QCOMPARE(list.Names(), QStringList{QStringLiteral("R&D")});
+        QCOMPARE(list.names(), QStringList{QStringLiteral("R&D")});
         QCOMPARE(f.button.templateList(), &list);
     }
 };

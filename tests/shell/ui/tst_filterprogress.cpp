@@ -62,7 +62,7 @@ private Q_SLOTS:
         m_db = std::make_unique<Database>(m_folders);
         m_index = std::make_unique<SortIndex>(*m_db);
         m_index->letterTabsOption = false;
-        m_db->afterDataOpened = [this](bool) { m_index->ApplySortIndex(); };
+        m_db->afterDataOpened = [this](bool) { m_index->applySortIndex(); };
         QVERIFY(m_db->openDatabase());
         m_filters.clear();
         m_filters.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(!app::ProgressDialog::current());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(m_index->filterState, FilterState::Normal);
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(m_db->data().rowCount(), 1);
         QVERIFY(m_prompt->shown.isEmpty());
     }
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(saved.save(path));
         QVERIFY(quickFilterWithProgress(m_filters, *m_db, *m_index, path));
         QCOMPARE(m_index->filterState, FilterState::Normal);
-        m_index->ApplyFilterRange();
+        m_index->applyFilterRange();
         QCOMPARE(m_db->data().asString(kName), QStringLiteral("Dear"));
         QCOMPARE(m_db->data().rowCount(), 1);
 

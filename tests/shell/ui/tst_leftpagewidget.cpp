@@ -111,7 +111,7 @@ class TestLeftPageWidget : public QObject {
         }
         m_index->letterTabsOption = letterTabs;
         m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->ApplySortIndex());
+        QVERIFY(m_index->applySortIndex());
         m_prompt->shown.clear(); // the new database was reported
         m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
         m_w = std::make_unique<LeftPageWidget>(*m_db, *m_index, *m_ops, m_options);
@@ -359,10 +359,10 @@ private Q_SLOTS:
         QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}));
 
         // Back to the name, descending: the tabs come back and letter A is shown.
-        m_index->SaveChoice();
+        m_index->saveChoice();
         m_index->filterState = FilterState::Normal;
         m_index->choice = {kName, 1, kProducer, 0};
-        Q_EMIT m_w->sortButton()->OnSortByClick();
+        Q_EMIT m_w->sortButton()->sortFieldChosen();
         QCOMPARE(m_index->filterState, FilterState::AllRecords); // a new order ends the filter
         QCOMPARE(m_w->sortButton()->label1(), QStringLiteral("Name:"));
         QCOMPARE(m_w->sortButton()->label2(), QStringLiteral("Producer:"));

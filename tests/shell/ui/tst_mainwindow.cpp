@@ -88,7 +88,7 @@ struct Book {
         }
         index->letterTabsOption = letterTabs;
         index->choice = {store::kFirstFieldColumn, 0, 0, 0};
-        if (!index->ApplySortIndex())
+        if (!index->applySortIndex())
             return false;
         ops = std::make_unique<store::RecordOps>(*db, *index, options);
         window = std::make_unique<MainWindow>(&options);

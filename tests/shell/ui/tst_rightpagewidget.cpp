@@ -101,7 +101,7 @@ class TestRightPageWidget : public QObject {
         }
         m_index->letterTabsOption = false;
         m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->ApplySortIndex());
+        QVERIFY(m_index->applySortIndex());
         m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
         m_left = std::make_unique<LeftPageWidget>(*m_db, *m_index, *m_ops, m_options);
         m_left->resize(300, 400);
@@ -490,14 +490,14 @@ private Q_SLOTS:
         test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
         QCOMPARE(m_prompt->shown.last().caption, QStringLiteral("Save Labels As Template"));
         QCOMPARE(m_prompt->shown.last().text, QStringLiteral("Template Name:"));
-        QCOMPARE(list.Names(), QStringList{QStringLiteral("Mine")});
+        QCOMPARE(list.names(), QStringList{QStringLiteral("Mine")});
         QFile payload(m_folders.dataFolder + QStringLiteral("/tml1.lab"));
         QVERIFY(payload.open(QIODevice::ReadOnly));
         QCOMPARE(payload.readAll(), settings::serialiseLabels(saved));
         payload.close();
         test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
         QCOMPARE(m_prompt->shownTexts().last(), QStringLiteral("Duplicate name - Template Not Saved!"));
-        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.count(), 1);
         QCOMPARE(changed.size(), 0);
 
         // Loading through the picker: the captions come back and are shown.

@@ -153,7 +153,7 @@ void ColumnHeader::changed() {
     recomputePercentages();
     describe();
     update();
-    Q_EMIT OnHChange();
+    Q_EMIT columnsChanged();
 }
 
 // --- what the user does --------------------------------------------------------------------------
@@ -366,13 +366,13 @@ QMenu *ColumnHeader::buildMenu() {
             [this](bool) { changed(); });
     } else {
         addTemplateItems(
-            m_menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
-            [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
+            m_menu, m_templates, [this](const QString &name) { Q_EMIT templateLoadChosen(name); },
+            [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT templateDeleteChosen(name); });
     }
     m_menu->addSeparator();
     QAction *help = m_menu->addAction(kHelp);
     help->setEnabled(false); // no help viewer yet, like the window's other Help items
-    connect(help, &QAction::triggered, this, &ColumnHeader::OnHelp);
+    connect(help, &QAction::triggered, this, &ColumnHeader::helpRequested);
     return m_menu;
 }
 
@@ -388,7 +388,7 @@ void ColumnHeader::contextMenuEvent(QContextMenuEvent *event) {
 void ColumnHeader::saveTemplate() {
     const QString name = askTemplateName(kSaveTemplateCaption);
     if (!name.isEmpty())
-        Q_EMIT OnSaveTemplate(name);
+        Q_EMIT templateSaveChosen(name);
 }
 
 } // namespace gb::shell

@@ -15,11 +15,11 @@ namespace gb::shell {
 
 // The column header of the record list: one section per shown field, each with the field's
 // caption and a width. Dividers are dragged to resize, sections are dragged to reorder, and
-// the pop-up menu inserts and removes fields. Every change the user makes ends in OnHChange.
+// the pop-up menu inserts and removes fields. Every change the user makes ends in columnsChanged.
 //
 // The header templates: with a template list set, the menu's template items save, load and
-// delete its templates themselves (a loaded template ends in OnHChange too); without one they
-// only report what the user chose (OnLoadTemplate, OnSaveTemplate, OnDeleteTemplate).
+// delete its templates themselves (a loaded template ends in columnsChanged too); without one they
+// only report what the user chose (templateLoadChosen, templateSaveChosen, templateDeleteChosen).
 class ColumnHeader : public QWidget, public settings::HeaderColumnsTarget {
     Q_OBJECT
 public:
@@ -75,13 +75,13 @@ public:
     // Each section's field number is looked up from its caption.
     void linkCaptions();
     // The columns as header.dat and the header templates keep them: caption and width. Setting
-    // them links the captions and recomputes the percentages (no OnHChange).
+    // them links the captions and recomputes the percentages (no columnsChanged).
     QList<settings::HeaderColumn> headerColumns() const override;
     void setHeaderColumns(const QList<settings::HeaderColumn> &columns) override;
     // Width x 100 / header width, rounded; 0 while the header has no width.
     void recomputePercentages();
 
-    // --- what the user does (each ends in OnHChange)
+    // --- what the user does (each ends in columnsChanged)
     // Appends a section for the field (0-based) and makes room for it.
     void insertField(int field);
     // Removes a section; never the only one.
@@ -100,11 +100,11 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void OnHChange();
-    void OnLoadTemplate(const QString &name);
-    void OnSaveTemplate(const QString &name);
-    void OnDeleteTemplate(const QString &name);
-    void OnHelp();
+    void columnsChanged();
+    void templateLoadChosen(const QString &name);
+    void templateSaveChosen(const QString &name);
+    void templateDeleteChosen(const QString &name);
+    void helpRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -92,13 +92,13 @@ SortButton::SortButton(QWidget *parent) : QWidget(parent) {
     m_menus[0]->setObjectName(QStringLiteral("SortMenu1"));
     m_menus[1]->setObjectName(QStringLiteral("SortMenu2"));
     m_menus[2]->setObjectName(QStringLiteral("FilterMenu"));
-    connect(m_buttons[0], &QToolButton::clicked, this, [this] { Q_EMIT OnClick(1); });
-    connect(m_buttons[1], &QToolButton::clicked, this, [this] { Q_EMIT OnClick(2); });
+    connect(m_buttons[0], &QToolButton::clicked, this, [this] { Q_EMIT buttonClicked(1); });
+    connect(m_buttons[1], &QToolButton::clicked, this, [this] { Q_EMIT buttonClicked(2); });
     connect(m_buttons[2], &QToolButton::clicked, this, [this] {
         if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
-            Q_EMIT OnQuickFilter();
+            Q_EMIT quickFilterLoaded();
         else
-            Q_EMIT OnFilterClick();
+            Q_EMIT filterButtonClicked();
     });
     resize(sizeHint());
     layoutButtons();
@@ -231,7 +231,7 @@ QMenu *SortButton::buildSortMenu1() {
     connect(desc, &QAction::triggered, this, [this, asc, desc] { chooseDirection(true, true, asc, desc); });
 
     menu->addSeparator();
-    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::OnHelp);
+    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::helpRequested);
     return menu;
 }
 
@@ -278,7 +278,7 @@ QMenu *SortButton::buildSortMenu2() {
     direction->menuAction()->setEnabled(!entryOrder && m_label2 != kNone);
 
     menu->addSeparator();
-    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::OnHelp);
+    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::helpRequested);
     return menu;
 }
 
@@ -294,15 +294,15 @@ QMenu *SortButton::buildFilterMenu() {
     if (m_templateList) {
         addTemplateItems(menu, *m_templateList, kSaveTemplateCaption, {}, [this](bool loaded) {
             if (loaded)
-                Q_EMIT OnQuickFilter();
+                Q_EMIT quickFilterLoaded();
         });
     } else {
         addTemplateItems(
-            menu, m_templates, [this](const QString &name) { Q_EMIT OnLoadTemplate(name); },
-            [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT OnDeleteTemplate(name); });
+            menu, m_templates, [this](const QString &name) { Q_EMIT templateLoadChosen(name); },
+            [this] { saveTemplate(); }, [this](const QString &name) { Q_EMIT templateDeleteChosen(name); });
     }
     menu->addSeparator();
-    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::OnHelp);
+    connect(menu->addAction(kHelp), &QAction::triggered, this, &SortButton::helpRequested);
     return menu;
 }
 
@@ -316,7 +316,7 @@ void SortButton::chooseField(bool primary, int column) {
     if (primary ? column == c.primary : (column == 0 ? !secondarySet() : column == c.secondary))
         return; // already the choice
     if (m_index)
-        m_index->SaveChoice();
+        m_index->saveChoice();
     if (primary) {
         if (column == 0) {
             c.primary = 0;
@@ -331,7 +331,7 @@ void SortButton::chooseField(bool primary, int column) {
     }
     if (bothText())
         c.secondaryDescending = c.primaryDescending;
-    Q_EMIT OnSortByClick();
+    Q_EMIT sortFieldChosen();
 }
 
 void SortButton::chooseDirection(bool primary, bool descending, QAction *ascending,
@@ -351,26 +351,26 @@ void SortButton::chooseDirection(bool primary, bool descending, QAction *ascendi
     ascending->setChecked(!descending);
     descendingAction->setChecked(descending);
     if (m_index)
-        m_index->SaveChoice();
+        m_index->saveChoice();
     direction = descending ? 1 : 0;
     if (primary) {
         if (bothText())
             c.secondaryDescending = c.primaryDescending;
-        Q_EMIT OnSort1MenuClick();
+        Q_EMIT primaryMenuChosen();
     } else {
-        Q_EMIT OnSort2MenuClick();
+        Q_EMIT secondaryMenuChosen();
     }
 }
 
 void SortButton::chooseFilterState(FilterState state) {
     setFilterState(state);
-    Q_EMIT OnFilterMenuClick();
+    Q_EMIT filterStateChosen();
 }
 
 void SortButton::saveTemplate() {
     const QString name = askTemplateName(kSaveTemplateCaption);
     if (!name.isEmpty())
-        Q_EMIT OnSaveTemplate(name);
+        Q_EMIT templateSaveChosen(name);
 }
 
 } // namespace gb::shell

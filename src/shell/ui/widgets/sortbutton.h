@@ -23,8 +23,8 @@ namespace gb::shell {
 //
 // The filter templates: with a template list set, the filter menu's template items save, load
 // and delete the templates themselves, and a template loaded into the filter fires
-// OnQuickFilter (the owner applies it); without one they only report what the user chose
-// (OnLoadTemplate, OnSaveTemplate, OnDeleteTemplate).
+// quickFilterLoaded (the owner applies it); without one they only report what the user chose
+// (templateLoadChosen, templateSaveChosen, templateDeleteChosen).
 class SortButton : public QWidget {
     Q_OBJECT
 public:
@@ -87,18 +87,18 @@ public:
     QSize sizeHint() const override { return {300, 20}; }
 
 Q_SIGNALS:
-    void OnClick(int button); // the first (1) or the second (2) button
-    void OnFilterClick();
+    void buttonClicked(int button); // the first (1) or the second (2) button
+    void filterButtonClicked();
     // A filter template was loaded from the menu (or the filter button clicked with Ctrl held).
-    void OnQuickFilter();
-    void OnSortByClick();
-    void OnSort1MenuClick();
-    void OnSort2MenuClick();
-    void OnFilterMenuClick();
-    void OnLoadTemplate(const QString &name);
-    void OnSaveTemplate(const QString &name);
-    void OnDeleteTemplate(const QString &name);
-    void OnHelp();
+    void quickFilterLoaded();
+    void sortFieldChosen();
+    void primaryMenuChosen();
+    void secondaryMenuChosen();
+    void filterStateChosen();
+    void templateLoadChosen(const QString &name);
+    void templateSaveChosen(const QString &name);
+    void templateDeleteChosen(const QString &name);
+    void helpRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -53,14 +53,14 @@ bool saveAsTemplate(settings::TemplateList &list, const QString &caption) {
     const QString name = askTemplateName(caption);
     if (name.isEmpty())
         return false;
-    if (list.AddTemplate(name))
+    if (list.addTemplate(name))
         return true;
     prompt().error(kDuplicateTemplateName);
     return false;
 }
 
 bool loadTemplate(settings::TemplateList &list, const QString &name) {
-    if (list.LoadByName(name))
+    if (list.loadByName(name))
         return true;
     prompt().error(kErrorLoadingTemplate);
     return false;
@@ -69,7 +69,7 @@ bool loadTemplate(settings::TemplateList &list, const QString &name) {
 void addTemplateItems(QMenu *menu, settings::TemplateList &list, const QString &saveCaption,
                       const std::function<void()> &prepare, const std::function<void(bool)> &loaded) {
     settings::TemplateList *l = &list;
-    const QStringList names = list.Names();
+    const QStringList names = list.names();
     auto run = [prepare] {
         if (prepare)
             prepare();
@@ -89,8 +89,8 @@ void addTemplateItems(QMenu *menu, settings::TemplateList &list, const QString &
         [l, names, run](int i) {
             run();
             // The list may have changed since the menu was built: the name must still match.
-            if (i < l->Count() && l->Items(i).Name == names[i])
-                l->DeleteAt(i);
+            if (i < l->count() && l->items(i).name == names[i])
+                l->deleteAt(i);
         });
 }
 
@@ -100,7 +100,7 @@ bool loadCaptionTemplate(settings::CaptionTemplateList &list, QStringList &capti
         return false;
     list.setCaptions(&captions);
     const QString path = list.payloadPath(fileName);
-    if (path.isEmpty() || !list.LoadPayload(path))
+    if (path.isEmpty() || !list.loadPayload(path))
         prompt().error(kErrorLoadingTemplate);
     return true;
 }

@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace gb;
@@ -72,20 +71,15 @@ int otherCopy() {
 class TestBookAsUsed : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    test::ProgramFolder m_folder;
     std::unique_ptr<test::ModalWindows> m_modals;
-    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
-    QString data() const { return prog() + QStringLiteral("/DATA"); }
+    QString prog() const { return m_folder.prog(); }
+    QString data() const { return m_folder.data(); }
 
     // Starts the program on the folder; modal windows are answered from now on.
     std::unique_ptr<ProgramBody> startProgram() {
         m_modals = std::make_unique<test::ModalWindows>();
-        auto body = std::make_unique<ProgramBody>(prog());
-        if (!body->start())
-            return nullptr;
-        body->firstActivation();
-        test::BookDriver::settle();
-        return body;
+        return m_folder.start();
     }
 
     // A first start that enters the records by typing, as a new user does.
@@ -106,12 +100,7 @@ private Q_SLOTS:
         m_modals.reset();
     }
 
-    void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(prog());
-        QFile::copy(QStringLiteral(GB_TEST_DATA "/../../data/hints.txt"),
-                    prog() + QStringLiteral("/hints.txt"));
-    }
+    void init() { m_folder.reset(); }
 
     // A change of filter state while the right page held a record wrote that record over the
     // first record of the table.

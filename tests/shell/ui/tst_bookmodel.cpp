@@ -31,7 +31,6 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -102,9 +101,8 @@ const SortPick kSortPicks[] = {
 class TestBookModel : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
-    QString data() const { return prog() + QStringLiteral("/DATA"); }
+    test::ProgramFolder m_folder;
+    QString data() const { return m_folder.data(); }
 
     // --- the run
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
@@ -182,12 +180,10 @@ class TestBookModel : public QObject {
     // --- starting and stopping the program
 
     bool startProgram() {
-        m_body = std::make_unique<ProgramBody>(prog());
-        if (!m_body->start())
+        m_body = m_folder.start();
+        if (!m_body)
             return false;
-        m_body->firstActivation();
         m_book = std::make_unique<test::BookDriver>(*m_body);
-        test::BookDriver::settle();
         return true;
     }
 
@@ -555,8 +551,7 @@ class TestBookModel : public QObject {
 
     // One run of steps commands from seed; false (with the report in m_failure) on a fault.
     bool run(quint32 seed, int steps, bool withOther = false) {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(prog());
+        m_folder.reset();
         m_random.seed(seed);
         m_log.clear();
         m_failure.clear();
@@ -588,7 +583,7 @@ class TestBookModel : public QObject {
                             m_book->chooseSortMenuItem(3, QLatin1String(state));
                     }
                 m_log << QStringLiteral("(every sort choice once, to make its tags)");
-                m_other = std::make_unique<test::OtherCopy>(m_dir.path());
+                m_other = std::make_unique<test::OtherCopy>(m_folder.root());
             }
             for (int step = 0; step < steps && m_failure.isEmpty(); ++step) {
                 if (m_other && pick(4) == 0) {

@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -61,9 +60,8 @@ QStringList checkTable(const QString &folder, const QString &name) {
 class TestBookSmoke : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
-    QString data() const { return prog() + QStringLiteral("/DATA"); }
+    test::ProgramFolder m_folder;
+    QString data() const { return m_folder.data(); }
 
     std::unique_ptr<ProgramBody> m_body;
     std::unique_ptr<test::BookDriver> m_book;
@@ -94,9 +92,6 @@ private Q_SLOTS:
     void initTestCase() { store::Database::setRetryPauseForTesting(0); }
 
     void everyCommandOnce() {
-        QDir().mkpath(prog());
-        QFile::copy(QStringLiteral(GB_TEST_DATA "/../../data/hints.txt"),
-                    prog() + QStringLiteral("/hints.txt"));
         test::ScriptedPrompt prompt;
         test::ModalWindows modals;
         QStringList windows; // every window that asked something
@@ -116,9 +111,8 @@ private Q_SLOTS:
             return true;
         });
 
-        m_body = std::make_unique<ProgramBody>(prog());
-        QVERIFY(m_body->start());
-        m_body->firstActivation();
+        m_body = m_folder.start();
+        QVERIFY(m_body);
         m_book = std::make_unique<test::BookDriver>(*m_body);
         for (const auto &[name, producer] : {std::pair{"Alpha router", "Acme"},
                                              {"Bravo switch", "Brightline"},

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace gb;
@@ -50,19 +49,11 @@ QStringList namesIn(const QString &folder) {
 class TestTwoUsers : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
-    QString data() const { return prog() + QStringLiteral("/DATA"); }
+    test::ProgramFolder m_folder;
+    QString data() const { return m_folder.data(); }
     std::unique_ptr<test::ModalWindows> m_modals;
 
-    std::unique_ptr<ProgramBody> startProgram() {
-        auto body = std::make_unique<ProgramBody>(prog());
-        if (!body->start())
-            return nullptr;
-        body->firstActivation();
-        test::BookDriver::settle();
-        return body;
-    }
+    std::unique_ptr<ProgramBody> startProgram() { return m_folder.start(); }
 
     // This copy makes the database with its records and sorts it by Name.
     std::unique_ptr<ProgramBody> startWith(const QStringList &names, bool byName = true) {
@@ -83,10 +74,7 @@ private Q_SLOTS:
     void initTestCase() { store::Database::setRetryPauseForTesting(0); }
 
     void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(prog());
-        QFile::copy(QStringLiteral(GB_TEST_DATA "/../../data/hints.txt"),
-                    prog() + QStringLiteral("/hints.txt"));
+        m_folder.reset();
         m_modals = std::make_unique<test::ModalWindows>();
         m_modals->answer(QStringLiteral("DeleteDlg1"), [](QWidget *w) {
             w->findChild<QLineEdit *>(QStringLiteral("E_Confirm"))->setText(QStringLiteral("YES"));
@@ -125,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Apple"), QStringLiteral("Avocado")}));
         prompt.shown.clear();
 
-        test::OtherCopy other(m_dir.path());
+        test::OtherCopy other(m_folder.root());
         if (menuOpenBefore)
             book.rightClickLine(0);
         QVERIFY(other.add({QStringLiteral("A aaa inserted by the other copy")}) != 0);
@@ -157,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(body);
         test::BookDriver book(*body);
         book.clickLine(2); // Three on the right page
-        test::OtherCopy other(m_dir.path());
+        test::OtherCopy other(m_folder.root());
         const QStringList before = book.lineTexts();
         QCOMPARE(before,
                  (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
@@ -181,7 +169,7 @@ private Q_SLOTS:
         book.clickLetter('B');
         book.clickLine(0);
         book.clickLetter('A');
-        test::OtherCopy other(m_dir.path());
+        test::OtherCopy other(m_folder.root());
         QVERIFY(other.add({QStringLiteral("A aaa inserted by the other copy")}) != 0);
         book.clickLine(1); // showed Avocado, which stands on line 2 now
         QCOMPARE(book.fieldText(1), QStringLiteral("Avocado"));
@@ -208,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(body);
         test::BookDriver book(*body);
         book.clickLine(0);
-        test::OtherCopy other(m_dir.path());
+        test::OtherCopy other(m_folder.root());
         const uint32_t bravo = book.left()->shownLines()[1].recordNumber;
         QCOMPARE(other.ask(QStringLiteral("hold %1").arg(bravo)), QStringLiteral("ok"));
         book.clickLine(1);
@@ -236,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(watch);
         watch->seen();
         QVERIFY(!watch->look()); // nothing changed
-        test::OtherCopy other(m_dir.path());
+        test::OtherCopy other(m_folder.root());
         QVERIFY(other.add({QStringLiteral("Charlie")}) != 0);
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(body->mainWindow(), &activate);
@@ -276,7 +264,7 @@ private Q_SLOTS:
         book.clickLetter('P');
         QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
 
-        test::OtherCopy other(m_dir.path());
+        test::OtherCopy other(m_folder.root());
         prompt.shown.clear();
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Serial #:")));
         QCOMPARE(prompt.shownTexts(),
@@ -308,7 +296,7 @@ private Q_SLOTS:
         const QString shut = data() + QStringLiteral("/shut.dat");
         QCOMPARE(test::readAll(shut), QByteArray("@a$)\r\n"));
 
-        test::OtherCopy other(m_dir.path(), false);
+        test::OtherCopy other(m_folder.root(), false);
         QCOMPARE(other.ask(QStringLiteral("marker-begin")), QStringLiteral("ok clean"));
         QCOMPARE(test::readAll(shut), QByteArray("#10*\r\n"));
         {
@@ -330,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(test::readAll(shut), QByteArray("@a$)\r\n"));
 
         // Both end normally, the other one last: stopped once it ended.
-        test::OtherCopy second(m_dir.path(), false);
+        test::OtherCopy second(m_folder.root(), false);
         {
             test::ScriptedPrompt prompt;
             auto body = startProgram();

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -30,6 +32,25 @@ QString plainMenuText(const QString &text) {
     QString t = text.section(QLatin1Char('\t'), 0, 0);
     t.remove(QLatin1Char('&'));
     return t;
+}
+
+ProgramFolder::ProgramFolder() {
+    reset();
+}
+
+void ProgramFolder::reset() {
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(prog());
+    QFile::copy(QStringLiteral(GB_TEST_DATA "/../../data/hints.txt"), prog() + QStringLiteral("/hints.txt"));
+}
+
+std::unique_ptr<shell::ProgramBody> ProgramFolder::start() const {
+    auto body = std::make_unique<shell::ProgramBody>(prog());
+    if (!body->start())
+        return nullptr;
+    body->firstActivation();
+    BookDriver::settle();
+    return body;
 }
 
 BookDriver::BookDriver(shell::ProgramBody &body) : m_body(body) {}

@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QWidget;
@@ -76,6 +78,24 @@ public:
 
 private:
     shell::ProgramBody &m_body;
+};
+
+// A program folder for tests that run the whole program: root/prog holds the program's files
+// (the tips beside it), root/prog/DATA becomes its data folder on the first start.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    QString root() const { return m_dir.path(); }
+    QString prog() const { return m_dir.path() + QStringLiteral("/prog"); }
+    QString data() const { return prog() + QStringLiteral("/DATA"); }
+    // Empties the folder for the next test.
+    void reset();
+    // Starts the program on it up to its message loop's first activation, as a user starts it;
+    // nullptr when the start failed.
+    std::unique_ptr<shell::ProgramBody> start() const;
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // Answers the modal windows that open while it lives, so that a test never hangs on one: each

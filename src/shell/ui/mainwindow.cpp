@@ -94,7 +94,7 @@ MainWindow::MainWindow(settings::UserOptions *options, QWidget *parent)
         applyDisplayOptions();
         Q_EMIT displayOptionsChanged();
     });
-    connect(m_commands->action(BookCommands::Exit), &QAction::triggered, this, &MainWindow::closeRequested);
+    connect(m_commands->action(BookCommands::Exit), &QAction::triggered, this, &MainWindow::exitRequested);
     connect(m_commands->action(BookCommands::Manual), &QAction::triggered, this, &MainWindow::openManual);
     connect(m_commands->action(BookCommands::HomePage), &QAction::triggered, this, &MainWindow::openHomePage);
     connect(m_commands->action(BookCommands::OnlineFaq), &QAction::triggered, this, &MainWindow::openFaqPage);

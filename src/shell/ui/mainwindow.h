@@ -95,6 +95,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The user closed the window (close box, Alt+F4); the program body decides what follows.
     void closeRequested();
+    // File, Exit: the program is to end, tray icon or not.
+    void exitRequested();
     // A display option changed through the display menu.
     void displayOptionsChanged();
     // Alt+1 to Alt+9: the right page's tab 1 to 9.

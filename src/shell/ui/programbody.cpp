@@ -158,6 +158,7 @@ void ProgramBody::createMainWindow() {
     m_mainWindow = new MainWindow(&m_userOptions);
     m_mainWindow->setProgramFolder(m_folders.programFolder);
     connect(m_mainWindow, &MainWindow::closeRequested, this, [this] { closeMainWindowRequested(false); });
+    connect(m_mainWindow, &MainWindow::exitRequested, this, [this] { closeMainWindowRequested(true); });
     connect(m_mainWindow, &MainWindow::displayOptionsChanged, this, &ProgramBody::displayOptionsChanged);
     BookCommands *commands = m_mainWindow->commands();
     connect(commands->action(BookCommands::Tips), &QAction::triggered, this, &ProgramBody::showTips);
@@ -227,7 +228,6 @@ void ProgramBody::showTips() {
 void ProgramBody::closeMainWindowRequested(bool exitCommand) {
     if (m_closing || m_shutDown)
         return;
-    Q_UNUSED(exitCommand)
     // The record on the right page is written back first; the user may choose to stay.
     // (It stays held for editing: with the tray icon the window may come back to it.)
     if (m_rightPage && !m_rightPage->page().saveBeforeCommand())

@@ -4,6 +4,7 @@
 #include "platform/dbase/table.h"
 #include "search/ui/finddialog.h"
 #include "shell/hints.h"
+#include "shell/ui/bookcommands.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
@@ -377,6 +378,28 @@ private Q_SLOTS:
         const QRect shown(price->mapTo(scroll->viewport(), QPoint(0, 0)), price->size());
         QVERIFY(scroll->viewport()->rect().contains(shown));
         body->shutDown();
+    }
+
+    // With the tray icon on, closing the window keeps the program in the tray; File, Exit ends
+    // it (the tables closed, the run marked as ended).
+    void exitEndsTheProgramWithTheTrayIconOn() {
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        body->userOptions().showTrayIcon = 1;
+        MainWindow *window = body->mainWindow();
+        window->close();
+        test::BookDriver::settle();
+        QVERIFY(!window->isVisible());
+        QVERIFY(body->database()->data().isOpen()); // still running, in the tray
+        window->show();
+        test::BookDriver::settle();
+        test::BookDriver book(*body);
+        QVERIFY(book.window()->isVisible());
+        window->commands()->action(BookCommands::Exit)->trigger();
+        test::BookDriver::settle();
+        QVERIFY(!body->database()->data().isOpen()); // ended: the tables are closed
+        QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("@a$)\r\n"));
     }
 
     // The book at the window's smallest size, for people to look at (GB_SCREENSHOT_DIR).

@@ -722,9 +722,11 @@ private Q_SLOTS:
         for (BookCommands::Command c : {BookCommands::Exit, BookCommands::Tips, BookCommands::About,
                                         BookCommands::First, BookCommands::Manual, BookCommands::HomePage})
             QVERIFY(w.commands()->action(c)->isEnabled());
-        QSignalSpy spy(&w, &MainWindow::closeRequested);
+        QSignalSpy exits(&w, &MainWindow::exitRequested);
+        QSignalSpy closes(&w, &MainWindow::closeRequested);
         w.commands()->action(BookCommands::Exit)->trigger();
-        QCOMPARE(spy.count(), 1);
+        QCOMPARE(exits.count(), 1); // Exit ends the program, tray icon or not
+        QCOMPARE(closes.count(), 0);
     }
 };
 

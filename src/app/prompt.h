@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 
 namespace gb {
 
-// Every message box and question of the program goes through one Prompt, so that tests can
-// answer them in advance. The windows install one that shows real message boxes.
+// Every message box, question and chooser (font, colour, file, folder) of the program goes
+// through one Prompt, so that tests can answer them in advance. The windows install one that
+// shows the real dialogs.
 class Prompt {
 public:
     enum class Icon { Error, Warning, Information, Confirmation };
@@ -25,6 +28,35 @@ public:
     virtual Button ask(const Message &message) = 0;
     // Asks for a line of text; false when cancelled.
     virtual bool askText(const QString &caption, const QString &label, QString &text) = 0;
+
+    // The choosers. Each starts on what it is given and returns false (or an empty path) when
+    // the user cancelled; a prompt without windows cancels them all.
+    virtual bool chooseFont(const QString &caption, QFont &font) {
+        Q_UNUSED(caption)
+        Q_UNUSED(font)
+        return false;
+    }
+    virtual bool chooseColor(const QString &caption, QColor &color) {
+        Q_UNUSED(caption)
+        Q_UNUSED(color)
+        return false;
+    }
+    // filter as in "Pictures (*.png *.jpg)"; "*.txt" alone also works.
+    virtual QString chooseFileToOpen(const QString &caption, const QString &filter) {
+        Q_UNUSED(caption)
+        Q_UNUSED(filter)
+        return QString();
+    }
+    virtual QString chooseFileToSave(const QString &caption, const QString &filter) {
+        Q_UNUSED(caption)
+        Q_UNUSED(filter)
+        return QString();
+    }
+    virtual QString chooseFolder(const QString &caption, const QString &startFolder) {
+        Q_UNUSED(caption)
+        Q_UNUSED(startFolder)
+        return QString();
+    }
 
     // Shorthands.
     void error(const QString &text) { ask({QString(), text, Icon::Error, Ok, 0}); }

@@ -34,6 +34,42 @@ public:
         text = texts.takeFirst();
         return true;
     }
+    // The choosers' answers, taken in order; none left: cancelled. Each chooser is noted in
+    // shown with the caption it had and the text "choose font", "choose file to open", ...
+    QList<QFont> fonts;
+    QList<QColor> colors;
+    QStringList files;
+    QStringList folders;
+    QList<QFont> fontsOffered; // what each font chooser started on
+
+    bool chooseFont(const QString &caption, QFont &font) override {
+        shown << Message{caption, QStringLiteral("choose font"), Icon::Information, Ok | Cancel, 0};
+        fontsOffered << font;
+        if (fonts.isEmpty())
+            return false;
+        font = fonts.takeFirst();
+        return true;
+    }
+    bool chooseColor(const QString &caption, QColor &color) override {
+        shown << Message{caption, QStringLiteral("choose colour"), Icon::Information, Ok | Cancel, 0};
+        if (colors.isEmpty())
+            return false;
+        color = colors.takeFirst();
+        return true;
+    }
+    QString chooseFileToOpen(const QString &caption, const QString &) override {
+        shown << Message{caption, QStringLiteral("choose file to open"), Icon::Information, Ok | Cancel, 0};
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString chooseFileToSave(const QString &caption, const QString &) override {
+        shown << Message{caption, QStringLiteral("choose file to save"), Icon::Information, Ok | Cancel, 0};
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString chooseFolder(const QString &caption, const QString &) override {
+        shown << Message{caption, QStringLiteral("choose folder"), Icon::Information, Ok | Cancel, 0};
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+
     QStringList shownTexts() const {
         QStringList out;
         for (const Message &m : shown)

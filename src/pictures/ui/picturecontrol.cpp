@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -89,7 +88,8 @@ void PictureControl::clear() {
 }
 
 QString PictureControl::chooseWithDialog(QWidget *parent, const QString &title, const QString &filter) {
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    Q_UNUSED(parent) // the prompt's chooser opens over the active window
+    return prompt().chooseFileToOpen(title, filter);
 }
 
 bool PictureControl::loadFromFile() {

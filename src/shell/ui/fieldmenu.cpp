@@ -8,8 +8,6 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -130,8 +128,7 @@ QMenu *FieldMenu::build(QWidget *editor) {
 }
 
 void FieldMenu::loadText(QPlainTextEdit *memo) {
-    const QString path = chooseFile ? chooseFile(memo, false)
-                                    : QFileDialog::getOpenFileName(memo, QString(), QStringLiteral("*.txt"));
+    const QString path = prompt().chooseFileToOpen(QString(), QStringLiteral("*.txt"));
     if (path.isEmpty())
         return;
     QFile f(path);
@@ -146,8 +143,7 @@ void FieldMenu::loadText(QPlainTextEdit *memo) {
 }
 
 void FieldMenu::saveText(QPlainTextEdit *memo) {
-    const QString path = chooseFile ? chooseFile(memo, true)
-                                    : QFileDialog::getSaveFileName(memo, QString(), QStringLiteral("*.txt"));
+    const QString path = prompt().chooseFileToSave(QString(), QStringLiteral("*.txt"));
     if (path.isEmpty())
         return;
     QFile f(path);
@@ -159,11 +155,11 @@ void FieldMenu::saveText(QPlainTextEdit *memo) {
 
 void FieldMenu::chooseFont(QWidget *editor, bool multiLine) {
     settings::FontRecord &record = multiLine ? m_options.fontMultiLine : m_options.fontOneLine;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, fontForChooser(fontOf(record)), editor);
-    if (!ok)
+    Q_UNUSED(editor)
+    QFont font = fontOf(record);
+    if (!prompt().chooseFont(QString(), font))
         return;
-    storeFont(chosen, record);
+    storeFont(font, record);
     if (fontChanged)
         fontChanged(multiLine);
 }

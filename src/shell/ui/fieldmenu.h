@@ -42,9 +42,6 @@ public:
     // The menu as it is when it opens on the editor (not shown); the caller owns it.
     QMenu *build(QWidget *editor);
 
-    // The file for "&Load" (save false) or "&Save" (true); empty when cancelled. By default the
-    // file dialogs, starting with "*.txt".
-    std::function<QString(QWidget *editor, bool save)> chooseFile;
     // The one-line (false) or multi-line (true) field font was changed through "&Font...".
     std::function<void(bool multiLine)> fontChanged;
 

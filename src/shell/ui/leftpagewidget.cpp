@@ -18,7 +18,6 @@
 #include "store/tableschema.h"
 
 #include <QApplication>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -749,11 +748,9 @@ void LeftPageWidget::setRecordFont(const QFont &font) {
 }
 
 void LeftPageWidget::chooseRecordFont() {
-    bool ok = false;
-    const QFont chosen =
-        QFontDialog::getFont(&ok, fontForChooser(recordFont()), this, QStringLiteral("Record Font"));
-    if (ok)
-        setRecordFont(chosen);
+    QFont font = recordFont();
+    if (prompt().chooseFont(QStringLiteral("Record Font"), font))
+        setRecordFont(font);
 }
 
 } // namespace gb::shell

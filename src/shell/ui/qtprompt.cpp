@@ -2,7 +2,12 @@
 
 #include "app/product.h"
 
+#include "shell/ui/fonts.h"
+
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -49,6 +54,35 @@ bool QtPrompt::askText(const QString &caption, const QString &label, QString &te
     if (ok)
         text = answer;
     return ok;
+}
+
+bool QtPrompt::chooseFont(const QString &caption, QFont &font) {
+    bool ok = false;
+    const QFont chosen =
+        QFontDialog::getFont(&ok, fontForChooser(font), QApplication::activeWindow(), caption);
+    if (ok)
+        font = chosen;
+    return ok;
+}
+
+bool QtPrompt::chooseColor(const QString &caption, QColor &color) {
+    const QColor chosen = QColorDialog::getColor(color, QApplication::activeWindow(), caption);
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
+}
+
+QString QtPrompt::chooseFileToOpen(const QString &caption, const QString &filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), filter);
+}
+
+QString QtPrompt::chooseFileToSave(const QString &caption, const QString &filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, QString(), filter);
+}
+
+QString QtPrompt::chooseFolder(const QString &caption, const QString &startFolder) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder);
 }
 
 } // namespace gb::shell

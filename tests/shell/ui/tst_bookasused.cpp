@@ -8,6 +8,7 @@
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
+#include "shell/ui/qtprompt.h"
 #include "shell/ui/rightpagewidget.h"
 #include "shell/ui/widgets/columnheader.h"
 #include "shell/ui/widgets/sortbutton.h"
@@ -303,7 +304,8 @@ private Q_SLOTS:
         body->shutDown();
     }
 
-    // The record font window opens on the font the lines are drawn in, bold as they are.
+    // The record font window opens on the font the lines are drawn in, bold as they are; the
+    // font chosen there is the lines' font.
     void theRecordFontWindowShowsTheLinesFont() {
         test::ScriptedPrompt prompt;
         auto body = startProgram();
@@ -311,18 +313,33 @@ private Q_SLOTS:
         test::BookDriver book(*body);
         enterRecords(book, {{QStringLiteral("Alpha"), QStringLiteral("Acme")}});
         QVERIFY(book.left()->recordFont().bold());
-        QFont shown;
-        bool opened = false;
-        m_modals->answer(QStringLiteral("QFontDialog"), [&shown, &opened](QWidget *w) {
-            auto *dialog = qobject_cast<QFontDialog *>(w);
-            shown = dialog->currentFont();
-            opened = true;
-            dialog->reject();
-        });
+        // Through the program's chooser: what the real dialog shows.
+        {
+            QtPrompt qtPrompt;
+            setPrompt(&qtPrompt);
+            QFont shown;
+            bool opened = false;
+            m_modals->answer(QStringLiteral("QFontDialog"), [&shown, &opened](QWidget *w) {
+                auto *dialog = qobject_cast<QFontDialog *>(w);
+                shown = dialog->currentFont();
+                opened = true;
+                dialog->reject();
+            });
+            QVERIFY(book.chooseLineMenuItem(0, QStringLiteral("Font...")));
+            QTRY_VERIFY(opened);
+            QVERIFY(shown.bold());
+            QCOMPARE(shown.pointSize(), 10);
+            setPrompt(&prompt);
+        }
+        // Chosen through the prompt: the lines take it.
+        QFont italic = book.left()->recordFont();
+        italic.setItalic(true);
+        italic.setBold(false);
+        prompt.fonts = {italic};
         QVERIFY(book.chooseLineMenuItem(0, QStringLiteral("Font...")));
-        QTRY_VERIFY(opened);
-        QVERIFY(shown.bold());
-        QCOMPARE(shown.pointSize(), 10);
+        QCOMPARE(prompt.fontsOffered.last().bold(), true);
+        QVERIFY(book.left()->recordFont().italic());
+        QVERIFY(!book.left()->recordFont().bold());
         body->shutDown();
     }
 

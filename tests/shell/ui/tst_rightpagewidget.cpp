@@ -450,7 +450,7 @@ private Q_SLOTS:
                               QStringLiteral("|"), QStringLiteral("&Load"), QStringLiteral("&Save"),
                               QStringLiteral("|"), QStringLiteral("&Font...")}));
         const QString file = m_dir.path() + QStringLiteral("/note.txt");
-        m_w->fieldMenu()->chooseFile = [file](QWidget *, bool) { return file; };
+        m_prompt->files = {file, file}; // the save, then the load
         test::item(menu.get(), FieldMenu::kSave)->trigger();
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 #include "search/filterlist.h"
 
 #include "app/folders.h"
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfile.h"
@@ -314,7 +315,8 @@ FilterApplyResult FilterList::apply(DbfTable &data, const FilterProgress &progre
             } catch (...) {
                 try {
                     data.cancel();
-                } catch (const DbError &) {
+                } catch (const DbError &e) {
+                    app::ignoreError(Q_FUNC_INFO, e);
                 }
                 throw;
             }
@@ -342,7 +344,8 @@ FilterShowResult applyAndShow(FilterList &filters, store::Database &db, store::S
         // The order as it was, with the marks written so far.
         try {
             index.applySortIndex();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e);
         }
         throw;
     }

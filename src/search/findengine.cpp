@@ -1,5 +1,6 @@
 #include "search/findengine.h"
 
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
@@ -67,7 +68,8 @@ public:
         for (const dbase::TagInfo &tag : std::as_const(m_out)) {
             try {
                 m_table.addTag(tag.name, tag.expression, tag.options);
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                app::ignoreError(Q_FUNC_INFO, e);
             }
         }
         m_out.clear();
@@ -370,7 +372,8 @@ void FindEngine::notFoundHook() {
     if (m_rememberedLetter && letterRanges()) {
         try {
             m_index.applyLetterRange(m_rememberedLetter);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e);
         }
         if (book.showFirstPage)
             book.showFirstPage(m_rememberedLetter);
@@ -483,7 +486,8 @@ FindEngine::NonStopResult FindEngine::markAll() {
         result.failed = true;
         try {
             t.cancel();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e);
         }
     }
     try {

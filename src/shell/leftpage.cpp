@@ -1,5 +1,6 @@
 #include "shell/leftpage.h"
 
+#include "app/ignorederror.h"
 #include "platform/dbase/dberror.h"
 #include "store/database.h"
 #include "store/sortindex.h"
@@ -95,7 +96,8 @@ QVector<LeftPage::Line> LeftPage::fill() {
             QString text;
             try {
                 text = fieldText(fieldOfCaption(headerCaptions[c]), right);
-            } catch (const dbase::DbError &) {
+            } catch (const dbase::DbError &e) {
+                app::ignoreError(Q_FUNC_INFO, e);
             }
             if (c > 0)
                 text.prepend(QLatin1Char(' '));

@@ -1,5 +1,6 @@
 #include "shell/recordstore.h"
 
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "store/sortindex.h"
@@ -190,7 +191,8 @@ bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const s
             if (!posted && ownEdit) {
                 try {
                     table.cancel();
-                } catch (const DbError &) {
+                } catch (const DbError &cancelError) {
+                    app::ignoreError(Q_FUNC_INFO, cancelError);
                 }
             }
             // Only another user's lock can go away by waiting; any other failure would fail

@@ -1,5 +1,6 @@
 #include "shell/rightpage.h"
 
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "settings/options.h"
@@ -70,7 +71,8 @@ void RightPage::closeEditTable() {
     if (m_edit.isOpen()) {
         try {
             m_edit.close();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e);
         }
     }
     m_inUse = false;
@@ -125,7 +127,8 @@ void RightPage::releaseEdit() {
         return;
     try {
         m_edit.cancel();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
 }
 
@@ -325,7 +328,8 @@ bool RightPage::saveOrDiscard() {
             m_row = m_edit.recno();
             m_recordNumber = uint32_t(m_edit.asInteger(store::kRecordNumberColumn));
             m_letter = m_index.firstLetter(m_edit);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e);
         }
     }
     m_saved = ok;
@@ -404,7 +408,8 @@ bool RightPage::copyRecord() {
     if (!ok) {
         try {
             buffer.cancel(); // a row appended for the copy is not left pending
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e);
         }
     }
     if (ok)
@@ -505,7 +510,8 @@ void RightPage::switchLetter(char letter) {
     m_left.first = 0;
     try {
         m_index.applyLetterRange(letter);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
 }
 
@@ -577,7 +583,8 @@ int64_t RightPage::positionOf(uint32_t recordNumber) {
             data.next();
             ++position;
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
     return 0;
 }

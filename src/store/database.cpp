@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfheader.h"
@@ -149,7 +150,8 @@ bool Database::openWithIndexRepair(DbfTable &table, bool allowRegenerate) {
         // Someone else holds the table: nothing is wrong with its files.
         m_lastOpenLocked = true;
         return false;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
     // The index of a table that others have open is theirs too: it is never replaced under
     // them.

@@ -1,5 +1,6 @@
 #include "store/recordops.h"
 
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "store/database.h"
@@ -19,7 +20,8 @@ namespace {
 void cancelQuietly(DbfTable &table) {
     try {
         table.cancel();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
 }
 
@@ -93,7 +95,8 @@ int64_t RecordOps::indexOf(uint32_t recordNumber) {
         for (data.first(); !data.eof() && data.hasRow(); data.next(), ++index)
             if (uint32_t(data.asInteger(kRecordNumberColumn)) == recordNumber)
                 return index;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
     return -1;
 }
@@ -244,7 +247,8 @@ QStringList RecordOps::valueList(const DbfTable &table, const settings::DateForm
                     QString name;
                     try {
                         name = table.asString(kFirstFieldColumn + 1);
-                    } catch (const DbError &) {
+                    } catch (const DbError &e) {
+                        app::ignoreError(Q_FUNC_INFO, e);
                     }
                     prompt().error(kCorruptMemo + name);
                 }

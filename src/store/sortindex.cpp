@@ -1,6 +1,7 @@
 #include "store/sortindex.h"
 
 #include "app/folders.h"
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "settings/safefile.h"
@@ -261,7 +262,8 @@ bool SortIndex::applySortIndex() {
                 orderChanged();
             return true;
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
     // The previous order stays in force.
     try {
@@ -270,7 +272,8 @@ bool SortIndex::applySortIndex() {
         t.setCurrentTag(remembered);
         t.open();
         m_db.recordColumnInfo();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
     restoreChoice();
     if (!m_db.startingUp())

@@ -1,6 +1,7 @@
 #include "shell/ui/leftpagewidget.h"
 
 #include "app/folders.h"
+#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "app/ui/confirmdialog.h"
 #include "platform/dbase/dberror.h"
@@ -428,7 +429,8 @@ void LeftPageWidget::showOtherUsersChanges() {
             m_index.countLetters(); // leaves the range of "A" in force
             m_letterBar->setCounts(m_index.letterCounts);
             m_index.applyLetterRange(m_page.currentLetter);
-        } catch (const dbase::DbError &) {
+        } catch (const dbase::DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e);
         }
     }
     refresh();
@@ -530,7 +532,8 @@ void LeftPageWidget::orderChanged() {
             m_index.countLetters();
             counts = m_index.letterCounts;
         }
-    } catch (const dbase::DbError &) {
+    } catch (const dbase::DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
     }
     m_letterBar->setCounts(counts);
     showSortFields();

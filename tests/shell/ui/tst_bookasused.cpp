@@ -313,12 +313,13 @@ private Q_SLOTS:
         test::BookDriver book(*body);
         enterRecords(book, {{QStringLiteral("Alpha"), QStringLiteral("Acme")}});
         QVERIFY(book.left()->recordFont().bold());
-        // Through the program's chooser: what the real dialog shows.
+        // Through the program's chooser: what the real dialog shows. (What the handler writes
+        // lives as long as the handler does.)
+        QFont shown;
+        bool opened = false;
         {
             QtPrompt qtPrompt;
             setPrompt(&qtPrompt);
-            QFont shown;
-            bool opened = false;
             m_modals->answer(QStringLiteral("QFontDialog"), [&shown, &opened](QWidget *w) {
                 auto *dialog = qobject_cast<QFontDialog *>(w);
                 shown = dialog->currentFont();

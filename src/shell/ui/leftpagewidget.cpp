@@ -604,7 +604,12 @@ void LeftPageWidget::chooseLine(int line) {
 }
 
 store::RecordOps::LineRecord LeftPageWidget::lineRecord(int line) const {
-    return line >= 0 && line < m_shown.size() ? m_shown[line].recordNumber : 0u;
+    if (line < 0 || line >= m_shown.size() || m_shown[line].isEmpty())
+        return 0u; // the line shows no record
+    const uint32_t number = m_shown[line].recordNumber;
+    if (number == 0)
+        return std::nullopt; // a row without a record number (written by another tool): no check
+    return number;
 }
 
 void LeftPageWidget::lineOutOfDate(const QString &message) {

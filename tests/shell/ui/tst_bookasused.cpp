@@ -420,6 +420,34 @@ private Q_SLOTS:
         QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("@a$)\r\n"));
     }
 
+    // A row that another dBASE tool appended without a record number is listed and its line
+    // commands work on it (there is no number to check it by).
+    void aRowWithoutARecordNumberTakesLineCommands() {
+        {
+            test::ScriptedPrompt prompt;
+            auto body = startProgram();
+            QVERIFY(body);
+            body->shutDown();
+        }
+        {
+            dbase::DbfTable t;
+            test::openTable(t, data(), QStringLiteral("data.dbf"));
+            t.append(); // no handlers here: the record number stays empty
+            t.setString(store::kFirstFieldColumn, QStringLiteral("From another tool"));
+            t.post();
+            t.close();
+        }
+        test::ScriptedPrompt prompt;
+        auto body = startProgram();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        QCOMPARE(book.lineTexts(), QStringList{QStringLiteral("From another tool")});
+        prompt.shown.clear();
+        QVERIFY(book.chooseLineMenuItem(0, QStringLiteral("Copy Record")));
+        QVERIFY2(prompt.shownTexts().isEmpty(), qPrintable(prompt.shownTexts().join(QLatin1Char('\n'))));
+        body->shutDown();
+    }
+
     // The book at the window's smallest size, for people to look at (GB_SCREENSHOT_DIR).
     void smallestWindowPicture() {
         const QString out = qEnvironmentVariable("GB_SCREENSHOT_DIR");

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -134,7 +135,7 @@ void RightPageWidget::buildTabs() {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(false);
         scroll->setProperty("gbTab", tab);
-        scroll->viewport()->installEventFilter(this);
+        scroll->installEventFilter(this);
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("Part%1Fields").arg(tab));
         page->setAutoFillBackground(true);
@@ -308,21 +309,38 @@ void RightPageWidget::layoutSpeedBar() {
 }
 
 void RightPageWidget::layoutFields() {
-    auto *scroll = qobject_cast<QScrollArea *>(m_tabs->currentWidget());
-    if (!scroll)
+    auto *current = qobject_cast<QScrollArea *>(m_tabs->currentWidget());
+    if (!current || m_layingOut)
         return;
-    QSize pageSize = scroll->viewport()->size();
-    if (pageSize.width() <= 0 || pageSize.height() <= 0)
-        pageSize = kBaseTabPageSize;
-    m_layout = layoutFieldsForPage(baseFieldLayout(), kBaseTabPageSize, pageSize, m_oneLineHeight);
-    // The fields' page is as tall as the view, or as the fields need when that is taller.
-    int bottom = 0;
-    for (const FieldPlacement &p : m_layout)
-        bottom = qMax(bottom, p.editor.bottom() + 1);
-    const QSize fieldsSize(pageSize.width(), qMax(pageSize.height(), bottom + kFieldsBottomMargin));
-    for (QWidget *page : m_fieldPages)
-        page->resize(fieldsSize);
-    for (const FieldPlacement &p : m_layout) {
+    m_layingOut = true; // the scroll bars set below resize the views, which would lay out again
+    // The whole page area of a tab; the fields are laid out for it as designed.
+    QSize area = current->size();
+    if (area.width() <= 0 || area.height() <= 0)
+        area = kBaseTabPageSize;
+    const FieldLayout full = layoutFieldsForPage(baseFieldLayout(), kBaseTabPageSize, area, m_oneLineHeight);
+    // A tab whose fields reach below the page scrolls: a scroll bar, and its fields laid out for
+    // the narrower view beside it.
+    QVector<int> bottoms(m_fieldPages.size(), 0);
+    for (const FieldPlacement &p : full)
+        if (p.tab >= 1 && p.tab <= bottoms.size())
+            bottoms[p.tab - 1] = qMax(bottoms[p.tab - 1], p.editor.bottom() + 1);
+    const int barWidth = current->verticalScrollBar()->sizeHint().width();
+    const FieldLayout narrow = layoutFieldsForPage(
+        baseFieldLayout(), kBaseTabPageSize, QSize(area.width() - barWidth, area.height()), m_oneLineHeight);
+    QVector<bool> scrolls(m_fieldPages.size(), false);
+    for (int i = 0; i < m_fieldPages.size(); ++i) {
+        scrolls[i] = bottoms[i] > area.height();
+        auto *scroll = qobject_cast<QScrollArea *>(m_tabPages[i]);
+        scroll->setVerticalScrollBarPolicy(scrolls[i] ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        m_fieldPages[i]->resize(scrolls[i] ? area.width() - barWidth : area.width(),
+                                scrolls[i] ? bottoms[i] + kFieldsBottomMargin : area.height());
+    }
+    m_layout.clear();
+    for (int i = 0; i < full.size(); ++i) {
+        const FieldPlacement &p =
+            full[i].tab >= 1 && full[i].tab <= scrolls.size() && scrolls[full[i].tab - 1] ? narrow[i]
+                                                                                          : full[i];
+        m_layout << p;
         if (QWidget *e = editor(p.field))
             e->setGeometry(p.editor);
         if (QLabel *c = caption(p.field)) {
@@ -330,6 +348,7 @@ void RightPageWidget::layoutFields() {
             c->move(p.caption);
         }
     }
+    m_layingOut = false;
 }
 
 // ---------------------------------------------------------------- parts
@@ -772,8 +791,7 @@ void RightPageWidget::changeCaptionText(int field) {
 bool RightPageWidget::eventFilter(QObject *watched, QEvent *event) {
     // Every tab page has the size of the tab widget's page area; the editors follow it.
     if (event->type() == QEvent::Resize) {
-        auto *scroll = qobject_cast<QScrollArea *>(m_tabs->currentWidget());
-        if (scroll && watched == scroll->viewport())
+        if (watched == m_tabs->currentWidget())
             layoutFields();
     }
     if (event->type() == QEvent::MouseButtonRelease) {

@@ -206,6 +206,7 @@ private:
     settings::ColorScheme m_colors;
     FieldLayout m_layout = baseFieldLayout();
     int m_oneLineHeight = kBaseOneLineHeight;
+    bool m_layingOut = false;
     int m_highlighted = 0;
     uint32_t m_highlightedRecord = 0; // the record number of the record it was found in
 

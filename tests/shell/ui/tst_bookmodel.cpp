@@ -271,6 +271,9 @@ class TestBookModel : public QObject {
     }
 
     void otherUserActs() {
+        // What the last command of this user allowed does not carry over to the other user's change.
+        m_mayGo = m_mayTakeBuffer = m_copying = 0;
+        m_before = shownNow();
         const QList<uint32_t> numbers = m_records.keys();
         const int what = numbers.isEmpty() ? 0 : pick(3);
         if (what == 0) {
@@ -438,7 +441,9 @@ class TestBookModel : public QObject {
         for (auto it = table.begin(); it != table.end(); ++it)
             if (!m_records.contains(it.key()) && pasting && !(m_buffer && it.value() == *m_buffer) &&
                 !(m_before.isNew && it.value() == m_before.editors))
-                fail(QStringLiteral("a pasted record holds %1").arg(it.value().join(QLatin1Char('|'))));
+                fail(QStringLiteral("a pasted record holds %1, the copy buffer %2")
+                         .arg(it.value().join(QLatin1Char('|')),
+                              m_buffer ? m_buffer->join(QLatin1Char('|')) : QStringLiteral("(none)")));
         for (auto it = table.begin(); it != table.end(); ++it)
             if (!m_records.contains(it.key()) && m_before.isNew && !pasting && it.value() != m_before.editors)
                 fail(QStringLiteral("a new record holds %1, the editors held %2")

@@ -263,15 +263,8 @@ void RightPage::loadCurrent() {
         return;
     }
     m_inUse = false;
-    if (m_row != 0 && m_edit.isOpen() && m_edit.recno() != m_row) {
-        try {
-            if (m_edit.state() != DbfTable::State::Browse)
-                m_edit.cancel();
-            m_edit.gotoRecno(m_row);
-        } catch (const DbError &) {
-            // gone meanwhile: what the editors are given below is empty
-        }
-    }
+    if (m_row != 0)
+        onShownRow(); // back on its row; a row gone meanwhile leaves the cursor where it was
     if (!readOnly && m_edit.state() == DbfTable::State::Browse) {
         try {
             m_edit.edit();
@@ -573,20 +566,8 @@ void RightPage::recordSetChanged() {
 }
 
 int64_t RightPage::positionOf(uint32_t recordNumber) {
-    DbfTable &data = m_db.data();
-    try {
-        data.first();
-        int64_t position = 1;
-        while (!data.eof() && data.hasRow()) {
-            if (uint32_t(data.asInteger(store::kRecordNumberColumn)) == recordNumber)
-                return position;
-            data.next();
-            ++position;
-        }
-    } catch (const DbError &e) {
-        app::ignoreError(Q_FUNC_INFO, e);
-    }
-    return 0;
+    const int64_t index = m_ops.indexOf(recordNumber);
+    return index < 0 ? 0 : index + 1;
 }
 
 bool RightPage::synchronise() {

@@ -1,0 +1,82 @@
+#pragma once
+
+// What the files of DbfTable (table.cpp, tableindex.cpp, tablefields.cpp, tablepack.cpp and
+// tablefiles.cpp) share and nothing else uses.
+
+#include "platform/dbase/table.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLatin1String>
+
+namespace gb::dbase {
+
+namespace tableprivate {
+
+constexpr int64_t kScanChunk = 1 << 20; // bytes read at a time when walking the whole file
+
+inline QByteArray blankRecord(const DbfHeader &h) {
+    QByteArray r(h.recordLength, ' ');
+    for (const FieldDef &f : h.fields)
+        fieldcodec::clear(f, r);
+    return r;
+}
+
+inline QString tagNameOf(const TagDef &t) {
+    return QString::fromLatin1(t.name);
+}
+
+// Today, for the last-update date of the header.
+QDate today();
+
+// The new files of a pack are named after the old ones with this suffix, and the marker that
+// says they are whole after the table file with the other (see tablepack.cpp).
+inline QLatin1String packSuffix() {
+    return QLatin1String(".pk$");
+}
+
+inline QLatin1String swapSuffix() {
+    return QLatin1String(".pj$");
+}
+
+// Settles what a pack of the table at dbfPath left when it was cut short. Does nothing while a
+// pack runs (its new table file is locked); DbLockError when a swap must be finished but
+// someone has the table open.
+void settlePack(const QString &dbfPath);
+
+} // namespace tableprivate
+
+// What a key expression sees of a record: the record's bytes and its memos, the pending ones
+// of an edit first.
+class TableRowView : public RowView {
+public:
+    TableRowView(const DbfTable &table, const QByteArray &record, const QHash<int, QByteArray> *memos)
+        : m_table(table), m_record(record), m_memos(memos) {}
+    QByteArrayView fieldBytes(int field) const override {
+        return fieldcodec::raw(m_table.m_header.fields[field], m_record);
+    }
+    QByteArray memoText(int field) const override {
+        if (m_memos) {
+            auto it = m_memos->constFind(field);
+            if (it != m_memos->constEnd())
+                return *it;
+        }
+        return m_table.readMemo(m_table.m_header.fields[field], m_record);
+    }
+
+private:
+    const DbfTable &m_table;
+    const QByteArray &m_record;
+    const QHash<int, QByteArray> *m_memos;
+};
+
+// Holds the table's update lock for one operation; nests.
+struct DbfTable::UpdateGuard {
+    UpdateGuard(DbfTable &t, bool exclusive) : table(t) { table.lockUpdate(exclusive); }
+    ~UpdateGuard() { table.unlockUpdate(); }
+    UpdateGuard(const UpdateGuard &) = delete;
+    UpdateGuard &operator=(const UpdateGuard &) = delete;
+    DbfTable &table;
+};
+
+} // namespace gb::dbase

@@ -1,0 +1,202 @@
+#include "platform/dbase/table.h"
+
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/table_p.h"
+#include "platform/dbase/tablelocks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+// Operations on the files of tables that are not open: create, copy, rename, delete.
+
+namespace gb::dbase {
+
+using namespace tableprivate;
+
+namespace engine {
+
+QString stem(const QString &fileName) {
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+namespace {
+
+QStringList companionNames(const QString &fileName) {
+    const QString s = stem(fileName);
+    const bool upper = fileName.endsWith(QLatin1String(".DBF"));
+    if (upper)
+        return {fileName, s + QLatin1String(".DBT"), s + QLatin1String(".MDX")};
+    return {fileName, s + QLatin1String(".dbt"), s + QLatin1String(".mdx")};
+}
+
+// Holds the table's open-mode lock exclusively, proving nobody has it open.
+DbFile lockFree(const QString &path) {
+    DbFile f;
+    f.open(path, true);
+    if (!f.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
+        throw DbLockError(
+            QStringLiteral("%1: the table is in use by another user").arg(QDir::toNativeSeparators(path)));
+    return f;
+}
+
+} // namespace
+
+bool isInUse(const QString &folder, const QString &fileName) {
+    const QString path = resolvePathNoCase(folder, fileName);
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        DbFile f;
+        f.open(path, true, false, /*readOnlyFallback=*/true);
+        return !f.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+namespace {
+
+void copyFile(const QString &from, const QString &to) {
+    DbFile in;
+    in.open(from, false);
+    const QString tmp = to + QStringLiteral(".cp$");
+    {
+        DbFile out;
+        out.open(tmp, true, true);
+        const int64_t size = in.size();
+        QByteArray buf;
+        for (int64_t off = 0; off < size; off += kScanChunk) {
+            const int64_t n = std::min<int64_t>(kScanChunk, size - off);
+            buf.resize(qsizetype(n));
+            in.readExact(off, buf.data(), n);
+            out.write(off, buf);
+        }
+        out.sync();
+    }
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(tmp);
+        throw DbError(QStringLiteral("%1: cannot write the copy").arg(QDir::toNativeSeparators(to)));
+    }
+}
+
+} // namespace
+
+void createTable(const QString &folder, const QString &fileName, const FieldList &fields, bool withIndex) {
+    DbfHeader h = DbfHeader::forNewTable(fields, withIndex);
+    const QStringList names = companionNames(fileName);
+    const QString dbfPath = resolvePathNoCase(folder, fileName);
+    DbFile guard;
+    if (QFileInfo::exists(dbfPath)) {
+        settlePack(dbfPath);
+        guard = lockFree(dbfPath);
+    }
+    for (const QString &n : names)
+        QFile::remove(resolvePathNoCase(folder, n));
+    const QString path = QDir(folder).filePath(fileName);
+    {
+        DbFile f;
+        f.open(path, true, true);
+        QByteArray bytes = h.serialize();
+        bytes.append(char(0x1A));
+        f.write(0, bytes);
+    }
+    if (h.hasMemoFile())
+        MemoFile::create(QDir(folder).filePath(names[1]), stem(fileName).toLatin1());
+    if (withIndex)
+        MdxFile::create(QDir(folder).filePath(names[2]), fileName.toLatin1());
+}
+
+void copyTable(const QString &sourcePath, const QString &destinationPath) {
+    const QFileInfo src(sourcePath), dst(destinationPath);
+    const QString srcFolder = src.absolutePath(), dstFolder = dst.absolutePath();
+    const QString srcFile = resolvePathNoCase(srcFolder, src.fileName());
+    if (!QFileInfo::exists(srcFile))
+        throw DbError(
+            QStringLiteral("%1: the table file does not exist").arg(QDir::toNativeSeparators(sourcePath)));
+    settlePack(srcFile);
+    const QStringList from = companionNames(QFileInfo(srcFile).fileName());
+    const QStringList to = companionNames(dst.fileName());
+    DbFile dstGuard;
+    const QString dstFile = resolvePathNoCase(dstFolder, dst.fileName());
+    if (QFileInfo::exists(dstFile)) {
+        settlePack(dstFile);
+        dstGuard = lockFree(dstFile);
+    }
+    // Copy while no writer is half-way through a change.
+    DbFile source;
+    source.open(srcFile, false);
+    source.lockWait(locks::kUpdate, 1, DbFile::LockKind::Shared);
+    for (int i = 0; i < from.size(); ++i) {
+        const QString f = resolvePathNoCase(srcFolder, from[i]);
+        const QString t = resolvePathNoCase(dstFolder, to[i]);
+        if (QFileInfo::exists(f))
+            copyFile(f, QFileInfo::exists(t) ? t : QDir(dstFolder).filePath(to[i]));
+        else if (i > 0)
+            QFile::remove(t); // a stale companion of the old destination
+    }
+    const QString mdx = resolvePathNoCase(dstFolder, to[2]);
+    if (QFileInfo::exists(mdx)) {
+        // The production index names its table; the copy's names the copy.
+        MdxFile m;
+        m.open(mdx, true);
+        m.setDataFileName(dst.fileName().toLatin1());
+    }
+}
+
+void renameTable(const QString &folder, const QString &oldName, const QString &newName) {
+    const QString oldPath = resolvePathNoCase(folder, oldName);
+    if (!QFileInfo::exists(oldPath))
+        throw DbError(QStringLiteral("%1: the table file does not exist")
+                          .arg(QDir::toNativeSeparators(QDir(folder).filePath(oldName))));
+    if (fileExistsNoCase(folder, newName))
+        throw DbError(QStringLiteral("%1: a table of that name exists already")
+                          .arg(QDir::toNativeSeparators(QDir(folder).filePath(newName))));
+    settlePack(oldPath);
+    DbFile guard = lockFree(oldPath);
+    const QStringList from = companionNames(QFileInfo(oldPath).fileName());
+    const QStringList to = companionNames(newName);
+    // The companions move first and the table file last; when one of them cannot move, those
+    // already moved go back, so a failed rename leaves the table whole under its old name.
+    QList<QPair<QString, QString>> moved;
+    for (int i = from.size() - 1; i >= 0; --i) {
+        const QString f = resolvePathNoCase(folder, from[i]);
+        if (!QFileInfo::exists(f))
+            continue;
+        const QString t = QDir(folder).filePath(to[i]);
+        if (::rename(QFile::encodeName(f).constData(), QFile::encodeName(t).constData()) != 0) {
+            for (qsizetype k = moved.size() - 1; k >= 0; --k)
+                (void)::rename(QFile::encodeName(moved[k].second).constData(),
+                               QFile::encodeName(moved[k].first).constData());
+            throw DbError(QStringLiteral("%1: cannot rename to %2").arg(QDir::toNativeSeparators(f), to[i]));
+        }
+        moved.append({f, t});
+    }
+    if (QFileInfo::exists(QDir(folder).filePath(to[2]))) {
+        // The production index names its table; keep that name right.
+        MdxFile m;
+        m.open(QDir(folder).filePath(to[2]), true);
+        m.setDataFileName(newName.toLatin1());
+    }
+}
+
+void deleteTable(const QString &folder, const QString &fileName) {
+    const QString path = resolvePathNoCase(folder, fileName);
+    DbFile guard;
+    if (QFileInfo::exists(path)) {
+        settlePack(path);
+        guard = lockFree(path);
+    }
+    const QStringList names = companionNames(QFileInfo(path).fileName());
+    for (int i = names.size() - 1; i >= 0; --i) {
+        const QString p = resolvePathNoCase(folder, names[i]);
+        if (QFileInfo::exists(p) && !QFile::remove(p))
+            throw DbError(QStringLiteral("%1: cannot delete the file").arg(QDir::toNativeSeparators(p)));
+    }
+}
+
+} // namespace engine
+
+} // namespace gb::dbase

@@ -1,0 +1,254 @@
+#include "platform/dbase/table.h"
+
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/table_p.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
+
+// DbfTable: its index tags, the keys of its rows, building the tags again, and the check of
+// table, memo and index.
+
+namespace gb::dbase {
+
+using namespace tableprivate;
+
+void DbfTable::compileTags() {
+    m_exprs.clear();
+    for (const TagDef &t : m_mdx.tags()) {
+        KeyExpression e = KeyExpression::compile(t.expression, m_header.fields);
+        if (e.type() != t.keyType || e.length() != t.keyLength)
+            fail(QStringLiteral("the index tag %1 does not match its key expression %2")
+                     .arg(tagNameOf(t), QString::fromLatin1(t.expression)));
+        m_exprs.append(std::move(e));
+    }
+}
+
+void DbfTable::checkIndexFreshness() {
+    if (!m_hasMdx)
+        return;
+    if (m_header.incomplete == 0 && m_header.indexedCount == m_header.recordCount)
+        return;
+    if (!m_dbf.isWritable())
+        fail(QStringLiteral("its index is out of date and the table is read-only"));
+    UpdateGuard guard(*this, true);
+    readHeader();
+    if (m_header.incomplete == 0 && m_header.indexedCount == m_header.recordCount)
+        return;
+    // A change was cut short, or another program changed the table without its index:
+    // build every tag again from the rows.
+    m_mdx.refresh();
+    compileTags();
+    rebuildAllTags();
+}
+
+void DbfTable::refreshTags() {
+    requireOpen();
+    if (m_hasMdx) {
+        m_mdx.refresh();
+        compileTags();
+        m_cursorTag = tagIndex();
+    }
+}
+
+QVector<TagInfo> DbfTable::tags() const {
+    QVector<TagInfo> out;
+    if (!m_hasMdx)
+        return out;
+    for (const TagDef &t : m_mdx.tags()) {
+        TagInfo i;
+        i.name = tagNameOf(t);
+        i.expression = QString::fromLatin1(t.expression);
+        i.options.descending = t.descending;
+        i.options.unique = t.unique;
+        i.keyType = t.keyType;
+        i.keyLength = t.keyLength;
+        out.append(i);
+    }
+    return out;
+}
+
+int DbfTable::tagIndex() const {
+    if (m_tagName.isEmpty() || !m_hasMdx)
+        return -1;
+    return m_mdx.findTag(m_tagName.toLatin1());
+}
+
+void DbfTable::addTag(const QString &name, const QString &expression, TagOptions options) {
+    requireExclusive("adding an index tag");
+    requireBrowse("add an index tag");
+    const QByteArray n = name.toLatin1().toUpper();
+    if (n.isEmpty() || n.size() > 10)
+        fail(QStringLiteral("invalid tag name \"%1\"").arg(name));
+    KeyExpression expr = KeyExpression::compile(expression.toLatin1(), m_header.fields);
+    if (!m_hasMdx) {
+        const bool upper = m_fileName.endsWith(QLatin1String(".DBF"));
+        const QString ip = QDir(m_folder).filePath(engine::stem(m_fileName) +
+                                                   (upper ? QLatin1String(".MDX") : QLatin1String(".mdx")));
+        MdxFile::create(ip, QFileInfo(m_dbf.path()).fileName().toLatin1());
+        m_mdx.open(ip, true);
+        m_hasMdx = true;
+        m_header.mdxFlag = 1;
+        m_header.indexedCount = m_header.recordCount;
+        writeFileHeader();
+    }
+    if (m_mdx.findTag(n) >= 0)
+        fail(QStringLiteral("the index tag %1 exists already").arg(name));
+    TagDef def;
+    def.name = n;
+    def.expression = expression.toLatin1();
+    def.keyType = expr.type();
+    def.keyLength = expr.length();
+    def.descending = options.descending;
+    def.unique = options.unique;
+    m_mdx.addTag(def, collectKeys(expr));
+    m_exprs.append(std::move(expr));
+    m_cursorTag = tagIndex();
+}
+
+void DbfTable::deleteTag(const QString &name) {
+    requireExclusive("deleting an index tag");
+    requireBrowse("delete an index tag");
+    const int i = m_hasMdx ? m_mdx.findTag(name.toLatin1()) : -1;
+    if (i < 0)
+        fail(QStringLiteral("there is no index tag %1").arg(name));
+    m_mdx.deleteTag(i);
+    m_exprs.remove(i);
+    if (m_tagName.compare(name, Qt::CaseInsensitive) == 0) {
+        m_tagName.clear();
+        m_cursor = MdxFile::Cursor();
+    }
+    m_cursorTag = tagIndex();
+    if (m_cursorTag >= 0)
+        m_cursor = MdxFile::Cursor(&m_mdx, m_cursorTag);
+}
+
+KeyBlock DbfTable::collectKeys(const KeyExpression &expr) const {
+    KeyBlock entries(expr.length());
+    const uint32_t count = diskRecordCount();
+    entries.reserve(count);
+    const int64_t recLen = m_header.recordLength;
+    const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
+    QByteArray chunk;
+    for (uint32_t start = 1; start <= count; start += uint32_t(perChunk)) {
+        const int64_t n = std::min<int64_t>(perChunk, int64_t(count) - start + 1);
+        chunk.resize(qsizetype(n * recLen));
+        m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
+        for (int64_t i = 0; i < n; ++i) {
+            const char *p = chunk.constData() + i * recLen;
+            if (*p == '*')
+                continue;
+            const QByteArray record = QByteArray::fromRawData(p, qsizetype(recLen));
+            TableRowView view(*this, record, nullptr);
+            const QByteArray key = expr.evaluate(view);
+            if (key.size() != entries.keyLength())
+                fail(QStringLiteral("the key expression %1 gave %2 bytes where its keys have %3")
+                         .arg(QString::fromLatin1(expr.text()))
+                         .arg(key.size())
+                         .arg(entries.keyLength()));
+            entries.append(key.constData(), uint32_t(start + i));
+        }
+    }
+    return entries;
+}
+
+void DbfTable::rebuildAllTags() {
+    if (!m_hasMdx)
+        return;
+    UpdateGuard guard(*this, true);
+    m_header.recordCount = diskRecordCount(); // never write back a count others have moved on from
+    m_header.incomplete = 1;
+    writeFileHeader();
+    for (int i = 0; i < m_exprs.size(); ++i)
+        m_mdx.rebuildTag(i, collectKeys(m_exprs[i]));
+    m_header.recordCount = diskRecordCount();
+    m_header.indexedCount = m_header.recordCount;
+    m_header.incomplete = 0;
+    writeFileHeader();
+}
+
+// Under the exclusive update lock, before a change: a change that was cut short (here or in
+// another process) left the flag set, and the index is built again before anything is
+// written over it, so the flag is never cleared over a damaged index.
+void DbfTable::rebuildIfIncomplete() {
+    if (!m_hasMdx)
+        return;
+    uchar flag = 0;
+    m_dbf.readExact(DbfHeader::kOffsetIncomplete, &flag, 1);
+    if (flag != 0)
+        rebuildAllTags();
+}
+
+QByteArray DbfTable::keyFor(int tag, const QByteArray &record, const QHash<int, QByteArray> *memos) const {
+    TableRowView view(*this, record, memos);
+    return m_exprs[tag].evaluate(view);
+}
+
+void DbfTable::regenerateIndexes() {
+    requireExclusive("regenerating the indexes");
+    requireBrowse("regenerate the indexes");
+    rebuildAllTags();
+    first();
+}
+
+QStringList DbfTable::check() {
+    requireOpen();
+    QStringList problems;
+    UpdateGuard guard(*this, false);
+    const uint32_t count = diskRecordCount();
+    const int64_t expected = m_header.headerLength + int64_t(count) * m_header.recordLength;
+    if (m_dbf.size() < expected)
+        problems << QStringLiteral("the table file is shorter than its %1 records").arg(count);
+    if (m_header.incomplete)
+        problems << QStringLiteral("a change to the table was not finished");
+    QByteArray rec;
+    for (uint32_t r = 1; r <= count; ++r) {
+        readRecord(r, rec);
+        if (rec[0] != ' ' && rec[0] != '*')
+            problems << QStringLiteral("record %1 has an invalid deletion flag").arg(r);
+        if (rec[0] == '*')
+            continue;
+        for (int i = 0; i < m_header.fields.size(); ++i) {
+            const FieldDef &f = m_header.fields[i];
+            if (!f.isMemoLike())
+                continue;
+            try {
+                readMemo(f, rec);
+            } catch (const DbError &e) {
+                problems << QStringLiteral("record %1, column %2: %3")
+                                .arg(r)
+                                .arg(QString::fromLatin1(f.name), e.message());
+            }
+        }
+    }
+    for (int t = 0; t < m_exprs.size(); ++t) {
+        const QString tag = tagNameOf(m_mdx.tags()[t]);
+        for (const QString &p : m_mdx.check(t))
+            problems << QStringLiteral("tag %1: %2").arg(tag, p);
+        std::vector<std::pair<QByteArray, uint32_t>> expect, have;
+        try {
+            const KeyBlock want = collectKeys(m_exprs[t]);
+            expect.reserve(want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                expect.emplace_back(QByteArray(want.key(i), want.keyLength()), want.recno(i));
+        } catch (const DbError &e) {
+            problems << QStringLiteral("tag %1: %2").arg(tag, e.message());
+            continue;
+        }
+        MdxFile::Cursor c(&m_mdx, t);
+        for (bool ok = c.first(); ok; ok = c.next())
+            have.emplace_back(c.key(), c.recno());
+        std::sort(expect.begin(), expect.end());
+        std::sort(have.begin(), have.end());
+        if (expect != have)
+            problems << QStringLiteral("tag %1: holds %2 keys where the table gives %3, or other keys")
+                            .arg(tag)
+                            .arg(have.size())
+                            .arg(expect.size());
+    }
+    return problems;
+}
+
+} // namespace gb::dbase

@@ -31,6 +31,7 @@
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "settings/options.h"
+#include "shell/appcontext.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/programbody.h"
 #include "store/database.h"
@@ -324,7 +325,7 @@ int main(int argc, char **argv) {
     printStep("startup_1", startup1);
     {
         // The record number counter goes past the rows, as the program keeps it.
-        DbfTable &catalog = body->database()->catalog();
+        DbfTable &catalog = body->context().database()->catalog();
         catalog.edit();
         catalog.setInteger(gb::store::kCatalogCounterColumn, rows);
         catalog.post();
@@ -339,7 +340,7 @@ int main(int argc, char **argv) {
     std::printf("info_letter_tabs %s\n", page->page().letterTabsInUse() ? "on" : "off");
     std::printf("info_letter_counts");
     int64_t sum = 0;
-    for (int64_t c : body->sortIndex()->letterCounts) {
+    for (int64_t c : body->context().sortIndex()->letterCounts) {
         std::printf(" %lld", static_cast<long long>(c));
         sum += c;
     }
@@ -363,7 +364,7 @@ int main(int argc, char **argv) {
     std::printf("info_letter_slowest %c\n", letters.slowest);
 
     // The page in the middle of the largest letter: the deepest a PgDn goes in Name order.
-    const auto &counts = body->sortIndex()->letterCounts;
+    const auto &counts = body->context().sortIndex()->letterCounts;
     const auto largest = std::max_element(counts.begin(), counts.end());
     const char largestLetter = char('A' + (largest - counts.begin()));
     page->selectLetter(largestLetter);
@@ -374,11 +375,11 @@ int main(int argc, char **argv) {
                 static_cast<long long>(*largest));
 
     // 5. Entry Order: the whole table is one record set, paged from its nearer end.
-    body->sortIndex()->choice = gb::store::SortIndex::Choice{};
+    body->context().sortIndex()->choice = gb::store::SortIndex::Choice{};
     page->applySortChoice();
     if (page->page().letterTabsInUse())
         die(QStringLiteral("letter tabs still in use in Entry Order"));
-    const int64_t shownRows = body->database()->data().rowCount();
+    const int64_t shownRows = body->context().database()->data().rowCount();
     if (shownRows != rows)
         die(QStringLiteral("Entry Order does not show every row"));
     const double entryFill = medianPageFill(page);
@@ -390,7 +391,7 @@ int main(int argc, char **argv) {
     printStep("entry_pagefill_middle", entryMiddle);
     const double entryPgdnMiddle = medianPageDown(page);
     printStep("entry_pgdn_middle", entryPgdnMiddle);
-    const double entryChanged = pageFillAfterChange(page, middle, body->database()->data());
+    const double entryChanged = pageFillAfterChange(page, middle, body->context().database()->data());
     printStep("entry_pagefill_middle_changed", entryChanged);
     {
         page->firstPage();

@@ -114,13 +114,6 @@ QStringList completeCaptions(const QStringList &fromFile) {
     return out;
 }
 
-QStringList completeDateFormats(const QStringList &fromFile) {
-    QStringList out = fromFile.mid(0, settings::kDateFieldCount);
-    while (out.size() < settings::kDateFieldCount)
-        out << QStringLiteral("0");
-    return out;
-}
-
 QString RecordSchema::caption(int fieldNumber) const {
     if (!isFieldNumber(fieldNumber))
         return QString();
@@ -129,12 +122,10 @@ QString RecordSchema::caption(int fieldNumber) const {
 
 int RecordSchema::dateFormat(int fieldNumber) const {
     const int k = dateFieldPosition(fieldNumber);
-    if (k < 0 || k >= dateFormats.size())
+    if (k < 0 || k >= int(dateFormats.size()))
         return settings::MonthDayYear;
-    bool ok = false;
-    const int format = dateFormats[k].trimmed().toInt(&ok);
-    return ok && format >= settings::MonthDayYear && format <= settings::YearOnly ? format
-                                                                                  : settings::MonthDayYear;
+    const int format = dateFormats[size_t(k)];
+    return format >= settings::MonthDayYear && format <= settings::YearOnly ? format : settings::MonthDayYear;
 }
 
 } // namespace gb::store

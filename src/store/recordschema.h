@@ -74,23 +74,19 @@ QStringList defaultCaptions();
 // does not reach; lines past the last field are dropped. A line that is present is kept as it
 // is, even when it is blank.
 QStringList completeCaptions(const QStringList &fromFile);
-// The date format lines as date.dat gave them, made exactly one per date field: missing lines
-// become "0", lines past the last date field are dropped.
-QStringList completeDateFormats(const QStringList &fromFile);
 
 // The per-database and per-user parts of the record's shape: the captions, the date formats
 // and the sets of fields with extra rules. Both sets are empty in this product; the rules work
 // for any field put into them.
 struct RecordSchema {
-    QStringList captions = defaultCaptions();          // kFieldCount entries
-    QStringList dateFormats = completeDateFormats({}); // one per entry of kDateFields
+    QStringList captions = defaultCaptions(); // kFieldCount entries
+    settings::DateFormats dateFormats{};      // one per entry of kDateFields
     // Fields that must not be left empty (see requiredFieldsPresent).
     QSet<int> requiredFields;
     // Date fields that get today's date when stored empty.
     QSet<int> todayStampedFields;
 
     void setCaptions(const QStringList &fromFile) { captions = completeCaptions(fromFile); }
-    void setDateFormats(const QStringList &fromFile) { dateFormats = completeDateFormats(fromFile); }
     QString caption(int fieldNumber) const;
     // The format of a date field (settings::DateFormat; MonthDayYear for a line that is not
     // one of the formats, and for a field that is not a date field).

@@ -190,17 +190,11 @@ private Q_SLOTS:
     }
 
     void dateFormatsFromFile() {
-        const QStringList zeros{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
-        QCOMPARE(store::completeDateFormats({}), zeros);
-        QCOMPARE(store::completeDateFormats({QStringLiteral("2")}),
-                 (QStringList{QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")}));
-        QCOMPARE(store::completeDateFormats(
-                     {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}),
-                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-
+        // date.dat's lines come through the settings reader; the schema holds what it gave and
+        // answers per field, a format out of range reading as the first.
         store::RecordSchema schema;
-        QCOMPARE(schema.dateFormats, zeros);
-        schema.setDateFormats({QStringLiteral("1"), QStringLiteral(" 3 "), QStringLiteral("x")});
+        QCOMPARE(schema.dateFormats, (settings::DateFormats{0, 0, 0}));
+        schema.dateFormats = settings::parseDateFormats("1\r\n 3 \r\nx\r\n");
         QCOMPARE(schema.dateFormat(6), 1);
         QCOMPARE(schema.dateFormat(7), 3);
         QCOMPARE(schema.dateFormat(20), 0); // not a format
@@ -208,8 +202,10 @@ private Q_SLOTS:
         QCOMPARE(schema.datePattern(6), QStringLiteral("dd/mm/yyyy"));
         QCOMPARE(schema.datePattern(7), QStringLiteral("yyyy"));
         QCOMPARE(schema.datePattern(20), QStringLiteral("mm/dd/yyyy"));
-        schema.setDateFormats({QStringLiteral("9")});
+        schema.dateFormats = {9, -1, 2};
         QCOMPARE(schema.dateFormat(6), 0);
+        QCOMPARE(schema.dateFormat(7), 0);
+        QCOMPARE(schema.dateFormat(20), 2);
         QVERIFY(schema.requiredFields.isEmpty());
         QVERIFY(schema.todayStampedFields.isEmpty());
     }

@@ -474,6 +474,11 @@ void MainWindow::emailSupport() {
 
 // --- closing ------------------------------------------------------------------------------------
 
+void MainWindow::closeForGood() {
+    m_closingForReal = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event) {
     if (m_closingForReal) {
         event->accept();

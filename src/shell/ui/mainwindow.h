@@ -84,6 +84,8 @@ public:
     // The speed bar buttons show their glyphs alone, as squares, when their captions do not
     // fit in a row.
     bool speedBarCompact() const { return m_speedCompact; }
+    // Closes the window for good: no closeRequested this time.
+    void closeForGood();
 
 public Q_SLOTS:
     // The Help menu's documents and addresses; a failure is reported to the user.
@@ -144,7 +146,6 @@ private:
     bool m_menuShown = true;
     bool m_speedCompact = false;
     bool m_closingForReal = false;
-    friend class ProgramBody;
 };
 
 } // namespace gb::shell

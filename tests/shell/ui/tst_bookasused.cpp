@@ -3,6 +3,7 @@
 // table object of their own.
 #include "platform/dbase/table.h"
 #include "search/ui/finddialog.h"
+#include "shell/appcontext.h"
 #include "shell/hints.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/leftpagewidget.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
             QCOMPARE(recordsIn(data()), (QStringList{QStringLiteral("Alpha router|Acme"),
                                                      QStringLiteral("Bravo switch|Brightline")}));
             QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Name:")));
-            QCOMPARE(body->sortIndex()->choice.primary, store::kFirstFieldColumn);
+            QCOMPARE(body->context().sortIndex()->choice.primary, store::kFirstFieldColumn);
 
             book.key(Qt::Key_F, Qt::ControlModifier);
             search::FindDialog *find = search::FindDialog::instance();
@@ -125,7 +126,7 @@ private Q_SLOTS:
             find->nonStopBox()->setChecked(true);
             find->textBox()->setEditText(QStringLiteral("switch"));
             QTest::mouseClick(find->findButton(), Qt::LeftButton);
-            QTRY_COMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+            QTRY_COMPARE(body->context().sortIndex()->filterState, store::FilterState::Normal);
             QTest::mouseClick(find->closeButton(), Qt::LeftButton);
             test::BookDriver::settle();
 
@@ -135,7 +136,7 @@ private Q_SLOTS:
             book.clickLine(line);
             QCOMPARE(book.fieldText(kName), QStringLiteral("Bravo switch"));
             QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("All Records")));
-            QCOMPARE(body->sortIndex()->filterState, store::FilterState::AllRecords);
+            QCOMPARE(body->context().sortIndex()->filterState, store::FilterState::AllRecords);
             QCOMPARE(recordsIn(data()), (QStringList{QStringLiteral("Alpha router|Acme"),
                                                      QStringLiteral("Bravo switch|Brightline")}));
             body->shutDown();
@@ -182,18 +183,18 @@ private Q_SLOTS:
                             {QStringLiteral("Alpha"), QStringLiteral("Corvid")},
                             {QStringLiteral("Bravo"), QStringLiteral("Brightline")}});
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Producer:")));
-        QCOMPARE(body->sortIndex()->choice.primary, store::kFirstFieldColumn + 1);
+        QCOMPARE(body->context().sortIndex()->choice.primary, store::kFirstFieldColumn + 1);
         book.clickLetter('A');
         QCOMPARE(book.lineTexts(), QStringList{QStringLiteral("Charlie")});
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Sort Direction/Descending")));
-        QCOMPARE(body->sortIndex()->choice.primaryDescending, 1);
+        QCOMPARE(body->context().sortIndex()->choice.primaryDescending, 1);
         QVERIFY(book.chooseSortMenuItem(2, QStringLiteral("Secondary Sort Field/Name:")));
-        QCOMPARE(body->sortIndex()->choice.secondary, store::kFirstFieldColumn);
+        QCOMPARE(body->context().sortIndex()->choice.secondary, store::kFirstFieldColumn);
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Entry Order")));
         QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha"),
                                                 QStringLiteral("Charlie")})); // still descending
         QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("Normal Filter")));
-        QCOMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+        QCOMPARE(body->context().sortIndex()->filterState, store::FilterState::Normal);
         QVERIFY2(!prompt.shownTexts().contains(store::SortIndex::kCannotCreateIndex),
                  qPrintable(prompt.shownTexts().join(QLatin1Char('\n'))));
 
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.shownTexts(),
                  QStringList{QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - "
                                             "this function requires Exclusive Database Use.")});
-        QCOMPARE(body->sortIndex()->choice.primary, 0); // Entry Order stays
+        QCOMPARE(body->context().sortIndex()->choice.primary, 0); // Entry Order stays
         QCOMPARE(book.left()->sortButton()->label1(), SortButton::kEntryOrder);
         QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha"),
                                                 QStringLiteral("Charlie")})); // still descending
@@ -221,7 +222,7 @@ private Q_SLOTS:
         other.closeWriteChannel();
         QVERIFY(other.waitForFinished(10000));
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Category:")));
-        QCOMPARE(body->sortIndex()->choice.primary, store::kFirstFieldColumn + 2);
+        QCOMPARE(body->context().sortIndex()->choice.primary, store::kFirstFieldColumn + 2);
         body->shutDown();
         QCOMPARE(recordsIn(data()).size(), 3);
     }
@@ -404,19 +405,19 @@ private Q_SLOTS:
         test::ScriptedPrompt prompt;
         auto body = startProgram();
         QVERIFY(body);
-        body->userOptions().showTrayIcon = 1;
+        body->context().userOptions().showTrayIcon = 1;
         MainWindow *window = body->mainWindow();
         window->close();
         test::BookDriver::settle();
         QVERIFY(!window->isVisible());
-        QVERIFY(body->database()->data().isOpen()); // still running, in the tray
+        QVERIFY(body->context().database()->data().isOpen()); // still running, in the tray
         window->show();
         test::BookDriver::settle();
         test::BookDriver book(*body);
         QVERIFY(book.window()->isVisible());
         window->commands()->action(BookCommands::Exit)->trigger();
         test::BookDriver::settle();
-        QVERIFY(!body->database()->data().isOpen()); // ended: the tables are closed
+        QVERIFY(!body->context().database()->data().isOpen()); // ended: the tables are closed
         QCOMPARE(test::readAll(data() + QStringLiteral("/shut.dat")), QByteArray("@a$)\r\n"));
     }
 

@@ -9,6 +9,9 @@
 #include "platform/dbase/table.h"
 #include "search/filterlist.h"
 #include "search/ui/finddialog.h"
+#include "shell/appcontext.h"
+#include "shell/ui/bookcontroller.h"
+#include "shell/ui/filtercontroller.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
@@ -262,12 +265,12 @@ class TestBookModel : public QObject {
     void quickFilter() {
         const QString what = word();
         m_log << QStringLiteral("quick filter: Name starts with %1").arg(what.left(1));
-        search::FilterList &filters = m_body->filters();
+        search::FilterList &filters = m_body->context().filters();
         filters.clear();
         const int i = filters.addCondition(store::kFirstFieldColumn);
         // Between the letter and the next one.
         filters.setCondition(i, 1, 5, what.left(1), QString(QChar(what.at(0).unicode() + 1)), {});
-        m_body->applyFilter();
+        m_body->filter()->applyFilter();
     }
 
     void otherUserActs() {
@@ -306,9 +309,9 @@ class TestBookModel : public QObject {
                 m_records.remove(n);
         }
         m_stale = true;
-        if (pick(2) && m_body && m_body->folderWatch()) {
+        if (pick(2) && m_body && m_body->book()->folderWatch()) {
             m_log << QStringLiteral("(a few seconds pass)");
-            m_body->folderWatch()->look();
+            m_body->book()->folderWatch()->look();
             m_stale = false;
         }
     }
@@ -471,7 +474,7 @@ class TestBookModel : public QObject {
     // The lines are in the order of the sort choice, and under a letter tab each line's record
     // is filed under that letter.
     void checkLeftPage() {
-        const store::SortIndex &index = *m_body->sortIndex();
+        const store::SortIndex &index = *m_body->context().sortIndex();
         const store::SortIndex::Choice c = index.choice;
         const auto isNumber = [](int column) {
             return column == store::kRecordNumberColumn || column == kPriceField + 1;
@@ -522,7 +525,7 @@ class TestBookModel : public QObject {
                          .arg(m_records.value(listed[i - 1]).join(QLatin1Char('|')),
                               m_records.value(listed[i]).join(QLatin1Char('|'))) +
                      QStringLiteral(" (tag %1, filter state %2, marks %3)")
-                         .arg(m_body->database()->data().currentTag())
+                         .arg(m_body->context().database()->data().currentTag())
                          .arg(int(index.filterState))
                          .arg(marksOf({listed[i - 1], listed[i]})));
         }

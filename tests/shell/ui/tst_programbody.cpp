@@ -3,9 +3,11 @@
 #include "search/filterlist.h"
 #include "search/ui/finddialog.h"
 #include "settings/options.h"
+#include "shell/appcontext.h"
 #include "shell/rightpage.h"
 #include "shell/shutdownmarker.h"
 #include "shell/ui/bookcommands.h"
+#include "shell/ui/filtercontroller.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/programbody.h"
 #include "shell/ui/rightpagewidget.h"
@@ -106,18 +108,18 @@ private Q_SLOTS:
             QVERIFY(body.mainWindow()->isVisible());
             QCOMPARE(body.mainWindow()->windowTitle(),
                      app::product::kFullName + QStringLiteral(" - Database: data.dbf"));
-            QVERIFY(body.session().supervisor);
-            QCOMPARE(body.folders().databaseFolder, data());
-            QCOMPARE(body.folders().dataFolder, data());
+            QVERIFY(body.context().session().supervisor);
+            QCOMPARE(body.context().folders().databaseFolder, data());
+            QCOMPARE(body.context().folders().dataFolder, data());
 
-            auto &catalog = body.database()->catalog();
+            auto &catalog = body.context().database()->catalog();
             int entries = 0;
             for (catalog.first(); !catalog.eof(); catalog.next())
                 ++entries;
             QCOMPARE(entries, 1);
             catalog.findKey(QStringLiteral("data.dbf"));
             QCOMPARE(catalog.asInteger(store::kCatalogCounterColumn), 1);
-            auto &table = body.database()->data();
+            auto &table = body.context().database()->data();
             table.append();
             table.post();
             QCOMPARE(table.asInteger(store::kRecordNumberColumn), 2);
@@ -138,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(body.start());
         body.firstActivation();
         QVERIFY(prompt.shown.isEmpty());
-        QCOMPARE(body.database()->data().rowCount(), 1);
+        QCOMPARE(body.context().database()->data().rowCount(), 1);
     }
 
     void crashedRunIsReportedOnce() {
@@ -234,9 +236,9 @@ private Q_SLOTS:
             closeTipsWhenShown();
         });
         QVERIFY(body.start());
-        QVERIFY(!body.session().supervisor);
-        QCOMPARE(body.session().userId, QStringLiteral("sam"));
-        QCOMPARE(body.folders().dataFolder, prog() + QStringLiteral("/data0001"));
+        QVERIFY(!body.context().session().supervisor);
+        QCOMPARE(body.context().session().userId, QStringLiteral("sam"));
+        QCOMPARE(body.context().folders().dataFolder, prog() + QStringLiteral("/data0001"));
         QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/data0001/data.dbf")));
         body.shutDown();
         QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/data0001/options.dat")));
@@ -286,7 +288,7 @@ private Q_SLOTS:
                 d->accept();
             });
             QVERIFY(body.start());
-            QCOMPARE(body.userOptions().tipsOnStartup, uint8_t(0));
+            QCOMPARE(body.context().userOptions().tipsOnStartup, uint8_t(0));
             body.shutDown();
         }
         ProgramBody body(prog());
@@ -300,13 +302,13 @@ private Q_SLOTS:
         ProgramBody body(prog());
         closeTipsWhenShown();
         QVERIFY(body.start());
-        auto &table = body.database()->data();
+        auto &table = body.context().database()->data();
         for (const QString &n : names) {
             table.append();
             table.setString(store::kFirstFieldColumn, n);
             table.post();
         }
-        body.userOptions().tipsOnStartup = 0;
+        body.context().userOptions().tipsOnStartup = 0;
         body.shutDown();
     }
 
@@ -354,7 +356,7 @@ private Q_SLOTS:
         ProgramBody body(prog());
         QVERIFY(body.start());
         body.rightPage()->page().recordStore().attempts = 1;
-        body.database()->data().beforePost = [](dbase::DbfTable &) {
+        body.context().database()->data().beforePost = [](dbase::DbfTable &) {
             throw dbase::DbLockError(QStringLiteral("held"));
         };
         QVERIFY(body.rightPage()->page().openEditTable());
@@ -363,7 +365,7 @@ private Q_SLOTS:
         body.mainWindow()->close(); // the user stays with the record
         QCOMPARE(prompt.shownTexts().last(), RightPage::kCouldNotUpdate);
         QVERIFY(body.mainWindow()->isVisible());
-        body.database()->data().beforePost = nullptr;
+        body.context().database()->data().beforePost = nullptr;
         body.rightPage()->page().openEditTable();
         body.shutDown();
     }
@@ -375,27 +377,27 @@ private Q_SLOTS:
         {
             ProgramBody body(prog());
             QVERIFY(body.start());
-            search::FilterList &filters = body.filters();
+            search::FilterList &filters = body.context().filters();
             const int i = filters.addCondition(store::kFirstFieldColumn);
             filters.setCondition(i, 1, 5, QStringLiteral("P"), QStringLiteral("Q"), {}); // Between P and Q
-            body.applyFilter();
-            QCOMPARE(body.database()->data().rowCount(), 2);
-            QCOMPARE(body.sortIndex()->filterState, store::FilterState::Normal);
+            body.filter()->applyFilter();
+            QCOMPARE(body.context().database()->data().rowCount(), 2);
+            QCOMPARE(body.context().sortIndex()->filterState, store::FilterState::Normal);
             QCOMPARE(body.rightPage()->editors().text(1), QStringLiteral("Printer A"));
             // The shown record, saved again, keeps its mark.
             body.rightPage()->editors().setText(5, QStringLiteral("SN-1"));
             QVERIFY(body.rightPage()->page().showRecord(2));
-            QCOMPARE(body.database()->data().rowCount(), 2);
+            QCOMPARE(body.context().database()->data().rowCount(), 2);
             // All Records again from the sort button's menu.
             body.leftPage()->sortButton()->setFilterState(store::FilterState::AllRecords);
-            body.filterStateChosen();
-            QCOMPARE(body.database()->data().rowCount(), 3);
+            body.filter()->filterStateChosen();
+            QCOMPARE(body.context().database()->data().rowCount(), 3);
             body.shutDown();
         }
         // The filter is kept in the data folder.
         ProgramBody body(prog());
         QVERIFY(body.start());
-        QCOMPARE(body.filters().count(), 1);
+        QCOMPARE(body.context().filters().count(), 1);
         body.shutDown();
     }
 
@@ -421,22 +423,22 @@ private Q_SLOTS:
         ProgramBody body(prog());
         QVERIFY(body.start());
         // A filter that would leave the printers out, were it asked.
-        const int i = body.filters().addCondition(store::kFirstFieldColumn);
-        body.filters().setCondition(i, 1, 2, QStringLiteral("Laptop B"), QString(), {});
+        const int i = body.context().filters().addCondition(store::kFirstFieldColumn);
+        body.context().filters().setCondition(i, 1, 2, QStringLiteral("Laptop B"), QString(), {});
         body.mainWindow()->commands()->action(BookCommands::Find)->trigger();
         search::FindDialog *find = search::FindDialog::instance();
         QVERIFY(find);
         find->nonStopBox()->setChecked(true);
         find->textBox()->setEditText(QStringLiteral("printer"));
         find->findButton()->click();
-        QTRY_COMPARE(body.sortIndex()->filterState, store::FilterState::Normal);
-        QCOMPARE(body.database()->data().rowCount(), 2);
+        QTRY_COMPARE(body.context().sortIndex()->filterState, store::FilterState::Normal);
+        QCOMPARE(body.context().database()->data().rowCount(), 2);
         // A found record edited and left keeps its mark: the filter does not judge it again.
         RightPageWidget *right = body.rightPage();
         QVERIFY(right->page().showRecord(1));
         right->editors().setText(1, QStringLiteral("Scanner A"));
         QVERIFY(right->page().showRecord(2));
-        QCOMPARE(body.database()->data().rowCount(), 2);
+        QCOMPARE(body.context().database()->data().rowCount(), 2);
         body.shutDown();
     }
 

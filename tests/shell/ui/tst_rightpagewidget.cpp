@@ -18,9 +18,8 @@
 #include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
-#include "support/freshinstall.h"
+#include "support/bookfixture.h"
 #include "support/menutest.h"
-#include "support/scriptedprompt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,7 +32,6 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -59,53 +57,35 @@ struct Row {
 class TestRightPageWidget : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    settings::UserOptions m_options;
+    test::BookFixture m_book;
     store::RecordSchema m_schema;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
-    std::unique_ptr<RecordOps> m_ops;
     std::unique_ptr<LeftPageWidget> m_left;
     std::unique_ptr<RightPageWidget> m_w;
 
     void close() {
         m_w.reset();
         m_left.reset();
-        m_ops.reset();
-        m_index.reset();
-        m_db.reset();
+        m_book.close();
     }
 
     void open(const QList<Row> &rows) {
         close();
-        m_folders = test::freshInstall(m_dir.path());
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_options = settings::UserOptions();
-        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        QVERIFY(m_book.open());
+        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
         m_schema = store::RecordSchema();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        QVERIFY(m_db->openDatabase());
-        auto &t = m_db->data();
         for (const Row &r : rows) {
-            t.append();
-            t.setString(kName, r.name);
+            test::RecordValues values{{kName, r.name}};
             if (r.price != 0)
-                t.setFloat(kPrice, r.price);
+                values.insert(kPrice, r.price);
             if (r.purchased.isValid())
-                t.setDate(kPurchased, r.purchased);
-            t.post();
+                values.insert(kPurchased, r.purchased);
+            m_book.addRecord(values);
         }
-        m_index->letterTabsOption = false;
-        m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->applySortIndex());
-        m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
-        m_left = std::make_unique<LeftPageWidget>(*m_db, *m_index, *m_ops, m_options);
+        QVERIFY(m_book.sortBy(kName, false));
+        m_left = std::make_unique<LeftPageWidget>(m_book.db(), m_book.index(), m_book.ops(), m_book.options);
         m_left->resize(300, 400);
-        m_w = std::make_unique<RightPageWidget>(*m_db, *m_index, *m_ops, *m_left, m_options, m_schema);
+        m_w = std::make_unique<RightPageWidget>(m_book.db(), m_book.index(), m_book.ops(), *m_left,
+                                                m_book.options, m_schema);
         m_w->resize(RightPageWidget::kInitialWidth, 420);
         m_w->page().recordStore().pauseMilliseconds = 0;
         m_w->page().recordStore().attempts = 2;
@@ -131,7 +111,7 @@ class TestRightPageWidget : public QObject {
         QTest::keyClicks(l, text);
     }
     dbase::DbfTable &rowOf(const QString &name) {
-        auto &t = m_db->data();
+        auto &t = m_book.data();
         for (t.first(); !t.eof(); t.next())
             if (t.asString(kName) == name)
                 break;
@@ -139,10 +119,7 @@ class TestRightPageWidget : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        Database::setRetryPauseForTesting(0);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void cleanup() { close(); }
 
     void fourTabsOfEditorsOfTheirKinds() {
@@ -223,7 +200,7 @@ private Q_SLOTS:
         const QRect symbol = m_w->editor(4)->geometry();
         const QRect serial = m_w->editor(5)->geometry();
         const QRect notes = m_w->editor(22)->geometry();
-        m_options.fontOneLine.size = 20;
+        m_book.options.fontOneLine.size = 20;
         m_w->applyFonts();
         const int growth = m_w->oneLineHeight() - kBaseOneLineHeight;
         QVERIFY(growth > 0);
@@ -234,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(m_w->editor(5)->y() - serial.y(), 3 * growth);
         QCOMPARE(m_w->editor(22)->y(), notes.y()); // the notes tab has no one-line editor
         QCOMPARE(m_w->editor(1)->font().pointSize(), 20);
-        QCOMPARE(m_w->editor(22)->font().pointSize(), m_options.fontMultiLine.size);
+        QCOMPARE(m_w->editor(22)->font().pointSize(), m_book.options.fontMultiLine.size);
     }
 
     void aPriceWithSeparatorsIsStoredAsTheNumber() {
@@ -256,7 +233,7 @@ private Q_SLOTS:
 
     void aDateFollowsItsFieldsFormat() {
         open({{QStringLiteral("Alpha"), 0, QDate(2024, 3, 5)}});
-        m_schema.setDateFormats({QStringLiteral("1")});
+        m_schema.dateFormats = {1, 0, 0};
         m_w->applyDateFormats();
         m_w->page().loadCurrent();
         QCOMPARE(lineOf(6)->text(), QStringLiteral("05/03/2024"));
@@ -355,7 +332,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("&Text..."), QStringLiteral("&Color...-"),
                               QStringLiteral("&Load From Template...-"),
                               QStringLiteral("&Save As Template...-")}));
-        m_prompt->texts = {text};
+        m_book.prompt().texts = {text};
         test::item(menu.get(), RightPageWidget::kCaptionText)->trigger();
         if (message.isEmpty()) {
             QCOMPARE(changed.size(), 1);
@@ -364,7 +341,7 @@ private Q_SLOTS:
             QCOMPARE(m_w->editor(1)->accessibleName(), text);
         } else {
             QCOMPARE(changed.size(), 0);
-            QCOMPARE(m_prompt->shownTexts().last(), message);
+            QCOMPARE(m_book.prompt().shownTexts().last(), message);
             QCOMPARE(m_w->caption(1)->text(), QStringLiteral("Name:"));
         }
     }
@@ -372,8 +349,8 @@ private Q_SLOTS:
     void aRecordInUseIsShownReadOnly() {
         open({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
         dbase::DbfTable other;
-        other.setFolder(m_db->data().folder());
-        other.setFileName(m_db->data().fileName());
+        other.setFolder(m_book.data().folder());
+        other.setFileName(m_book.data().fileName());
         other.open();
         other.last();
         other.edit();
@@ -449,8 +426,8 @@ private Q_SLOTS:
                               QStringLiteral("&Delete-"), QStringLiteral("|"), QStringLiteral("Select &All"),
                               QStringLiteral("|"), QStringLiteral("&Load"), QStringLiteral("&Save"),
                               QStringLiteral("|"), QStringLiteral("&Font...")}));
-        const QString file = m_dir.path() + QStringLiteral("/note.txt");
-        m_prompt->files = {file, file}; // the save, then the load
+        const QString file = m_book.root() + QStringLiteral("/note.txt");
+        m_book.prompt().files = {file, file}; // the save, then the load
         test::item(menu.get(), FieldMenu::kSave)->trigger();
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -466,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(lookup.contains(QStringLiteral("&Edit List...-")));
         QVERIFY(lookup.contains(QStringLiteral("Auto-F&ill*")));
         test::item(menu.get(), FieldMenu::kAutoFill)->trigger();
-        QCOMPARE(m_options.autoFill, uint8_t(0));
+        QCOMPARE(m_book.options.autoFill, uint8_t(0));
         // Kinds with menus of their own get none of this one.
         QVERIFY(!FieldMenu::hasFieldMenu(store::FieldKind::Date));
         QVERIFY(!FieldMenu::hasFieldMenu(store::FieldKind::Picture));
@@ -474,7 +451,7 @@ private Q_SLOTS:
 
     void captionTemplates() {
         open({{QStringLiteral("Alpha")}});
-        settings::CaptionTemplateList list(m_folders.dataFolder);
+        settings::CaptionTemplateList list(m_book.folders.dataFolder);
         m_w->setLabelTemplates(&list);
         QCOMPARE(m_w->labelTemplates(), &list);
         QSignalSpy changed(m_w.get(), &RightPageWidget::captionsChanged);
@@ -486,17 +463,17 @@ private Q_SLOTS:
 
         // Saving: the captions as labels.dat holds them, under a name of the user's.
         const QStringList saved = m_schema.captions;
-        m_prompt->texts = {QStringLiteral("Mine"), QStringLiteral("Mine")};
+        m_book.prompt().texts = {QStringLiteral("Mine"), QStringLiteral("Mine")};
         test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
-        QCOMPARE(m_prompt->shown.last().caption, QStringLiteral("Save Labels As Template"));
-        QCOMPARE(m_prompt->shown.last().text, QStringLiteral("Template Name:"));
+        QCOMPARE(m_book.prompt().shown.last().caption, QStringLiteral("Save Labels As Template"));
+        QCOMPARE(m_book.prompt().shown.last().text, QStringLiteral("Template Name:"));
         QCOMPARE(list.names(), QStringList{QStringLiteral("Mine")});
-        QFile payload(m_folders.dataFolder + QStringLiteral("/tml1.lab"));
+        QFile payload(m_book.folders.dataFolder + QStringLiteral("/tml1.lab"));
         QVERIFY(payload.open(QIODevice::ReadOnly));
         QCOMPARE(payload.readAll(), settings::serialiseLabels(saved));
         payload.close();
         test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
-        QCOMPARE(m_prompt->shownTexts().last(), QStringLiteral("Duplicate name - Template Not Saved!"));
+        QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(list.count(), 1);
         QCOMPARE(changed.size(), 0);
 
@@ -525,10 +502,10 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(payload.fileName()));
         QStringList fromFile = saved;
         fromFile[1] = QStringLiteral("Maker:");
-        QVERIFY(settings::saveLabels(m_folders.dataFolder + QStringLiteral("/labels.dat"), fromFile));
+        QVERIFY(settings::saveLabels(m_book.folders.dataFolder + QStringLiteral("/labels.dat"), fromFile));
         pick(true);
         test::item(menu.get(), RightPageWidget::kCaptionLoad)->trigger();
-        QCOMPARE(m_prompt->shownTexts().last(), QStringLiteral("Error Loading Template."));
+        QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Error Loading Template."));
         QCOMPARE(m_schema.captions, fromFile);
         QCOMPARE(m_w->caption(2)->text(), QStringLiteral("Maker:"));
         QCOMPARE(changed.size(), 2);

@@ -2,7 +2,9 @@
 // drives one copy through its window, and another copy runs in a process of its own.
 #include "platform/dbase/table.h"
 #include "search/ui/finddialog.h"
+#include "shell/appcontext.h"
 #include "shell/shutdownmarker.h"
+#include "shell/ui/bookcontroller.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
@@ -220,7 +222,7 @@ private Q_SLOTS:
         test::BookDriver book(*body);
         book.clickLine(0);
         book.typeInto(5, QStringLiteral("typing")); // the user is busy on the right page
-        SharedFolderWatch *watch = body->folderWatch();
+        SharedFolderWatch *watch = body->book()->folderWatch();
         QVERIFY(watch);
         watch->seen();
         QVERIFY(!watch->look()); // nothing changed
@@ -259,7 +261,7 @@ private Q_SLOTS:
         find->nonStopBox()->setChecked(true);
         find->textBox()->setEditText(QStringLiteral("printer"));
         QTest::mouseClick(find->findButton(), Qt::LeftButton);
-        QTRY_COMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+        QTRY_COMPARE(body->context().sortIndex()->filterState, store::FilterState::Normal);
         QTest::mouseClick(find->closeButton(), Qt::LeftButton);
         book.clickLetter('P');
         QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
@@ -270,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.shownTexts(),
                  QStringList{QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - "
                                             "this function requires Exclusive Database Use.")});
-        QCOMPARE(body->sortIndex()->filterState, store::FilterState::Normal);
+        QCOMPARE(body->context().sortIndex()->filterState, store::FilterState::Normal);
         QCOMPARE(book.left()->sortButton()->filterState(), store::FilterState::Normal);
         QCOMPARE(book.left()->sortButton()->label1(), QStringLiteral("Name:"));
         book.clickLetter('P');

@@ -1,0 +1,507 @@
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/table.h"
+#include "support/dbtestutil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
+using namespace gb::dbase;
+using namespace gb::test;
+
+// Tables whose files are damaged, or whose changes were cut short: errors, never a crash, and
+// every row that was posted is there again.
+class TestTableFaults : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString folder() const { return m_dir.path(); }
+
+    void makeSample(const QString &name = QStringLiteral("items.dbf")) {
+        engine::createTable(folder(), name, sampleFields(), true);
+    }
+    static void addRow(DbfTable &t, const QString &name, double price, const QDate &date = {},
+                       const QByteArray &notes = {}) {
+        t.append();
+        t.setString(ColName, name);
+        t.setFloat(ColPrice, price);
+        t.setDate(ColDate, date);
+        if (!notes.isEmpty())
+            t.setBytes(ColNotes, notes);
+        t.post();
+    }
+    static QStringList names(DbfTable &t) {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.asString(ColName);
+        return out;
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void cleanup() {
+        for (const QString &f : QDir(folder()).entryList(QDir::Files))
+            QFile::remove(folder() + QLatin1Char('/') + f);
+    }
+
+    // Files that lie about themselves give a database error and are left as they were.
+    void brokenFilesGiveErrors_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("truncate");
+        QTest::newRow("empty table file") << "items.dbf" << qint64(0) << QByteArray() << true;
+        QTest::newRow("header cut short") << "items.dbf" << qint64(20) << QByteArray() << true;
+        QTest::newRow("unknown version") << "items.dbf" << qint64(0) << QByteArray("\x07") << false;
+        QTest::newRow("header length too big") << "items.dbf" << qint64(8) << QByteArray("\xFF\xFF") << false;
+        QTest::newRow("record count too big")
+            << "items.dbf" << qint64(4) << QByteArray("\x00\x00\x01\x00", 4) << false;
+        QTest::newRow("record length too small")
+            << "items.dbf" << qint64(10) << QByteArray("\x05\x00", 2) << false;
+        QTest::newRow("no field list end") << "items.dbf" << qint64(32 + 8 * 32) << QByteArray("X") << false;
+        QTest::newRow("field width 0") << "items.dbf" << qint64(32 + 16) << QByteArray("\x00", 1) << false;
+        QTest::newRow("empty memo file") << "items.dbt" << qint64(0) << QByteArray() << true;
+        QTest::newRow("memo block size 0") << "items.dbt" << qint64(20) << QByteArray("\x00\x00", 2) << false;
+        QTest::newRow("empty index file") << "items.mdx" << qint64(0) << QByteArray() << true;
+        QTest::newRow("index cut short") << "items.mdx" << qint64(1024) << QByteArray() << true;
+        QTest::newRow("index tag page outside")
+            << "items.mdx" << qint64(544) << QByteArray("\xFF\xFF\x00\x00", 4) << false;
+    }
+    void brokenFilesGiveErrors() {
+        QFETCH(QString, file);
+        QFETCH(qint64, offset);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, truncate);
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            for (int i = 0; i < 3; ++i)
+                addRow(t, QStringLiteral("row %1").arg(i), i, {}, "memo");
+        }
+        const QString path = folder() + QLatin1Char('/') + file;
+        QByteArray content = readAll(path);
+        if (truncate)
+            content.truncate(offset);
+        else
+            content.replace(offset, bytes.size(), bytes);
+        writeAll(path, content);
+        const auto before = snapshot(folder());
+        DbfTable t;
+        t.setFolder(folder());
+        t.setFileName(QStringLiteral("items.dbf"));
+        t.setCurrentTag(QStringLiteral("N"));
+        bool failed = false;
+        try {
+            t.open();
+            for (t.first(); !t.eof(); t.next())
+                (void)t.asBytes(ColNotes);
+        } catch (const DbError &e) {
+            failed = true;
+            QVERIFY2(e.message().contains(QStringLiteral("items.")), qPrintable(e.message()));
+        }
+        QVERIFY(failed);
+        t.close();
+        QCOMPARE(snapshot(folder()), before);
+    }
+
+    void memoPointingPastTheEndIsAnEngineError() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            addRow(t, QStringLiteral("a"), 1, {}, "memo");
+        }
+        // point the memo column at block 9999
+        QByteArray dbf = readAll(folder() + QStringLiteral("/items.dbf"));
+        const int hdr = 32 + 8 * 32 + 1;
+        const int notesOffset = 1 + 10 + 1 + 30 + 12 + 8 + 1;
+        dbf.replace(hdr + notesOffset, 10, "      9999");
+        writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, t.asBytes(ColNotes));
+        QCOMPARE(t.asString(ColName), QStringLiteral("a"));
+        QVERIFY(!t.check().isEmpty());
+    }
+
+    // A change cut short (here: the disk fills up half-way through) is found at the next open
+    // and the index built again, so every posted row is there in every tag.
+    void interruptedPostIsRepaired() {
+        for (int budget : {10, 40, 200, 700, 1500, 3000}) {
+            cleanup();
+            makeSample();
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"), true);
+                t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+                t.addTag(QStringLiteral("P"), QStringLiteral("STR(PRICE, 20, 4)"), {true, false});
+            }
+            QStringList posted;
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"));
+                for (int i = 0; i < 200; ++i)
+                    addRow(t, QStringLiteral("base %1").arg(i), i);
+                DbFile::setWriteBudgetForTesting(budget);
+                try {
+                    for (int i = 0; i < 100; ++i) {
+                        addRow(t, QStringLiteral("late %1").arg(i), 1000 + i, {}, QByteArray(300, 'm'));
+                        posted << QStringLiteral("late %1").arg(i);
+                    }
+                    QFAIL("the write budget was not reached");
+                } catch (const DbError &) {
+                }
+                DbFile::setWriteBudgetForTesting(-1);
+            }
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+            const QStringList all = names(t);
+            QVERIFY(all.size() >= 200 + posted.size());
+            for (const QString &p : posted)
+                QVERIFY(all.contains(p));
+            QVERIFY(std::is_sorted(all.begin(), all.end(), [](const QString &a, const QString &b) {
+                return a.toUpper() < b.toUpper();
+            }));
+        }
+    }
+
+    // What a pack that died before its marker was complete leaves is removed at the next open,
+    // unless that pack is still running (its new table file is locked).
+    void leftoversOfAPackAreRemoved() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            addRow(t, QStringLiteral("kept"), 1, {}, "memo");
+        }
+        const QString dbf = folder() + QStringLiteral("/items.dbf");
+        writeAll(dbf + QStringLiteral(".pk$"), QByteArray(300, 'x'));
+        writeAll(folder() + QStringLiteral("/items.dbt.pk$"), QByteArray(700, 'y'));
+        writeAll(dbf + QStringLiteral(".pj$"), "gearbook packed files\nitems.dbt\nitem"); // cut short
+        {
+            DbFile running;
+            running.open(dbf + QStringLiteral(".pk$"), true);
+            QVERIFY(running.tryLock(0xF0000000ull, 1, DbFile::LockKind::Exclusive));
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            QVERIFY(QFileInfo::exists(dbf + QStringLiteral(".pk$")));
+        }
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QCOMPARE(t.asBytes(ColNotes), QByteArray("memo"));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("items.dbf"), QStringLiteral("items.dbt"),
+                              QStringLiteral("items.mdx")}));
+    }
+
+    // A pack cut short anywhere (the disk fills up, or the program dies: every write, rename and
+    // removal after a budget fails) leaves a table that opens with every row it had and every
+    // memo of those rows: the old files, or the packed ones once they were complete.
+    void interruptedPackKeepsEveryRow() {
+        const QString src = folder() + QStringLiteral("/src");
+        const QString work = folder() + QStringLiteral("/work");
+        QVERIFY(QDir().mkpath(src));
+        QVERIFY(QDir().mkpath(work));
+        engine::createTable(src, QStringLiteral("items.dbf"), sampleFields(), true);
+        QMap<QString, QPair<QByteArray, QByteArray>> live; // name: notes, picture
+        {
+            DbfTable t;
+            openTable(t, src, QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            t.addTag(QStringLiteral("P"), QStringLiteral("STR(PRICE, 20, 4)"), {true, false});
+            for (int i = 0; i < 30; ++i) {
+                const QString name = QStringLiteral("item %1").arg(i, 2, 10, QLatin1Char('0'));
+                const QByteArray notes =
+                    i % 4 == 0 ? QByteArray() : QByteArray(40 + 61 * i, char('A' + i % 26));
+                addRow(t, name, i, QDate(2020, 1, 1 + i), notes);
+                QByteArray picture;
+                if (i % 3 == 1) {
+                    picture = QByteArray(700, char(i));
+                    picture[0] = '\x1A';
+                    t.edit();
+                    t.setBytes(ColPicture, picture);
+                    t.post();
+                }
+                if (i % 3 != 2)
+                    live.insert(name, {notes, picture});
+            }
+            for (t.first(); !t.eof();) {
+                if (!live.contains(t.asString(ColName)))
+                    t.deleteRecord();
+                else
+                    t.next();
+            }
+        }
+        const QStringList files{QStringLiteral("items.dbf"), QStringLiteral("items.dbt"),
+                                QStringLiteral("items.mdx")};
+        auto restore = [&] {
+            for (const QString &f : QDir(work).entryList(QDir::Files))
+                QVERIFY(QFile::remove(work + QLatin1Char('/') + f));
+            for (const QString &f : files)
+                QVERIFY(QFile::copy(src + QLatin1Char('/') + f, work + QLatin1Char('/') + f));
+        };
+        auto verify = [&](const QString &in, const QString &name) {
+            DbfTable t;
+            openTable(t, in, name, false, QStringLiteral("N"));
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+            QCOMPARE(t.rowCount(), live.size());
+            QStringList seen;
+            for (t.first(); !t.eof(); t.next()) {
+                const QString n = t.asString(ColName);
+                seen << n;
+                QVERIFY2(live.contains(n), qPrintable(n));
+                QCOMPARE(t.asBytes(ColNotes), live.value(n).first);
+                QCOMPARE(t.asBytes(ColPicture), live.value(n).second);
+            }
+            QCOMPARE(seen, QStringList(live.keys()));
+            for (const QString &f : QDir(in).entryList(QDir::Files))
+                QVERIFY2(!f.endsWith(QLatin1String(".pk$")) && !f.endsWith(QLatin1String(".pj$")),
+                         qPrintable(f));
+        };
+        // What a whole pack writes, and what the index rebuild after the swap takes of it.
+        const int64_t plenty = int64_t(1) << 40;
+        int64_t total = 0, rebuild = 0;
+        {
+            restore();
+            DbfTable t;
+            openTable(t, work, QStringLiteral("items.dbf"), true);
+            DbFile::setWriteBudgetForTesting(plenty);
+            t.pack(true);
+            total = plenty - DbFile::writeBudgetForTesting();
+            DbFile::setWriteBudgetForTesting(plenty);
+            t.regenerateIndexes();
+            rebuild = plenty - DbFile::writeBudgetForTesting();
+            DbFile::setWriteBudgetForTesting(-1);
+            QVERIFY(total > rebuild);
+        }
+        verify(work, QStringLiteral("items.dbf"));
+
+        QList<int64_t> budgets;
+        for (int64_t b = 0; b <= total; b += std::max<int64_t>(1, total / 30))
+            budgets << b;
+        // The marker, the two renames and the marker's removal come right before the rebuild:
+        // every byte there.
+        const int64_t swap = total - rebuild;
+        for (int64_t b = std::max<int64_t>(0, swap - 120); b <= swap + 4; b += b < swap - 30 ? 7 : 1)
+            budgets << b;
+        budgets << total - 1 << total;
+        int cutInSwap = 0, whole = 0;
+        for (int64_t budget : budgets) {
+            restore();
+            bool failed = false;
+            {
+                DbfTable t;
+                openTable(t, work, QStringLiteral("items.dbf"), true);
+                DbFile::setWriteBudgetForTesting(budget);
+                try {
+                    t.pack(true);
+                } catch (const DbError &) {
+                    failed = true;
+                }
+                DbFile::setWriteBudgetForTesting(-1);
+            }
+            if (!failed)
+                ++whole;
+            if (QFileInfo::exists(work + QStringLiteral("/items.dbf.pj$"))) {
+                ++cutInSwap;
+                // Copying the table finishes the swap first, too.
+                if (cutInSwap % 2 == 0) {
+                    engine::copyTable(work + QStringLiteral("/items.dbf"),
+                                      work + QStringLiteral("/copy.dbf"));
+                    verify(work, QStringLiteral("copy.dbf"));
+                }
+            }
+            verify(work, QStringLiteral("items.dbf"));
+            if (QTest::currentTestFailed()) {
+                qWarning("write budget %lld", static_cast<long long>(budget));
+                return;
+            }
+        }
+        QVERIFY(whole >= 1);
+        QVERIFY(cutInSwap >= 3);
+    }
+
+    // The inputs the fuzz target (src/platform/dbase/fuzz/fuzz_dbase.cpp) found trouble with,
+    // run the same way: the table file's and memo file's lengths (little-endian 32-bit), then
+    // the table, memo and index files. Reading every row in every order, changing rows and
+    // packing gives DbError at worst, and never makes a file grow wildly.
+    void fuzzCorpusGivesOnlyDbErrors_data() {
+        QTest::addColumn<QString>("input");
+        const QDir dir(QStringLiteral(GB_TEST_DATA "/fuzz-corpus"));
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QString &f : files)
+            if (!f.startsWith(QLatin1String("README")))
+                QTest::newRow(qPrintable(f)) << dir.filePath(f);
+    }
+    void fuzzCorpusGivesOnlyDbErrors() {
+        QFETCH(QString, input);
+        const QByteArray bytes = readAll(input);
+        QVERIFY(bytes.size() >= 8);
+        auto le32 = [&](int at) {
+            quint32 v = 0;
+            for (int i = 3; i >= 0; --i)
+                v = v << 8 | uchar(bytes.at(at + i));
+            return v;
+        };
+        const quint32 dbfLen = le32(0), dbtLen = le32(4);
+        QVERIFY(qint64(dbfLen) + dbtLen <= bytes.size() - 8);
+        const QByteArray dbt = bytes.mid(8 + dbfLen, dbtLen), mdx = bytes.mid(8 + qsizetype(dbfLen) + dbtLen);
+        writeAll(folder() + QStringLiteral("/t.dbf"), bytes.mid(8, dbfLen));
+        if (!dbt.isEmpty())
+            writeAll(folder() + QStringLiteral("/t.dbt"), dbt);
+        if (!mdx.isEmpty())
+            writeAll(folder() + QStringLiteral("/t.mdx"), mdx);
+
+        auto readAllRows = [](DbfTable &t) {
+            for (t.first(); !t.eof(); t.next())
+                for (int c = 0; c < t.fieldCount(); ++c) {
+                    try {
+                        const char type = t.field(c).type;
+                        if (type == 'B' || type == 'G')
+                            (void)t.asBytes(c);
+                        else
+                            (void)t.memoLines(c);
+                        if (type == 'D')
+                            (void)t.asDate(c);
+                        else if (type == 'N' || type == 'F' || type == 'I')
+                            (void)t.asFloat(c);
+                    } catch (const DbError &) {
+                    }
+                }
+        };
+        auto attempt = [](DbfTable &t, const std::function<void()> &change) {
+            try {
+                change();
+            } catch (const DbError &) {
+                t.cancel();
+            }
+        };
+        DbfTable t;
+        t.setFolder(folder());
+        t.setFileName(QStringLiteral("t.dbf"));
+        try {
+            t.open();
+            readAllRows(t);
+            for (const TagInfo &tag : t.tags()) {
+                attempt(t, [&] {
+                    t.setCurrentTag(tag.name);
+                    readAllRows(t);
+                    for (t.last(); !t.bof(); t.prior()) {
+                    }
+                });
+            }
+            (void)t.check();
+        } catch (const DbError &) {
+        }
+        if (t.isOpen() && !t.isReadOnly()) {
+            const QByteArray value = bytes.right(48);
+            try {
+                attempt(t, [&] {
+                    t.first();
+                    if (t.hasRow()) {
+                        t.edit();
+                        for (int c = 0; c < t.fieldCount(); ++c)
+                            attempt(t, [&] {
+                                if (t.field(c).isMemoLike())
+                                    t.setBytes(c, value.repeated(value.isEmpty() ? 0 : uchar(value[0]) % 40));
+                                else
+                                    t.setString(c, QString::fromLatin1(value));
+                            });
+                        t.post();
+                    }
+                });
+                attempt(t, [&] {
+                    t.append();
+                    t.post();
+                });
+                attempt(t, [&] {
+                    t.last();
+                    if (t.hasRow())
+                        t.deleteRecord();
+                });
+                (void)t.check();
+                t.close();
+                t.setExclusive(true);
+                t.open();
+                t.pack(true);
+                readAllRows(t);
+                (void)t.check();
+            } catch (const DbError &) {
+            }
+        }
+        t.close();
+        for (const QFileInfo &f : QDir(folder()).entryInfoList(QDir::Files))
+            QVERIFY2(f.size() <= bytes.size() + 16 * 1024 * 1024,
+                     qPrintable(QStringLiteral("%1: %2 bytes").arg(f.fileName()).arg(f.size())));
+    }
+
+    // A post cut short leaves the flag; the next change, by anyone, builds the index again
+    // before it writes, so the damage is never hidden behind a cleared flag.
+    void failedPostIsRepairedByTheNextChange() {
+        for (int budget : {30, 120, 400, 900}) {
+            cleanup();
+            makeSample();
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"), true);
+                t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            }
+            DbfTable a, b;
+            openTable(a, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            openTable(b, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            for (int i = 0; i < 50; ++i)
+                addRow(a, QStringLiteral("row %1").arg(i, 2, 10, QLatin1Char('0')), i);
+            a.first();
+            a.edit();
+            a.setString(ColName, QStringLiteral("zzz changed"));
+            a.setBytes(ColNotes, QByteArray(2000, 'n'));
+            DbFile::setWriteBudgetForTesting(budget);
+            try {
+                a.post();
+            } catch (const DbError &) {
+            }
+            DbFile::setWriteBudgetForTesting(-1);
+            if (a.state() == DbfTable::State::Edit)
+                a.cancel();
+            b.last();
+            b.edit();
+            b.setString(ColName, QStringLiteral("another"));
+            b.post();
+            a.close();
+            b.close();
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+            QCOMPARE(t.rowCount(), 50);
+        }
+    }
+
+    void staleIndexFromAnotherProgramIsRebuilt() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            addRow(t, QStringLiteral("b"), 1);
+        }
+        // another program appends a row without touching the index
+        QByteArray dbf = readAll(folder() + QStringLiteral("/items.dbf"));
+        const int hdr = 32 + 8 * 32 + 1, rec = 1 + 10 + 1 + 30 + 12 + 8 + 1 + 10 + 10;
+        QByteArray row = dbf.mid(hdr, rec);
+        row.replace(1 + 10 + 1, 30, QByteArray("a").leftJustified(30, ' '));
+        dbf.insert(hdr + rec, row);
+        dbf[4] = 2;
+        writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QCOMPARE(names(t), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableFaults)
+#include "tst_tablefaults.moc"

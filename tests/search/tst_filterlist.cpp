@@ -6,11 +6,9 @@
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/bookfixture.h"
 #include "support/dbtestutil.h"
-#include "support/freshinstall.h"
-#include "support/scriptedprompt.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
@@ -49,45 +47,35 @@ QStringList sorted(QStringList l) {
 class TestFilterList : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    settings::UserOptions m_options;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
+    test::BookFixture m_book;
     std::unique_ptr<FilterList> m_filters;
 
+    // The database of the installation opened as the program opens it: the sort choice and the
+    // filter of the data folder read, or cleared for a new table.
     void openDb() {
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
+        m_filters.reset();
+        m_book.start();
         m_filters = std::make_unique<FilterList>();
-        m_filters->setOptions(&m_options);
+        m_filters->setOptions(&m_book.options);
         m_filters->setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
-        m_db->afterDataOpened = [this](bool newTable) {
+        m_book.db().afterDataOpened = [this](bool newTable) {
             if (newTable)
-                m_index->resetChoice();
+                m_book.index().resetChoice();
             else
-                m_index->loadChoice();
-            m_index->applySortIndex();
-            m_filters->tableOpened(newTable, m_folders.dataFolder);
+                m_book.index().loadChoice();
+            m_book.index().applySortIndex();
+            m_filters->tableOpened(newTable, m_book.folders.dataFolder);
         };
-        QVERIFY(m_db->openDatabase());
-        m_prompt->shown.clear();
+        QVERIFY(m_book.openDatabase());
     }
     void addRecord(const QString &name, double price, const QString &mark = kMarkOutside,
                    const QString &notes = QString(), const QDate &purchased = QDate()) {
-        DbfTable &t = m_db->data();
-        t.append();
-        t.setString(kFilterMarkColumn, mark);
-        t.setString(kName, name);
-        t.setFloat(kPrice, price);
+        test::RecordValues values{{kFilterMarkColumn, mark}, {kName, name}, {kPrice, price}};
         if (!notes.isEmpty())
-            t.setString(kNotes, notes);
+            values.insert(kNotes, notes);
         if (purchased.isValid())
-            t.setDate(kPurchased, purchased);
-        t.post();
+            values.insert(kPurchased, purchased);
+        m_book.addRecord(values);
     }
     // The eight records of most tests; Price Between 10 and 20 holds the first four.
     void addEight() {
@@ -121,7 +109,7 @@ class TestFilterList : public QObject {
     QMap<QString, QString> marks() {
         QMap<QString, QString> out;
         DbfTable t;
-        test::openTable(t, m_folders.databaseFolder, QStringLiteral("data.dbf"));
+        test::openTable(t, m_book.folders.databaseFolder, QStringLiteral("data.dbf"));
         for (t.first(); !t.eof(); t.next())
             out.insert(t.asString(kName), t.asString(kFilterMarkColumn));
         return out;
@@ -135,32 +123,19 @@ class TestFilterList : public QObject {
         return sorted(out);
     }
     // The names the data table shows in its current order and range.
-    QStringList shown() {
-        QStringList out;
-        DbfTable &t = m_db->data();
-        for (t.first(); !t.eof(); t.next())
-            out << t.asString(kName);
-        return out;
-    }
+    QStringList shown() { return m_book.texts(kName); }
     bool sortBy(int primary, int pDesc, int secondary = 0, int sDesc = 0) {
-        m_index->saveChoice();
-        m_index->choice = {primary, pDesc, secondary, sDesc};
-        return m_index->applySortIndex();
+        m_book.index().saveChoice();
+        m_book.index().choice = {primary, pDesc, secondary, sDesc};
+        return m_book.index().applySortIndex();
     }
-    QString dataFile(const char *name) const {
-        return app::Folders::join(m_folders.dataFolder, QString::fromLatin1(name));
-    }
+    QString dataFile(const char *name) const { return m_book.dataPath(QString::fromLatin1(name)); }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
-
     void init() {
         m_filters.reset();
-        m_index.reset();
-        m_db.reset();
-        m_prompt.reset();
-        m_options = settings::UserOptions();
-        m_folders = test::freshInstall(m_dir.path());
+        m_book.install();
+        m_book.options = settings::UserOptions();
     }
 
     // --- the list and the file
@@ -212,7 +187,7 @@ private Q_SLOTS:
             // Producer = abc, kept in upper case
             bytes({0x03, 0x01, 0x00, 0x02}) + str("ABC") + str("") + bytes({0x01, 0x00}) + bytes({0x00});
         QCOMPARE(list.toBytes(), expected);
-        const QString path = m_dir.filePath(QStringLiteral("tml1.flt"));
+        const QString path = m_book.scratchPath(QStringLiteral("tml1.flt"));
         QVERIFY(list.save(path));
         QCOMPARE(test::readAll(path), expected);
 
@@ -252,7 +227,7 @@ private Q_SLOTS:
         full.addCondition(kCategory);
         full.setCondition(1, filterkind::Text, filterop::OneOf, QString(), QString(), {QStringLiteral("A")});
         const QByteArray b = full.toBytes();
-        const QString path = m_dir.filePath(QStringLiteral("short.flt"));
+        const QString path = m_book.scratchPath(QStringLiteral("short.flt"));
         for (int n = 0; n < b.size(); ++n) {
             test::writeAll(path, b.left(n));
             FilterList list;
@@ -262,7 +237,7 @@ private Q_SLOTS:
             QCOMPARE(list.item(0)->column, uint8_t(kName));
         }
         FilterList list;
-        QVERIFY(!list.load(m_dir.filePath(QStringLiteral("missing.flt"))));
+        QVERIFY(!list.load(m_book.scratchPath(QStringLiteral("missing.flt"))));
     }
 
     // filter.dat: read when the data table opens (cleared for a new table), written at a
@@ -271,30 +246,27 @@ private Q_SLOTS:
         FilterList written;
         written.addCondition(kPrice);
         written.setCondition(0, filterkind::Number, filterop::Less, QStringLiteral("5"), QString(), {});
-        QVERIFY(written.saveFilterFile(m_folders.dataFolder));
+        QVERIFY(written.saveFilterFile(m_book.folders.dataFolder));
         QCOMPARE(test::readAll(dataFile("filter.dat")), written.toBytes());
 
         openDb(); // the data table is made: a new table, no filter
         QVERIFY(m_filters->isEmpty());
-        m_filters.reset();
-        m_index.reset();
-        m_db.reset();
         openDb(); // opened again: the filter of filter.dat
         QCOMPARE(m_filters->count(), 1);
         QCOMPARE(m_filters->item(0)->firstValue, QStringLiteral("5"));
-        m_filters->tableOpened(true, m_folders.dataFolder);
+        m_filters->tableOpened(true, m_book.folders.dataFolder);
         QVERIFY(m_filters->isEmpty());
 
         // cut short: the list is empty
         test::writeAll(dataFile("filter.dat"), written.toBytes().left(7));
         m_filters->addCondition(kName);
-        m_filters->tableOpened(false, m_folders.dataFolder);
+        m_filters->tableOpened(false, m_book.folders.dataFolder);
         QVERIFY(m_filters->isEmpty());
 
         // a folder that cannot take the file
-        QVERIFY(!written.saveFilterFile(m_dir.filePath(QStringLiteral("no/such/folder"))));
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FilterList::kSaveError});
-        QCOMPARE(m_prompt->shown.first().icon, Prompt::Icon::Error);
+        QVERIFY(!written.saveFilterFile(m_book.scratchPath(QStringLiteral("no/such/folder"))));
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FilterList::kSaveError});
+        QCOMPARE(m_book.prompt().shown.first().icon, Prompt::Icon::Error);
     }
 
     // --- apply
@@ -302,11 +274,11 @@ private Q_SLOTS:
     void applyWritesMarksAndTheFilterStateShowsThem() {
         openDb();
         addEight();
-        m_index->letterTabsOption = false;
+        m_book.index().letterTabsOption = false;
         QVERIFY(sortBy(kName, 0));
         priceBetween10And20();
         m_filters->evaluationFlag = false;
-        const FilterApplyResult r = m_filters->apply(m_db->data());
+        const FilterApplyResult r = m_filters->apply(m_book.data());
         QVERIFY(r.applied);
         QVERIFY(!r.stopped);
         QCOMPARE(r.total, 8);
@@ -317,54 +289,54 @@ private Q_SLOTS:
         QCOMPARE(namesMarked(kMarkInside), sorted(inside));
         QCOMPARE(namesMarked(kMarkOutside), sorted(outside));
         // physical order, at the first record
-        QVERIFY(m_db->data().currentTag().isEmpty());
-        QCOMPARE(m_db->data().asString(kName), QStringLiteral("Mouse"));
+        QVERIFY(m_book.data().currentTag().isEmpty());
+        QCOMPARE(m_book.data().asString(kName), QStringLiteral("Mouse"));
 
-        QVERIFY(m_index->setFilterState(FilterState::Normal));
-        QVERIFY(m_index->filterVariant);
-        QVERIFY(m_db->data().currentTag().startsWith(QLatin1String("IDXF")));
-        m_index->applyFilterRange(); // as the page does when the order changed
+        QVERIFY(m_book.index().setFilterState(FilterState::Normal));
+        QVERIFY(m_book.index().filterVariant);
+        QVERIFY(m_book.data().currentTag().startsWith(QLatin1String("IDXF")));
+        m_book.index().applyFilterRange(); // as the page does when the order changed
         QCOMPARE(shown(), (QStringList{QStringLiteral("Laptop"), QStringLiteral("Modem"),
                                        QStringLiteral("Mouse"), QStringLiteral("Écran")}));
-        QVERIFY(m_index->setFilterState(FilterState::Reversed));
-        m_index->applyFilterRange();
+        QVERIFY(m_book.index().setFilterState(FilterState::Reversed));
+        m_book.index().applyFilterRange();
         QCOMPARE(shown(), (QStringList{QStringLiteral("Keyboard"), QStringLiteral("Monitor"),
                                        QStringLiteral("Printer"), QStringLiteral("Scanner")}));
-        QVERIFY(m_index->setFilterState(FilterState::AllRecords));
-        QVERIFY(!m_index->filterVariant);
-        m_index->applyFilterRange();
+        QVERIFY(m_book.index().setFilterState(FilterState::AllRecords));
+        QVERIFY(!m_book.index().filterVariant);
+        m_book.index().applyFilterRange();
         QCOMPARE(shown().size(), 8);
 
         // the same filter again writes nothing
-        const FilterApplyResult again = m_filters->apply(m_db->data());
+        const FilterApplyResult again = m_filters->apply(m_book.data());
         QCOMPARE(again.written, 0);
         QCOMPARE(again.inside, 4);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     // With letter tabs, each letter's range holds only the records of the filter state.
     void letterTabsWithAFilter() {
         openDb();
         addEight();
-        m_index->letterTabsOption = true;
+        m_book.index().letterTabsOption = true;
         QVERIFY(sortBy(kName, 0));
         priceBetween10And20();
-        m_filters->apply(m_db->data());
-        QVERIFY(m_index->setFilterState(FilterState::Normal));
-        QVERIFY(m_index->applyLetterRange('M'));
+        m_filters->apply(m_book.data());
+        QVERIFY(m_book.index().setFilterState(FilterState::Normal));
+        QVERIFY(m_book.index().applyLetterRange('M'));
         QCOMPARE(shown(), (QStringList{QStringLiteral("Modem"), QStringLiteral("Mouse")}));
-        m_index->countLetters();
-        QCOMPARE(m_index->letterCounts['M' - 'A'], 2);
-        QCOMPARE(m_index->letterCounts['L' - 'A'], 1);
-        QCOMPARE(m_index->letterCounts['Z' - 'A'], 1); // Écran
-        QCOMPARE(m_index->letterCounts['K' - 'A'], 0);
-        QVERIFY(m_index->setFilterState(FilterState::Reversed));
-        m_index->countLetters();
-        QCOMPARE(m_index->letterCounts['M' - 'A'], 1);
-        QCOMPARE(m_index->letterCounts['K' - 'A'], 1);
-        QCOMPARE(m_index->letterCounts['Z' - 'A'], 0);
+        m_book.index().countLetters();
+        QCOMPARE(m_book.index().letterCounts['M' - 'A'], 2);
+        QCOMPARE(m_book.index().letterCounts['L' - 'A'], 1);
+        QCOMPARE(m_book.index().letterCounts['Z' - 'A'], 1); // Écran
+        QCOMPARE(m_book.index().letterCounts['K' - 'A'], 0);
+        QVERIFY(m_book.index().setFilterState(FilterState::Reversed));
+        m_book.index().countLetters();
+        QCOMPARE(m_book.index().letterCounts['M' - 'A'], 1);
+        QCOMPARE(m_book.index().letterCounts['K' - 'A'], 1);
+        QCOMPARE(m_book.index().letterCounts['Z' - 'A'], 0);
         // the filter alone, whatever the letter
-        m_index->applyFilterRange();
+        m_book.index().applyFilterRange();
         QCOMPARE(sorted(shown()), sorted(outside));
     }
 
@@ -388,15 +360,15 @@ private Q_SLOTS:
         QFETCH(int, secondary);
         openDb();
         addEight();
-        m_index->letterTabsOption = false;
+        m_book.index().letterTabsOption = false;
         priceBetween10And20();
-        m_filters->apply(m_db->data());
+        m_filters->apply(m_book.data());
         QVERIFY(sortBy(primary, descending, secondary, descending));
-        QVERIFY(m_index->setFilterState(FilterState::Normal));
-        QVERIFY(!m_index->applyLetterRange('A'));
+        QVERIFY(m_book.index().setFilterState(FilterState::Normal));
+        QVERIFY(!m_book.index().applyLetterRange('A'));
         QCOMPARE(sorted(shown()), sorted(inside));
-        QVERIFY(m_index->setFilterState(FilterState::Reversed));
-        QVERIFY(!m_index->applyLetterRange('A'));
+        QVERIFY(m_book.index().setFilterState(FilterState::Reversed));
+        QVERIFY(!m_book.index().applyLetterRange('A'));
         QCOMPARE(sorted(shown()), sorted(outside));
     }
 
@@ -407,7 +379,7 @@ private Q_SLOTS:
         const int n = 400;
         for (int i = 1; i <= n; ++i)
             addRecord(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), i);
-        DbfTable &t = m_db->data();
+        DbfTable &t = m_book.data();
         t.setCurrentTag(QString());
         int deleted = 0;
         for (uint32_t r = 50; r <= uint32_t(n); r += 50, ++deleted) {
@@ -451,12 +423,12 @@ private Q_SLOTS:
         openDb();
         addEight();
         DbfTable other;
-        test::openTable(other, m_folders.databaseFolder, QStringLiteral("data.dbf"));
+        test::openTable(other, m_book.folders.databaseFolder, QStringLiteral("data.dbf"));
         while (other.asString(kName) != QStringLiteral("Modem"))
             other.next();
         other.edit();
         priceBetween10And20();
-        const FilterApplyResult r = m_filters->apply(m_db->data());
+        const FilterApplyResult r = m_filters->apply(m_book.data());
         QCOMPARE(r.inUse, 1);
         QCOMPARE(r.written, 3);
         other.cancel();
@@ -471,7 +443,7 @@ private Q_SLOTS:
         addRecord(QStringLiteral("Two"), 2, kMarkOutside, QStringLiteral("good bye"));
         addRecord(QStringLiteral("Three"), 3, kMarkInside);
         filterOn(kNotes, filterkind::Text, filterop::Equal, QStringLiteral("Hello"));
-        const FilterApplyResult r = m_filters->apply(m_db->data());
+        const FilterApplyResult r = m_filters->apply(m_book.data());
         QCOMPARE(r.inside, 1);
         QCOMPARE(namesMarked(kMarkInside), QStringList{QStringLiteral("One")});
     }
@@ -480,8 +452,8 @@ private Q_SLOTS:
 
     void beforePostMarksTheRecord() {
         openDb();
-        m_filters->attachTo(m_db->data());
-        DbfTable &t = m_db->data();
+        m_filters->attachTo(m_book.data());
+        DbfTable &t = m_book.data();
         // no condition: every record saved is marked "2", whatever the flag
         m_filters->evaluationFlag = false;
         t.append();
@@ -505,10 +477,10 @@ private Q_SLOTS:
 
         // as the right page saves: its own table object calls the data table's handler
         DbfTable page;
-        test::openTable(page, m_folders.databaseFolder, QStringLiteral("data.dbf"));
+        test::openTable(page, m_book.folders.databaseFolder, QStringLiteral("data.dbf"));
         page.beforePost = [this](DbfTable &tb) {
-            if (m_db->data().beforePost)
-                m_db->data().beforePost(tb);
+            if (m_book.data().beforePost)
+                m_book.data().beforePost(tb);
         };
         editPrice(page, 50);
         QCOMPARE(marks().value(QStringLiteral("New")), kMarkOutside);
@@ -536,7 +508,7 @@ private Q_SLOTS:
     void markHelpers() {
         openDb();
         addRecord(QStringLiteral("A"), 1, kMarkInside);
-        DbfTable &t = m_db->data();
+        DbfTable &t = m_book.data();
         t.first();
         QVERIFY(hasInsideMark(t));
         t.edit();
@@ -570,30 +542,30 @@ private Q_SLOTS:
         QFETCH(bool, loaded);
         openDb();
         addEight();
-        m_index->letterTabsOption = false;
+        m_book.index().letterTabsOption = false;
         QVERIFY(sortBy(kName, 0));
         // the last apply marked only Laptop
         filterOn(kName, filterkind::Text, filterop::Equal, QStringLiteral("laptop"));
-        m_filters->apply(m_db->data());
-        QVERIFY(m_index->setFilterState(FilterState::AllRecords));
+        m_filters->apply(m_book.data());
+        QVERIFY(m_book.index().setFilterState(FilterState::AllRecords));
         const QString path = dataFile("tml1.flt");
         if (!file.isNull())
             test::writeAll(path, file);
         FilterShowResult result;
-        QCOMPARE(search::quickFilter(*m_filters, *m_db, *m_index, path, {}, &result), loaded);
+        QCOMPARE(search::quickFilter(*m_filters, m_book.db(), m_book.index(), path, {}, &result), loaded);
         if (!loaded) {
-            QCOMPARE(m_prompt->shownTexts(), QStringList{FilterList::kLoadTemplateError});
+            QCOMPARE(m_book.prompt().shownTexts(), QStringList{FilterList::kLoadTemplateError});
             QCOMPARE(m_filters->count(), 1); // the filter as it was
-            QCOMPARE(m_index->filterState, FilterState::AllRecords);
+            QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
             return;
         }
         QVERIFY(result.shown);
-        QCOMPARE(m_index->filterState, FilterState::Normal);
+        QCOMPARE(m_book.index().filterState, FilterState::Normal);
         const QStringList expected = marked.isEmpty() ? sorted(inside + outside) : sorted(marked);
         QCOMPARE(namesMarked(kMarkInside), expected);
-        m_index->applyFilterRange();
+        m_book.index().applyFilterRange();
         QCOMPARE(sorted(shown()), expected);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 };
 

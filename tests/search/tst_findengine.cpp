@@ -7,11 +7,9 @@
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
-#include "support/freshinstall.h"
-#include "support/scriptedprompt.h"
+#include "support/bookfixture.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 #include <memory>
@@ -35,7 +33,7 @@ constexpr int kNotes = 23;    // field 22, a memo
 constexpr int kLastColumn = 24;
 
 // One record: column -> value (a QString, a double or a QDate).
-using Rec = QMap<int, QVariant>;
+using Rec = test::RecordValues;
 
 Rec named(const QString &name, const Rec &more = {}) {
     Rec r = more;
@@ -48,11 +46,7 @@ Rec named(const QString &name, const Rec &more = {}) {
 class TestFindEngine : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
+    test::BookFixture m_book;
     std::unique_ptr<FindEngine> m_engine;
     QStringList m_log; // what the book was asked to do
     char m_bookLetter = 'A';
@@ -61,29 +55,13 @@ class TestFindEngine : public QObject {
 
     void open(const QList<Rec> &records, bool letterTabs) {
         m_engine.reset();
-        m_index.reset();
-        m_db.reset();
-        m_folders = test::freshInstall(m_dir.path());
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        QVERIFY(m_db->openDatabase());
-        dbase::DbfTable &t = m_db->data();
+        QVERIFY(m_book.open());
         int number = 0;
-        for (const Rec &r : records) {
-            t.append();
-            t.setInteger(kRecordNumberColumn, ++number);
-            for (auto it = r.constBegin(); it != r.constEnd(); ++it) {
-                if (it.value().typeId() == QMetaType::QDate)
-                    t.setDate(it.key(), it.value().toDate());
-                else if (it.value().typeId() == QMetaType::Double)
-                    t.setFloat(it.key(), it.value().toDouble());
-                else
-                    t.setString(it.key(), it.value().toString());
-            }
-            t.post();
+        for (Rec r : records) {
+            r.insert(kRecordNumberColumn, ++number);
+            m_book.addRecord(r);
         }
+        dbase::DbfTable &t = m_book.data();
         // A stand-in for the filter's handler: it marks every record saved while it evaluates.
         m_evaluating = true;
         m_handlerPosts = 0;
@@ -92,15 +70,13 @@ class TestFindEngine : public QObject {
             if (m_evaluating)
                 table.setString(kFilterMarkColumn, QStringLiteral("2"));
         };
-        m_index->letterTabsOption = letterTabs;
-        m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->applySortIndex());
+        QVERIFY(m_book.sortBy(kName, letterTabs));
         m_bookLetter = 'A';
-        m_index->applyLetterRange('A');
+        m_book.index().applyLetterRange('A');
 
         m_log.clear();
-        m_prompt->shown.clear(); // a fresh installation makes its database
-        m_engine = std::make_unique<FindEngine>(*m_db, *m_index);
+        m_book.prompt().shown.clear(); // a fresh installation makes its database
+        m_engine = std::make_unique<FindEngine>(m_book.db(), m_book.index());
         FindBook &b = m_engine->book;
         b.saveRecord = [this] {
             m_log << QStringLiteral("save");
@@ -129,11 +105,11 @@ class TestFindEngine : public QObject {
     }
 
     // The name of the data table's current row (where the engine left it).
-    QString currentName() { return m_db->data().asString(kName); }
+    QString currentName() { return m_book.data().asString(kName); }
     // The names of the records in the current record set, in its order.
     QStringList namesInSet() {
         QStringList out;
-        dbase::DbfTable &t = m_db->data();
+        dbase::DbfTable &t = m_book.data();
         for (t.first(); !t.eof() && t.hasRow(); t.next())
             out << t.asString(kName);
         return out;
@@ -141,8 +117,8 @@ class TestFindEngine : public QObject {
     // Every record's name and mark, in entry order.
     QStringList marks() {
         dbase::DbfTable t;
-        t.setFolder(m_db->data().folder());
-        t.setFileName(m_db->data().fileName());
+        t.setFolder(m_book.data().folder());
+        t.setFileName(m_book.data().fileName());
         t.open();
         QStringList out;
         for (t.first(); !t.eof(); t.next())
@@ -151,7 +127,7 @@ class TestFindEngine : public QObject {
     }
     QStringList tagNames() {
         QStringList out;
-        for (const dbase::TagInfo &tag : m_db->data().tags())
+        for (const dbase::TagInfo &tag : m_book.data().tags())
             out << tag.name;
         out.sort();
         return out;
@@ -162,8 +138,6 @@ class TestFindEngine : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
-
     // ------------------------------------------------------------ reading the search text
 
     void readsNumbersInPlainNotation_data() {
@@ -280,8 +254,8 @@ private Q_SLOTS:
         q.text = text;
         q.column = column;
         q.dateFormats = {1, 0, 3}; // field 6 dd/mm/yyyy, field 7 mm/dd/yyyy, field 20 the year
-        const FindMatcher matcher(q, m_db->data().fields());
-        dbase::DbfTable &t = m_db->data();
+        const FindMatcher matcher(q, m_book.data().fields());
+        dbase::DbfTable &t = m_book.data();
         t.first();
         FindMatch m;
         QCOMPARE(matcher.matchColumn(t, column, m), matches);
@@ -338,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->findPrevious(), FindEngine::Result::Found);
         QCOMPARE(foundWhere(), QStringLiteral("Beta@2"));
         QCOMPARE(m_engine->findPrevious(), FindEngine::Result::NotFound);
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FindEngine::kNotFound});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNotFound});
         QVERIFY(!m_engine->canFindPrevious());
         QVERIFY(m_engine->canFindNext());
         QCOMPARE(m_engine->positionText(), QString());
@@ -411,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(seen, found);
         // Past "Z" (before "A"): not found, and the book goes back to the letter it showed last.
         QCOMPARE(r, FindEngine::Result::NotFound);
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FindEngine::kNotFound});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNotFound});
         QCOMPARE(m_log.last(), QStringLiteral("page1 %1").arg(QLatin1Char(fromEnd ? 'C' : 'M')));
         QCOMPARE(namesInSet().first().at(0), QLatin1Char(fromEnd ? 'C' : 'M'));
     }
@@ -424,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->find(FindDirection::Forward), FindEngine::Result::Found);
         QCOMPARE(m_engine->positionText(), QStringLiteral("B 1"));
         // The user looks at another letter meanwhile.
-        m_index->applyLetterRange('K');
+        m_book.index().applyLetterRange('K');
         m_bookLetter = 'K';
         QCOMPARE(m_engine->findNext(), FindEngine::Result::Found);
         QCOMPARE(m_engine->positionText(), QStringLiteral("L 1"));
@@ -451,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->find(FindDirection::Forward), FindEngine::Result::Found);
         QCOMPARE(m_engine->findNext(), FindEngine::Result::Found);
         QCOMPARE(foundWhere(), QStringLiteral("A2 xq@1"));
-        dbase::DbfTable &t = m_db->data();
+        dbase::DbfTable &t = m_book.data();
         t.edit();
         t.deleteRecord();
         // The search goes on at index 1, now A3, from the field after the one found last.
@@ -475,7 +449,7 @@ private Q_SLOTS:
         m_engine->book.saveRecord = [] { return false; };
         m_engine->query.text = QStringLiteral("xq");
         QCOMPARE(m_engine->find(FindDirection::Forward), FindEngine::Result::Cancelled);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
         QVERIFY(!m_log.contains(QStringLiteral("disable")));
     }
 
@@ -483,7 +457,7 @@ private Q_SLOTS:
         open({named(QStringLiteral("A1"))}, false);
         QCOMPARE(m_engine->find(FindDirection::Forward), FindEngine::Result::NoText);
         QCOMPARE(m_engine->findNonStop().ran, false);
-        QCOMPARE(m_prompt->shownTexts(), (QStringList{FindEngine::kEnterText, FindEngine::kEnterText}));
+        QCOMPARE(m_book.prompt().shownTexts(), (QStringList{FindEngine::kEnterText, FindEngine::kEnterText}));
         QVERIFY(m_log.isEmpty());
     }
 
@@ -532,7 +506,7 @@ private Q_SLOTS:
         QVERIFY(r.ran);
         QVERIFY(!r.stopped);
         QCOMPARE(r.found, 3);
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FindEngine::recordsFoundMessage(3)});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::recordsFoundMessage(3)});
         QCOMPARE(FindEngine::recordsFoundMessage(3),
                  QStringLiteral(
                      "3 Record(s) Found!\rTo return later to All-Record-Display set Filter to All Records."));
@@ -543,17 +517,17 @@ private Q_SLOTS:
                                        QStringLiteral("Duster=2"), QStringLiteral("Crate=0"),
                                        QStringLiteral("Drill=2")}));
         QCOMPARE(m_handlerPosts, posts);
-        QVERIFY(m_db->data().beforePost);
+        QVERIFY(m_book.data().beforePost);
         QVERIFY(!m_evaluating);
         QCOMPARE(m_log,
                  (QStringList{QStringLiteral("save"), QStringLiteral("disable"), QStringLiteral("lend"),
                               QStringLiteral("enable"), QStringLiteral("back")}));
         // The Normal Filter shows exactly the found records.
-        QCOMPARE(m_index->filterState, FilterState::Normal);
-        QVERIFY(m_index->filterVariant);
+        QCOMPARE(m_book.index().filterState, FilterState::Normal);
+        QVERIFY(m_book.index().filterVariant);
         QStringList shown;
         for (char l = 'A'; l <= 'Z'; ++l) {
-            const bool ranged = m_index->applyLetterRange(l);
+            const bool ranged = m_book.index().applyLetterRange(l);
             QCOMPARE(ranged, letterTabs);
             shown << namesInSet();
             if (!ranged)
@@ -565,15 +539,15 @@ private Q_SLOTS:
 
     void nonStopThatFindsNothingShowsAllRecords() {
         open({named(QStringLiteral("Anvil")), named(QStringLiteral("Brush"))}, false);
-        m_index->filterState = FilterState::Normal;
+        m_book.index().filterState = FilterState::Normal;
         m_engine->query.text = QStringLiteral("nothing like it");
         const FindEngine::NonStopResult r = m_engine->findNonStop();
         QCOMPARE(r.found, 0);
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FindEngine::kNoRecordsFound});
-        QCOMPARE(m_index->filterState, FilterState::AllRecords);
-        QVERIFY(!m_index->filterVariant);
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNoRecordsFound});
+        QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
+        QVERIFY(!m_book.index().filterVariant);
         QCOMPARE(marks(), (QStringList{QStringLiteral("Anvil=0"), QStringLiteral("Brush=0")}));
-        m_index->applyLetterRange('A');
+        m_book.index().applyLetterRange('A');
         QCOMPARE(namesInSet(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("Brush")}));
     }
 
@@ -589,22 +563,22 @@ private Q_SLOTS:
         QCOMPARE(r.found, 0);
         QCOMPARE(m_engine->foundCount(), 0);
         QCOMPARE(m_engine->recordIndex(), 0);
-        QVERIFY(m_prompt->shown.isEmpty());
-        QCOMPARE(m_index->filterState, FilterState::AllRecords);
+        QVERIFY(m_book.prompt().shown.isEmpty());
+        QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
         QCOMPARE(marks(), (QStringList{QStringLiteral("A xq=2"), QStringLiteral("B xq=2"),
                                        QStringLiteral("C xq="), QStringLiteral("D xq=")}));
     }
 
     void aRefusedSaveWritesNoMarksButSetsTheState() {
         open({named(QStringLiteral("A xq"))}, false);
-        m_index->filterState = FilterState::Normal;
+        m_book.index().filterState = FilterState::Normal;
         m_engine->book.saveRecord = [] { return false; };
         m_engine->query.text = QStringLiteral("xq");
         const FindEngine::NonStopResult r = m_engine->findNonStop();
         QVERIFY(!r.ran);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
         QCOMPARE(marks(), QStringList{QStringLiteral("A xq=")});
-        QCOMPARE(m_index->filterState, FilterState::AllRecords);
+        QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
         QVERIFY(!m_log.contains(QStringLiteral("lend")));
         QVERIFY(!m_log.contains(QStringLiteral("back")));
     }
@@ -616,8 +590,8 @@ private Q_SLOTS:
         m_engine->query.text = QStringLiteral("xq");
         QCOMPARE(m_engine->findNonStop().found, 1);
         // The book edits Anvil (marked "0") and saves it: the mark stays.
-        dbase::DbfTable &t = m_db->data();
-        m_index->applyLetterRange('A');
+        dbase::DbfTable &t = m_book.data();
+        m_book.index().applyLetterRange('A');
         QCOMPARE(namesInSet(), QStringList{QStringLiteral("Brush xq")});
         dbase::DbfTable other;
         other.setFolder(t.folder());
@@ -632,7 +606,7 @@ private Q_SLOTS:
         other.close();
         QCOMPARE(marks(), (QStringList{QStringLiteral("Anvil=0"), QStringLiteral("Brush xq=2"),
                                        QStringLiteral("Chisel=0")}));
-        m_index->applyLetterRange('A');
+        m_book.index().applyLetterRange('A');
         QCOMPARE(namesInSet(), QStringList{QStringLiteral("Brush xq")});
     }
 
@@ -642,8 +616,8 @@ private Q_SLOTS:
         QCOMPARE(m_engine->findNonStop().found, 1);
         // Another user holds Anvil: its mark is right already, so the search passes it.
         dbase::DbfTable other;
-        other.setFolder(m_db->data().folder());
-        other.setFileName(m_db->data().fileName());
+        other.setFolder(m_book.data().folder());
+        other.setFileName(m_book.data().fileName());
         other.open();
         other.first();
         other.edit();
@@ -658,7 +632,7 @@ private Q_SLOTS:
         m_engine->query.text = QStringLiteral("brush");
         const FindEngine::NonStopResult held = m_engine->findNonStop();
         QVERIFY(held.failed);
-        QCOMPARE(m_prompt->shownTexts().last(), FindEngine::kNoRecordsFound);
+        QCOMPARE(m_book.prompt().shownTexts().last(), FindEngine::kNoRecordsFound);
         other.cancel();
         other.close();
         QCOMPARE(marks(), (QStringList{QStringLiteral("Anvil xq=0"), QStringLiteral("Brush=0")}));
@@ -687,13 +661,13 @@ private Q_SLOTS:
         QCOMPARE(m_engine->findNonStop().found, all.size());
         const QStringList tagsBefore = tagNames();
         QVERIFY(tagsBefore.contains(QStringLiteral("IDXF2")));
-        m_index->applyLetterRange('A');
+        m_book.index().applyLetterRange('A');
         QCOMPARE(namesInSet(), all);
 
         dbase::DbfTable other;
         if (shared) {
-            other.setFolder(m_db->data().folder());
-            other.setFileName(m_db->data().fileName());
+            other.setFolder(m_book.data().folder());
+            other.setFileName(m_book.data().fileName());
             other.open();
         }
         m_engine->query.text = QStringLiteral("five");
@@ -701,8 +675,8 @@ private Q_SLOTS:
         QVERIFY(!r.failed);
         QCOMPARE(r.found, fives.size());
         QVERIFY(r.written > 1000);
-        QCOMPARE(m_index->filterState, FilterState::Normal);
-        m_index->applyLetterRange('A');
+        QCOMPARE(m_book.index().filterState, FilterState::Normal);
+        m_book.index().applyLetterRange('A');
         QCOMPARE(namesInSet(), fives);
         QCOMPARE(tagNames(), tagsBefore);
         // The records another user reads through the filtered order are the same.

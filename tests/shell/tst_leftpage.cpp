@@ -1,14 +1,10 @@
-#include "app/folders.h"
 #include "shell/leftpage.h"
-#include "store/database.h"
 #include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
-#include "support/freshinstall.h"
-#include "support/scriptedprompt.h"
+#include "support/bookfixture.h"
 
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace gb;
@@ -18,39 +14,21 @@ using namespace gb::store;
 class TestLeftPage : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
+    test::BookFixture m_book;
     std::unique_ptr<LeftPage> m_page;
 
     static constexpr int kName = kFirstFieldColumn;
 
     void open(const QStringList &names, bool letterTabs) {
         m_page.reset();
-        m_index.reset();
-        m_db.reset();
-        m_folders = test::freshInstall(m_dir.path());
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        QVERIFY(m_db->openDatabase());
-        auto &t = m_db->data();
-        for (const QString &n : names) {
-            t.append();
-            t.setString(kName, n);
-            t.post();
-        }
-        m_index->letterTabsOption = letterTabs;
-        m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->applySortIndex());
-        m_page = std::make_unique<LeftPage>(*m_db, *m_index);
+        QVERIFY(m_book.open());
+        m_book.addRecords(names);
+        QVERIFY(m_book.sortBy(kName, letterTabs));
+        m_page = std::make_unique<LeftPage>(m_book.db(), m_book.index());
         m_page->fieldCaptions = store::completeCaptions({});
         m_page->headerCaptions = {QStringLiteral("Name:")};
         m_page->linesPerPage = 10;
-        m_index->countLetters();
+        m_book.index().countLetters();
         m_page->selectLetter('A');
     }
     QStringList shown() {
@@ -68,8 +46,6 @@ class TestLeftPage : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
-
     void exactlyOnePageWithoutLetterTabs() {
         open(numbered(QStringLiteral("A"), 1, 10), false);
         QCOMPARE(shown().size(), 10);
@@ -139,14 +115,10 @@ private Q_SLOTS:
 
     void displayRules() {
         open({}, false);
-        auto &t = m_db->data();
-        t.append();
-        t.setString(kName, QStringLiteral("Printer"));
-        t.setFloat(10, 1234567.5);                 // Price: currency with decimals
-        t.setDate(7, QDate(2024, 3, 9));           // Purchase Date
-        t.setString(23, QStringLiteral("a note")); // Notes
-        t.post();
-        const uint32_t recno = uint32_t(t.asInteger(kRecordNumberColumn));
+        const uint32_t recno = m_book.addRecord({{kName, QStringLiteral("Printer")},
+                                                 {10, 1234567.5},        // Price: currency with decimals
+                                                 {7, QDate(2024, 3, 9)}, // Purchase Date
+                                                 {23, QStringLiteral("a note")}}); // Notes
         m_page->dateFormats = {1, 0, 0};
         m_page->headerCaptions = {QStringLiteral("Name:"), QStringLiteral("Price:"),
                                   QStringLiteral("Purchase Date:"), QStringLiteral("Notes:"),

@@ -7,13 +7,11 @@
 #include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/bookfixture.h"
 #include "support/dbtestutil.h"
-#include "support/freshinstall.h"
-#include "support/scriptedprompt.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <memory>
@@ -82,23 +80,18 @@ MemoryEditors sentinels() {
 class TestRecordStore : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<store::Database> m_db;
-    std::unique_ptr<store::SortIndex> m_index;
+    test::BookFixture m_book;
     store::RecordSchema m_schema;
     std::unique_ptr<RecordStore> m_store;
     const QDate m_today = QDate(2024, 5, 6);
 
-    QString program() const { return m_dir.path() + QStringLiteral("/prog"); }
-    QString data() const { return m_folders.databaseFolder; }
-    DbfTable &table() { return m_db->data(); }
+    QString data() const { return m_book.folders.databaseFolder; }
+    DbfTable &table() { return m_book.data(); }
 
     // A new record holding the editors; returns its record number.
     uint32_t addRecord(const RecordEditors &editors) {
         table().append();
-        if (!m_store->store(table(), editors, *m_index, 0, false))
+        if (!m_store->store(table(), editors, m_book.index(), 0, false))
             return 0;
         return table().recno();
     }
@@ -118,7 +111,7 @@ class TestRecordStore : public QObject {
         const int width = table().field(column).length;
         const qint64 at = columnOffset(table(), recno, column);
         const QString path = table().path();
-        m_db->closeDatabase();
+        m_book.db().closeDatabase();
         QByteArray bytes = test::readAll(path);
         QByteArray pointer = QByteArray::number(999999).rightJustified(width, ' ');
         if (width == 4) { // a binary block number
@@ -127,24 +120,14 @@ class TestRecordStore : public QObject {
         }
         bytes.replace(at, width, pointer);
         test::writeAll(path, bytes);
-        QVERIFY(m_db->openDatabase());
+        QVERIFY(m_book.db().openDatabase());
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        store::Database::setRetryPauseForTesting(0);
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void init() {
-        m_folders = test::freshInstall(m_dir.path());
-
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_db = std::make_unique<store::Database>(m_folders);
-        QVERIFY(m_db->openDatabase());
-        m_prompt->shown.clear();
-        m_index = std::make_unique<store::SortIndex>(*m_db);
+        QVERIFY(m_book.open());
         m_schema = store::RecordSchema();
         m_store = std::make_unique<RecordStore>(m_schema);
         m_store->pauseMilliseconds = 0;
@@ -153,9 +136,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_store.reset();
-        m_index.reset();
-        m_db.reset();
-        m_prompt.reset();
+        m_book.close();
     }
 
     void everyKindRoundTrips() {
@@ -163,7 +144,7 @@ private Q_SLOTS:
         const uint32_t recno = addRecord(in);
         QVERIFY(recno != 0);
         QCOMPARE(table().state(), DbfTable::State::Browse);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
 
         MemoryEditors out = loadRecord(recno);
         QVERIFY(out == in);
@@ -177,7 +158,7 @@ private Q_SLOTS:
 
         // And on disk, through another cursor.
         DbfTable other;
-        test::openTable(other, data(), m_db->fileName());
+        test::openTable(other, data(), m_book.db().fileName());
         other.gotoRecno(recno);
         MemoryEditors again;
         QVERIFY(m_store->load(other, again));
@@ -192,7 +173,7 @@ private Q_SLOTS:
         e.setPicture(10, QByteArray());
         e.setLines(22, {});
         QCOMPARE(table().state(), DbfTable::State::Browse);
-        QVERIFY(m_store->store(table(), e, *m_index, 0, false));
+        QVERIFY(m_store->store(table(), e, m_book.index(), 0, false));
         QCOMPARE(table().state(), DbfTable::State::Browse);
         QCOMPARE(table().recno(), recno);
         const MemoryEditors out = loadRecord(recno);
@@ -221,7 +202,7 @@ private Q_SLOTS:
         const uint32_t recno = addRecord(e);
         QVERIFY(!table().isEmpty(7));
         e.setDate(6, QDate());
-        QVERIFY(m_store->store(table(), e, *m_index, 0, false));
+        QVERIFY(m_store->store(table(), e, m_book.index(), 0, false));
         QVERIFY(table().isEmpty(7));
         QCOMPARE(table().asDate(8), QDate(2021, 4, 1));
         QVERIFY(loadRecord(recno).date(6).isNull());
@@ -234,7 +215,7 @@ private Q_SLOTS:
         e.setText(21, QString(300, QLatin1Char('a')));
         const uint32_t recno = addRecord(e);
         QVERIFY(recno != 0);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
         const MemoryEditors out = loadRecord(recno);
         QCOMPARE(out.text(1), longName.left(table().field(2).length));
         QVERIFY(table().field(2).length < 255);
@@ -250,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(table().asString(9), QStringLiteral("lifetime"));
         QCOMPARE(loadRecord(recno).text(8), QStringLiteral("lifetime"));
         e.setText(8, QStringLiteral("2025-01-01"));
-        QVERIFY(m_store->store(table(), e, *m_index, 0, false));
+        QVERIFY(m_store->store(table(), e, m_book.index(), 0, false));
         QCOMPARE(table().asString(9), QStringLiteral("2025-01-01"));
     }
 
@@ -272,7 +253,7 @@ private Q_SLOTS:
             MemoryEditors e;
             e.setText(17, text);
             t.append();
-            QVERIFY(m_store->store(t, e, *m_index, 0, false));
+            QVERIFY(m_store->store(t, e, m_book.index(), 0, false));
             QCOMPARE(t.asFloat(18), value);
         }
     }
@@ -321,20 +302,20 @@ private Q_SLOTS:
             default: QVERIFY(e.text(n).isEmpty()); break;
             }
         }
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void corruptNotesStopLoading() {
         const uint32_t recno = addRecord(fullRecord());
         breakMemoPointer(recno, 23);
-        m_prompt->shown.clear();
+        m_book.prompt().shown.clear();
 
         table().gotoRecno(recno);
         MemoryEditors e = sentinels();
         QVERIFY(!m_store->load(table(), e));
 
-        QCOMPARE(m_prompt->shown.size(), 1);
-        const Prompt::Message &m = m_prompt->shown.first();
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        const Prompt::Message &m = m_book.prompt().shown.first();
         QCOMPARE(m.text,
                  QStringLiteral("Corrupt Memo Field!!! You should delete record: Acme\r"
                                 "You may have to use Advanced/Maintenance/Repair Data File function."));
@@ -353,14 +334,14 @@ private Q_SLOTS:
     void corruptPictureStopsLoading() {
         const uint32_t recno = addRecord(fullRecord());
         breakMemoPointer(recno, 11);
-        m_prompt->shown.clear();
+        m_book.prompt().shown.clear();
 
         table().gotoRecno(recno);
         MemoryEditors e = sentinels();
         QVERIFY(!m_store->load(table(), e));
-        QCOMPARE(m_prompt->shown.size(), 1);
-        QCOMPARE(m_prompt->shown.first().text, RecordStore::corruptMemoMessage(QStringLiteral("Acme")));
-        QCOMPARE(m_prompt->shown.first().helpTopic, 62);
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        QCOMPARE(m_book.prompt().shown.first().text, RecordStore::corruptMemoMessage(QStringLiteral("Acme")));
+        QCOMPARE(m_book.prompt().shown.first().helpTopic, 62);
         QCOMPARE(e.amount(9), std::optional<double>(1234.5));
         QVERIFY(e.picture(10).isEmpty());
         QVERIFY(e.text(11).isEmpty());
@@ -373,7 +354,7 @@ private Q_SLOTS:
         table().gotoRecno(recno);
 
         DbfTable other;
-        test::openTable(other, data(), m_db->fileName());
+        test::openTable(other, data(), m_book.db().fileName());
         other.gotoRecno(recno);
         other.edit();
 
@@ -381,15 +362,15 @@ private Q_SLOTS:
         MemoryEditors changed = original;
         changed.setText(1, QStringLiteral("Changed"));
         m_store->attempts = 5;
-        QVERIFY(!m_store->store(table(), changed, *m_index, 0, false));
+        QVERIFY(!m_store->store(table(), changed, m_book.index(), 0, false));
         QCOMPARE(m_store->lastAttempts, 5); // a lock may go away: every attempt is made
         QCOMPARE(table().state(), DbfTable::State::Browse);
         QVERIFY(test::snapshot(data()) == before);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
 
         // Once the other user lets go, it goes through.
         other.cancel();
-        QVERIFY(m_store->store(table(), changed, *m_index, 0, false));
+        QVERIFY(m_store->store(table(), changed, m_book.index(), 0, false));
         QCOMPARE(loadRecord(recno).text(1), QStringLiteral("Changed"));
     }
 
@@ -400,7 +381,7 @@ private Q_SLOTS:
         MemoryEditors changed = fullRecord();
         changed.setAmount(9, 1e20);
         m_store->attempts = 100;
-        QVERIFY(!m_store->store(table(), changed, *m_index, 0, false));
+        QVERIFY(!m_store->store(table(), changed, m_book.index(), 0, false));
         QCOMPARE(m_store->lastAttempts, 1);
         QCOMPARE(table().state(), DbfTable::State::Browse);
     }
@@ -411,7 +392,7 @@ private Q_SLOTS:
         table().edit();
         MemoryEditors e = fullRecord();
         e.setText(1, QStringLiteral("Edited by the caller"));
-        QVERIFY(m_store->store(table(), e, *m_index, 0, false));
+        QVERIFY(m_store->store(table(), e, m_book.index(), 0, false));
         QCOMPARE(table().state(), DbfTable::State::Browse);
         QCOMPARE(loadRecord(recno).text(1), QStringLiteral("Edited by the caller"));
 
@@ -420,11 +401,11 @@ private Q_SLOTS:
         m_store->attempts = 3;
         e.setAmount(9, 1e20);
         table().append();
-        QVERIFY(!m_store->store(table(), e, *m_index, 0, false));
+        QVERIFY(!m_store->store(table(), e, m_book.index(), 0, false));
         QCOMPARE(table().state(), DbfTable::State::Insert);
         table().cancel();
         table().gotoRecno(recno);
-        QVERIFY(!m_store->store(table(), e, *m_index, 0, false));
+        QVERIFY(!m_store->store(table(), e, m_book.index(), 0, false));
         QCOMPARE(table().state(), DbfTable::State::Browse);
         QCOMPARE(loadRecord(recno).amount(9), std::optional<double>(1234.5));
     }
@@ -435,21 +416,21 @@ private Q_SLOTS:
         const auto before = test::snapshot(data());
         MemoryEditors changed = fullRecord();
         changed.setText(1, QStringLiteral("Changed"));
-        QVERIFY(m_store->store(table(), changed, *m_index, 0, true));
+        QVERIFY(m_store->store(table(), changed, m_book.index(), 0, true));
         QCOMPARE(table().state(), DbfTable::State::Browse);
         QVERIFY(test::snapshot(data()) == before);
     }
 
     void aClosedTableIsNotWritten() {
         DbfTable closed;
-        QVERIFY(!m_store->store(closed, fullRecord(), *m_index, 0, false));
+        QVERIFY(!m_store->store(closed, fullRecord(), m_book.index(), 0, false));
     }
 
     void letterCountsFollowTheName() {
-        m_index->choice.primary = store::kFirstFieldColumn; // by name
+        m_book.index().choice.primary = store::kFirstFieldColumn; // by name
         QList<int> redrawn;
-        m_index->letterCountChanged = [&](int letter) { redrawn << letter; };
-        const auto count = [this](char letter) { return m_index->letterCounts[size_t(letter - 'A')]; };
+        m_book.index().letterCountChanged = [&](int letter) { redrawn << letter; };
+        const auto count = [this](char letter) { return m_book.index().letterCounts[size_t(letter - 'A')]; };
 
         MemoryEditors e;
         e.setText(1, QStringLiteral("zebra"));
@@ -458,11 +439,11 @@ private Q_SLOTS:
         QCOMPARE(redrawn, (QList<int>{'Z'}));
 
         table().gotoRecno(recno);
-        const int loaded = m_index->firstLetter(table());
+        const int loaded = m_book.index().firstLetter(table());
         QCOMPARE(loaded, int('Z'));
         e.setText(1, QStringLiteral("Apple"));
         redrawn.clear();
-        QVERIFY(m_store->store(table(), e, *m_index, loaded, false));
+        QVERIFY(m_store->store(table(), e, m_book.index(), loaded, false));
         QCOMPARE(count('Z'), 0);
         QCOMPARE(count('A'), 1);
         QCOMPARE(redrawn, (QList<int>{'Z', 'A'}));
@@ -470,17 +451,17 @@ private Q_SLOTS:
         // Same letter: nothing to adjust.
         redrawn.clear();
         e.setText(1, QStringLiteral("Avocado"));
-        QVERIFY(m_store->store(table(), e, *m_index, 'A', false));
+        QVERIFY(m_store->store(table(), e, m_book.index(), 'A', false));
         QVERIFY(redrawn.isEmpty());
         QCOMPARE(count('A'), 1);
 
         // Sorted by something that is not text: letters do not count.
-        m_index->choice.primary = 0;
+        m_book.index().choice.primary = 0;
         e.setText(1, QStringLiteral("Melon"));
-        QVERIFY(m_store->store(table(), e, *m_index, 'A', false));
+        QVERIFY(m_store->store(table(), e, m_book.index(), 'A', false));
         QVERIFY(redrawn.isEmpty());
-        m_index->choice.primary = store::kFirstFieldColumn + 8; // price
-        QVERIFY(m_store->store(table(), e, *m_index, 'A', false));
+        m_book.index().choice.primary = store::kFirstFieldColumn + 8; // price
+        QVERIFY(m_store->store(table(), e, m_book.index(), 'A', false));
         QVERIFY(redrawn.isEmpty());
     }
 

@@ -10,6 +10,7 @@
 #include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/bookfixture.h"
 #include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
 
@@ -67,15 +68,9 @@ int otherCopy() {
 class TestRightPage : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    settings::UserOptions m_options;
+    test::BookFixture m_book;
     store::RecordSchema m_schema;
     MemoryEditors m_editors;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
-    std::unique_ptr<RecordOps> m_ops;
     std::unique_ptr<LeftPage> m_left;
     std::unique_ptr<RightPage> m_page;
     int m_posts = 0;
@@ -85,38 +80,21 @@ class TestRightPage : public QObject {
     void open(const QStringList &names, bool letterTabs) {
         m_page.reset();
         m_left.reset();
-        m_ops.reset();
-        m_index.reset();
-        m_db.reset();
-        m_folders = test::freshInstall(m_dir.path());
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_options = settings::UserOptions();
-        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        QVERIFY(m_book.open());
+        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
         m_editors = MemoryEditors();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        QVERIFY(m_db->openDatabase());
-        auto &t = m_db->data();
-        for (const QString &n : names) {
-            t.append();
-            t.setString(kName, n);
-            t.post();
-        }
+        m_book.addRecords(names);
         m_posts = 0;
-        t.beforePost = [this](dbase::DbfTable &) { ++m_posts; };
-        m_index->letterTabsOption = letterTabs;
-        m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->applySortIndex());
-        m_index->countLetters();
-        m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
-        m_left = std::make_unique<LeftPage>(*m_db, *m_index);
+        m_book.data().beforePost = [this](dbase::DbfTable &) { ++m_posts; };
+        QVERIFY(m_book.sortBy(kName, letterTabs));
+        m_book.index().countLetters();
+        m_left = std::make_unique<LeftPage>(m_book.db(), m_book.index());
         m_left->fieldCaptions = store::completeCaptions({});
         m_left->headerCaptions = {QStringLiteral("Name:")};
         m_left->linesPerPage = 10;
         m_left->selectLetter('A');
-        m_page =
-            std::make_unique<RightPage>(*m_db, *m_index, *m_ops, *m_left, m_options, m_schema, m_editors);
+        m_page = std::make_unique<RightPage>(m_book.db(), m_book.index(), m_book.ops(), *m_left,
+                                             m_book.options, m_schema, m_editors);
         m_page->recordStore().pauseMilliseconds = 0;
         m_page->recordStore().attempts = 3;
         QVERIFY(m_page->openEditTable());
@@ -125,16 +103,16 @@ class TestRightPage : public QObject {
     QString shownName() const { return m_editors.text(store::kNameField); }
     QStringList namesInTable() {
         QStringList out;
-        auto &t = m_db->data();
-        m_index->applyLetterRange(m_left->currentLetter);
+        auto &t = m_book.data();
+        m_book.index().applyLetterRange(m_left->currentLetter);
         for (t.first(); !t.eof(); t.next())
             out << t.asString(kName);
         return out;
     }
     QStringList allNames() {
         dbase::DbfTable t;
-        t.setFolder(m_db->data().folder());
-        t.setFileName(m_db->data().fileName());
+        t.setFolder(m_book.data().folder());
+        t.setFileName(m_book.data().fileName());
         t.open();
         QStringList out;
         for (t.first(); !t.eof(); t.next())
@@ -144,8 +122,6 @@ class TestRightPage : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
-
     void showsTheFirstRecordHeldForEditing() {
         open({QStringLiteral("Beta"), QStringLiteral("Alpha")}, false);
         QCOMPARE(shownName(), QStringLiteral("Alpha"));
@@ -290,13 +266,15 @@ private Q_SLOTS:
 
     void undoAfterAFailedSaveReadsTheRecordAgain() {
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
-        m_db->data().beforePost = [](dbase::DbfTable &) { throw dbase::DbLockError(QStringLiteral("held")); };
+        m_book.data().beforePost = [](dbase::DbfTable &) {
+            throw dbase::DbLockError(QStringLiteral("held"));
+        };
         m_editors.setText(store::kNameField, QStringLiteral("Changed"));
-        m_prompt->answers = {Prompt::No};
+        m_book.prompt().answers = {Prompt::No};
         QVERIFY(!m_page->showRecord(2));
         m_page->undo();
         QCOMPARE(shownName(), QStringLiteral("Alpha"));
-        m_db->data().beforePost = nullptr;
+        m_book.data().beforePost = nullptr;
         QVERIFY(m_page->showRecord(2));
         QCOMPARE(allNames(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     }
@@ -319,29 +297,29 @@ private Q_SLOTS:
 
     void aRefusedDeleteKeepsTheRecord() {
         open({QStringLiteral("Alpha")}, false);
-        m_options.recordDeleteMode = RecordOps::kAskToConfirm;
+        m_book.options.recordDeleteMode = RecordOps::kAskToConfirm;
         m_page->confirmDelete = [] { return false; };
         QVERIFY(!m_page->deleteRecord());
-        QCOMPARE(m_prompt->shownTexts().last(), RecordOps::kNotDeleted);
+        QCOMPARE(m_book.prompt().shownTexts().last(), RecordOps::kNotDeleted);
         QCOMPARE(allNames(), QStringList{QStringLiteral("Alpha")});
     }
 
     void deletingLowersTheLetterCount() {
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, true);
-        QCOMPARE(m_index->letterCounts[0], 1);
+        QCOMPARE(m_book.index().letterCounts[0], 1);
         QVERIFY(m_page->deleteRecord());
-        QCOMPARE(m_index->letterCounts[0], 0);
+        QCOMPARE(m_book.index().letterCounts[0], 0);
     }
 
     void copyOfAnEmptyRecordWarnsAndKeepsTheBuffer() {
         open({QStringLiteral("Alpha")}, false);
         QVERIFY(m_page->copyRecord());
-        QVERIFY(m_ops->bufferFilled());
+        QVERIFY(m_book.ops().bufferFilled());
         QVERIFY(m_page->newRecord());
         QVERIFY(!m_page->copyRecord());
-        QCOMPARE(m_prompt->shown.last().text, RecordOps::kEmptyNotCopied);
-        QCOMPARE(m_prompt->shown.last().icon, Prompt::Icon::Warning);
-        auto &buffer = m_db->copyBuffer();
+        QCOMPARE(m_book.prompt().shown.last().text, RecordOps::kEmptyNotCopied);
+        QCOMPARE(m_book.prompt().shown.last().icon, Prompt::Icon::Warning);
+        auto &buffer = m_book.db().copyBuffer();
         buffer.first();
         QCOMPARE(buffer.asString(kName), QStringLiteral("Alpha"));
     }
@@ -373,8 +351,8 @@ private Q_SLOTS:
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
         // Another user holds Beta.
         dbase::DbfTable other;
-        other.setFolder(m_db->data().folder());
-        other.setFileName(m_db->data().fileName());
+        other.setFolder(m_book.data().folder());
+        other.setFileName(m_book.data().fileName());
         other.open();
         other.first();
         other.next();
@@ -388,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->enabled().deleteRecord);
         m_editors.setText(store::kNameField, QStringLiteral("Overwritten"));
         QVERIFY(!m_page->deleteRecord());
-        QCOMPARE(m_prompt->shownTexts().last(), RecordOps::kInUseNotDeleted);
+        QCOMPARE(m_book.prompt().shownTexts().last(), RecordOps::kInUseNotDeleted);
         const int posts = m_posts;
         QVERIFY(m_page->showRecord(1));
         QCOMPARE(m_posts, posts); // nothing written when leaving it
@@ -405,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(m_page->showRecord(2));
         QProcess other;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("GB_ROOT"), m_dir.path());
+        env.insert(QStringLiteral("GB_ROOT"), m_book.root());
         other.setProcessEnvironment(env);
         other.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(other.waitForStarted());
@@ -422,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->statusText(), RightPage::kRecordInUse);
         QCOMPARE(shownName(), QStringLiteral("Alpha"));
         QVERIFY(!m_page->deleteRecord());
-        QCOMPARE(m_prompt->shownTexts().last(), RecordOps::kInUseNotDeleted);
+        QCOMPARE(m_book.prompt().shownTexts().last(), RecordOps::kInUseNotDeleted);
         m_editors.setText(5, QStringLiteral("mine"));
         QVERIFY(m_page->showRecord(2));
 
@@ -449,13 +427,15 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, leaves);
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
-        m_db->data().beforePost = [](dbase::DbfTable &) { throw dbase::DbLockError(QStringLiteral("held")); };
+        m_book.data().beforePost = [](dbase::DbfTable &) {
+            throw dbase::DbLockError(QStringLiteral("held"));
+        };
         QVERIFY(m_page->openEditTable());
         QVERIFY(m_page->showFirst());
         m_editors.setText(store::kNameField, QStringLiteral("Changed"));
-        m_prompt->answers = {Prompt::Button(answer)};
+        m_book.prompt().answers = {Prompt::Button(answer)};
         QCOMPARE(m_page->showRecord(2), leaves);
-        QCOMPARE(m_prompt->shownTexts().last(), RightPage::kCouldNotUpdate);
+        QCOMPARE(m_book.prompt().shownTexts().last(), RightPage::kCouldNotUpdate);
         QCOMPARE(shownName(), leaves ? QStringLiteral("Beta") : QStringLiteral("Changed"));
     }
 
@@ -545,13 +525,13 @@ private Q_SLOTS:
         open({QStringLiteral("Apple"), QStringLiteral("Cherry")}, true);
         m_editors.setText(store::kNameField, QStringLiteral("Banana"));
         QVERIFY(m_page->saveBeforeCommand());
-        QCOMPARE(m_index->letterCounts[0], 0);
-        QCOMPARE(m_index->letterCounts[1], 1);
+        QCOMPARE(m_book.index().letterCounts[0], 0);
+        QCOMPARE(m_book.index().letterCounts[1], 1);
     }
 
     void aTemplateDateOfOneBecomesToday() {
         open({QStringLiteral("Alpha")}, false);
-        auto &buffer = m_db->copyBuffer();
+        auto &buffer = m_book.db().copyBuffer();
         buffer.first();
         if (buffer.eof())
             buffer.append();

@@ -9,8 +9,8 @@
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/tableschema.h"
+#include "support/bookfixture.h"
 #include "support/dbtestutil.h"
-#include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
 
 #include <QCoreApplication>
@@ -87,54 +87,28 @@ struct RecordingLetters {
 class TestRecordOps : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    settings::UserOptions m_options;
+    test::BookFixture m_book;
 
-    QString program() const { return m_dir.path() + QStringLiteral("/prog"); }
-    QString data() const { return m_folders.publicDataFolder(); }
+    QString data() const { return m_book.folders.publicDataFolder(); }
 
-    // A database opened under the prompt given; the set-aside message of the first open is
-    // taken out of the prompt's list.
-    std::unique_ptr<Database> openDatabase(test::ScriptedPrompt &prompt) {
-        auto db = std::make_unique<Database>(m_folders);
-        if (!db->openDatabase())
-            qFatal("the database does not open");
-        prompt.shown.clear();
-        return db;
+    void addRecord(const QString &name, const QString &producer = QString()) {
+        m_book.addRecord({{kName, name}, {kProducer, producer}});
     }
-
-    static void addRecord(Database &db, const QString &name, const QString &producer = QString()) {
-        DbfTable &t = db.data();
-        t.append();
-        t.setString(kName, name);
-        t.setString(kProducer, producer);
-        t.post();
+    void addFullRecord() {
+        m_book.addRecord({{kName, QStringLiteral("Mainboard")},
+                          {kProducer, QStringLiteral("Acme")},
+                          {kPurchased, QDate(2003, 4, 5)},
+                          {kInstalled, QDate(2003, 4, 6)},
+                          {kCustom5, QDate(2010, 12, 31)},
+                          {kPrice, 129.5},
+                          {kPicture, QByteArray("\x89PNG fake picture", 17)},
+                          {kNotes, QStringLiteral("A first line that goes on for well over fifty characters, "
+                                                  "surely\r\nsecond line")}});
     }
-    static void addFullRecord(Database &db) {
-        DbfTable &t = db.data();
-        t.append();
-        t.setString(kName, QStringLiteral("Mainboard"));
-        t.setString(kProducer, QStringLiteral("Acme"));
-        t.setDate(kPurchased, QDate(2003, 4, 5));
-        t.setDate(kInstalled, QDate(2003, 4, 6));
-        t.setDate(kCustom5, QDate(2010, 12, 31));
-        t.setFloat(kPrice, 129.5);
-        t.setBytes(kPicture, QByteArray("\x89PNG fake picture", 17));
-        t.setString(kNotes, QStringLiteral("A first line that goes on for well over fifty characters, "
-                                           "surely\r\nsecond line"));
-        t.post();
-    }
-    static QStringList names(Database &db) {
-        QStringList out;
-        DbfTable &t = db.data();
-        for (t.first(); !t.eof(); t.next())
-            out << t.asString(kName).trimmed();
-        return out;
-    }
-    static int64_t recordNumber(Database &db, int index) {
-        RecordOps::gotoRecord(db.data(), index);
-        return db.data().asInteger(kRecordNumberColumn);
+    QStringList names() { return m_book.texts(kName); }
+    int64_t recordNumber(int index) {
+        RecordOps::gotoRecord(m_book.data(), index);
+        return m_book.data().asInteger(kRecordNumberColumn);
     }
     // Columns 2 to the last of the current rows of a and b are the same.
     static bool sameFields(const DbfTable &a, const DbfTable &b) {
@@ -173,111 +147,98 @@ class TestRecordOps : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
-
-    void init() {
-        m_folders = test::freshInstall(m_dir.path());
-        m_options = settings::UserOptions();
-    }
+    void init() { QVERIFY(m_book.open()); }
 
     // ------------------------------------------------------------ positions
 
     void recordPositionsCountFromZero() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
         for (const char *n : {"one", "two", "three"})
-            addRecord(*db, QString::fromLatin1(n));
-        QVERIFY(RecordOps::gotoRecord(db->data(), 0));
-        QCOMPARE(db->data().asString(kName).trimmed(), QStringLiteral("one"));
-        QVERIFY(RecordOps::gotoRecord(db->data(), 2));
-        QCOMPARE(db->data().asString(kName).trimmed(), QStringLiteral("three"));
-        QVERIFY(!RecordOps::gotoRecord(db->data(), 3));
-        QVERIFY(db->data().eof());
-        QVERIFY(!RecordOps::gotoRecord(db->data(), 100));
-        QVERIFY(db->data().eof());
-        QVERIFY(!RecordOps::gotoRecord(db->data(), -1));
+            addRecord(QString::fromLatin1(n));
+        QVERIFY(RecordOps::gotoRecord(m_book.data(), 0));
+        QCOMPARE(m_book.data().asString(kName).trimmed(), QStringLiteral("one"));
+        QVERIFY(RecordOps::gotoRecord(m_book.data(), 2));
+        QCOMPARE(m_book.data().asString(kName).trimmed(), QStringLiteral("three"));
+        QVERIFY(!RecordOps::gotoRecord(m_book.data(), 3));
+        QVERIFY(m_book.data().eof());
+        QVERIFY(!RecordOps::gotoRecord(m_book.data(), 100));
+        QVERIFY(m_book.data().eof());
+        QVERIFY(!RecordOps::gotoRecord(m_book.data(), -1));
     }
 
     // ------------------------------------------------------------ copy and paste
 
     void pasteAfterTheLastRecordAppendsWithAFreshNumber() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addFullRecord(*db);
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addFullRecord();
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QVERIFY(!ops.bufferFilled());
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
         QVERIFY(ops.bufferFilled());
         // the buffer holds the record's fields, not its number or mark
-        DbfTable &buffer = db->copyBuffer();
+        DbfTable &buffer = m_book.db().copyBuffer();
         buffer.first();
-        RecordOps::gotoRecord(db->data(), 0);
-        QVERIFY(sameFields(buffer, db->data()));
+        RecordOps::gotoRecord(m_book.data(), 0);
+        QVERIFY(sameFields(buffer, m_book.data()));
         QVERIFY(buffer.isEmpty(kRecordNumberColumn));
         QVERIFY(buffer.isEmpty(kFilterMarkColumn));
         QCOMPARE(buffer.rowCount(), 1);
 
         QCOMPARE(ops.pasteFromBuffer(1), Outcome::Done);
-        QCOMPARE(db->data().rowCount(), 2);
-        QCOMPARE(recordNumber(*db, 0), 2);
-        QCOMPARE(recordNumber(*db, 1), 3);
+        QCOMPARE(m_book.data().rowCount(), 2);
+        QCOMPARE(recordNumber(0), 2);
+        QCOMPARE(recordNumber(1), 3);
         DbfTable original;
         test::openTable(original, data(), QStringLiteral("data.dbf"));
         original.first();
-        RecordOps::gotoRecord(db->data(), 1);
-        QVERIFY(sameFields(original, db->data()));
+        RecordOps::gotoRecord(m_book.data(), 1);
+        QVERIFY(sameFields(original, m_book.data()));
         QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{0, 'M'}}));
-        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void pasteOverARecordKeepsItsNumber() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addFullRecord(*db);
-        addRecord(*db, QStringLiteral("Bridge"), QStringLiteral("Other"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addFullRecord();
+        addRecord(QStringLiteral("Bridge"), QStringLiteral("Other"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
         QCOMPARE(ops.pasteFromBuffer(1), Outcome::Done);
-        QCOMPARE(db->data().rowCount(), 2);
-        QCOMPARE(recordNumber(*db, 1), 3);
-        QCOMPARE(db->data().asString(kName).trimmed(), QStringLiteral("Mainboard"));
-        QCOMPARE(db->data().asString(kProducer).trimmed(), QStringLiteral("Acme"));
-        QVERIFY(!db->data().isEmpty(kPicture));
+        QCOMPARE(m_book.data().rowCount(), 2);
+        QCOMPARE(recordNumber(1), 3);
+        QCOMPARE(m_book.data().asString(kName).trimmed(), QStringLiteral("Mainboard"));
+        QCOMPARE(m_book.data().asString(kProducer).trimmed(), QStringLiteral("Acme"));
+        QVERIFY(!m_book.data().isEmpty(kPicture));
         // "B" loses the record, "M" gains it
         QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{'B', 'M'}}));
-        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void letterCountsFollowPasteAndDelete() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Mike"));
-        addRecord(*db, QStringLiteral("Bravo"));
-        addRecord(*db, QStringLiteral("bus"));
-        SortIndex index(*db);
+        addRecord(QStringLiteral("Mike"));
+        addRecord(QStringLiteral("Bravo"));
+        addRecord(QStringLiteral("bus"));
+        SortIndex &index = m_book.index();
         index.choice.primary = kName;
         QVERIFY(index.applySortIndex());
         QVERIFY(index.letterRangesInUse());
         index.countLetters();
-        db->data().cancelRange();
+        m_book.data().cancelRange();
         auto count = [&index](char letter) { return index.letterCounts[size_t(letter - 'A')]; };
         QCOMPARE(count('B'), 2);
         QCOMPARE(count('M'), 1);
         QList<int> redrawn;
         index.letterCountChanged = [&redrawn](int letter) { redrawn << letter; };
 
-        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
-        RecordOps ops(*db, index, m_options);
-        QCOMPARE(names(*db),
+        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        RecordOps &ops = m_book.ops();
+        QCOMPARE(names(),
                  (QStringList{QStringLiteral("Bravo"), QStringLiteral("bus"), QStringLiteral("Mike")}));
         QCOMPARE(ops.copyToBuffer(2), Outcome::Done);
         QCOMPARE(ops.pasteFromBuffer(0), Outcome::Done); // "Bravo" becomes "Mike"
         QCOMPARE(count('B'), 1);
         QCOMPARE(count('M'), 2);
         QCOMPARE(redrawn, (QList<int>{'B', 'M'}));
-        QCOMPARE(names(*db),
+        QCOMPARE(names(),
                  (QStringList{QStringLiteral("bus"), QStringLiteral("Mike"), QStringLiteral("Mike")}));
 
         QCOMPARE(ops.pasteFromBuffer(3), Outcome::Done); // a new "Mike"
@@ -286,63 +247,58 @@ private Q_SLOTS:
         QCOMPARE(count('B'), 0);
         QCOMPARE(count('M'), 3);
         QCOMPARE(redrawn, (QList<int>{'B', 'M', 'M', 'B'}));
-        QCOMPARE(db->data().rowCount(), 3);
-        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(m_book.data().rowCount(), 3);
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void copyOfAnEmptyPlaceWarnsAndKeepsTheBuffer() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Keyboard"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addRecord(QStringLiteral("Keyboard"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QCOMPARE(ops.copyToBuffer(1), Outcome::NoRecord);
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown[0].text, RecordOps::kEmptyNotCopied);
-        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Warning);
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kEmptyNotCopied);
+        QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Warning);
         QVERIFY(!ops.bufferFilled());
 
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
-        prompt.shown.clear();
+        m_book.prompt().shown.clear();
         QCOMPARE(ops.copyToBuffer(7), Outcome::NoRecord);
-        QCOMPARE(prompt.shownTexts(), QStringList{RecordOps::kEmptyNotCopied});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{RecordOps::kEmptyNotCopied});
         QVERIFY(ops.bufferFilled());
-        db->copyBuffer().first();
-        QCOMPARE(db->copyBuffer().asString(kName).trimmed(), QStringLiteral("Keyboard"));
+        m_book.db().copyBuffer().first();
+        QCOMPARE(m_book.db().copyBuffer().asString(kName).trimmed(), QStringLiteral("Keyboard"));
     }
 
     void bufferFilledIsOffForANewSession() {
         {
-            test::ScriptedPrompt prompt;
-            auto db = openDatabase(prompt);
-            addRecord(*db, QStringLiteral("Monitor"));
-            RecordingLetters letters{db.get(), {}};
-            RecordOps ops(*db, letters.tabs(), m_options);
+            addRecord(QStringLiteral("Monitor"));
+            RecordingLetters letters{&m_book.db(), {}};
+            RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
             QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
         }
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        db->copyBuffer().first();
-        QCOMPARE(db->copyBuffer().asString(kName).trimmed(), QStringLiteral("Monitor")); // still there
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        m_book.start(); // a new session on the same folder
+        QVERIFY(m_book.openDatabase());
+        m_book.db().copyBuffer().first();
+        QCOMPARE(m_book.db().copyBuffer().asString(kName).trimmed(),
+                 QStringLiteral("Monitor")); // still there
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QVERIFY(!ops.bufferFilled());
         QCOMPARE(ops.pasteFromBuffer(1), Outcome::BufferEmpty);
-        QCOMPARE(db->data().rowCount(), 1);
+        QCOMPARE(m_book.data().rowCount(), 1);
         QVERIFY(letters.adjustments.isEmpty());
-        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void copyLeavesTemplateRowsAlone() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        DbfTable &buffer = db->copyBuffer();
+        DbfTable &buffer = m_book.db().copyBuffer();
         buffer.append();
         buffer.setString(kName, QStringLiteral("template"));
         buffer.post();
-        addRecord(*db, QStringLiteral("Mouse"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addRecord(QStringLiteral("Mouse"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
         QStringList rows;
         for (buffer.first(); !buffer.eof(); buffer.next())
@@ -351,12 +307,10 @@ private Q_SLOTS:
     }
 
     void pasteOnTheRightPageRecordIsLeftToIt() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Alpha"));
-        addRecord(*db, QStringLiteral("Beta"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addRecord(QStringLiteral("Alpha"));
+        addRecord(QStringLiteral("Beta"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         int pasted = 0, deleted = 0;
         ops.rightPage.shownRecordNumber = [] { return int64_t(3); }; // "Beta"
         ops.rightPage.paste = [&] { ++pasted; };
@@ -364,45 +318,41 @@ private Q_SLOTS:
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
         QCOMPARE(ops.pasteFromBuffer(1), Outcome::LeftToRightPage);
         QCOMPARE(pasted, 1);
-        QCOMPARE(names(*db), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(names(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         QCOMPARE(ops.pasteFromBuffer(0), Outcome::Done); // another record: ours
         QCOMPARE(pasted, 1);
 
-        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
         QCOMPARE(ops.deleteRecord(1, {}), Outcome::LeftToRightPage);
         QCOMPARE(deleted, 1);
-        QCOMPARE(db->data().rowCount(), 2);
-        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(m_book.data().rowCount(), 2);
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void pasteFailsQuietlyOnALockedRecord() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Alpha"));
-        addRecord(*db, QStringLiteral("Beta"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addRecord(QStringLiteral("Alpha"));
+        addRecord(QStringLiteral("Beta"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
         auto other = holder(QStringLiteral("data.dbf"), 2);
         QCOMPARE(ops.pasteFromBuffer(1), Outcome::Failed);
-        QCOMPARE(db->data().state(), DbfTable::State::Browse);
-        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(m_book.data().state(), DbfTable::State::Browse);
+        QVERIFY(m_book.prompt().shown.isEmpty());
         QVERIFY(letters.adjustments.isEmpty());
         release(*other);
-        QCOMPARE(names(*db), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(names(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     }
 
     void copyFailsQuietlyWhenTheBufferIsLocked() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Alpha"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addRecord(QStringLiteral("Alpha"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         auto other = holder(QStringLiteral("copy.dbf"), 1);
         QCOMPARE(ops.copyToBuffer(0), Outcome::Failed);
         QVERIFY(!ops.bufferFilled());
-        QCOMPARE(db->copyBuffer().state(), DbfTable::State::Browse);
-        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(m_book.db().copyBuffer().state(), DbfTable::State::Browse);
+        QVERIFY(m_book.prompt().shown.isEmpty());
         release(*other);
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
     }
@@ -410,98 +360,90 @@ private Q_SLOTS:
     // ------------------------------------------------------------ delete
 
     void deleteAtOnce() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Alpha"));
-        addRecord(*db, QStringLiteral("Beta"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
-        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        addRecord(QStringLiteral("Alpha"));
+        addRecord(QStringLiteral("Beta"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
+        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
         int refreshed = 0, asked = 0;
         ops.refreshLeftPage = [&] { ++refreshed; };
         QCOMPARE(ops.deleteRecord(1, [&] { return ++asked, false; }), Outcome::Done);
         QCOMPARE(asked, 0);
         QCOMPARE(refreshed, 1);
-        QCOMPARE(names(*db), QStringList{QStringLiteral("Alpha")});
+        QCOMPARE(names(), QStringList{QStringLiteral("Alpha")});
         QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{'B', 0}}));
-        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void deleteAfterConfirmation() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Alpha"));
-        addRecord(*db, QStringLiteral("Beta"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
-        QCOMPARE(m_options.recordDeleteMode, RecordOps::kAskToConfirm);
+        addRecord(QStringLiteral("Alpha"));
+        addRecord(QStringLiteral("Beta"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
+        QCOMPARE(m_book.options.recordDeleteMode, RecordOps::kAskToConfirm);
         int refreshed = 0, asked = 0;
         ops.refreshLeftPage = [&] { ++refreshed; };
 
         // not confirmed
         QCOMPARE(ops.deleteRecord(0, [&] { return ++asked, false; }), Outcome::NotConfirmed);
         QCOMPARE(asked, 1);
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown[0].text, RecordOps::kNotDeleted);
-        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Information);
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kNotDeleted);
+        QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Information);
         QCOMPARE(refreshed, 0);
-        QCOMPARE(db->data().rowCount(), 2);
+        QCOMPARE(m_book.data().rowCount(), 2);
         // no way to ask: not confirmed either
-        prompt.shown.clear();
+        m_book.prompt().shown.clear();
         QCOMPARE(ops.deleteRecord(0, {}), Outcome::NotConfirmed);
-        QCOMPARE(prompt.shownTexts(), QStringList{RecordOps::kNotDeleted});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{RecordOps::kNotDeleted});
 
         // confirmed
-        prompt.shown.clear();
+        m_book.prompt().shown.clear();
         QCOMPARE(ops.deleteRecord(0, [&] { return ++asked, true; }), Outcome::Done);
         QCOMPARE(asked, 2);
         QCOMPARE(refreshed, 1);
-        QCOMPARE(names(*db), QStringList{QStringLiteral("Beta")});
+        QCOMPARE(names(), QStringList{QStringLiteral("Beta")});
         QCOMPARE(letters.adjustments, (QList<QPair<int, int>>{{'A', 0}}));
-        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void deleteOfAnEmptyPlace() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Alpha"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addRecord(QStringLiteral("Alpha"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         int asked = 0;
         QCOMPARE(ops.deleteRecord(1, [&] { return ++asked, true; }), Outcome::NoRecord);
         QCOMPARE(asked, 0);
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown[0].text, RecordOps::kEmptyNotDeleted);
-        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Information);
-        QCOMPARE(db->data().rowCount(), 1);
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kEmptyNotDeleted);
+        QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Information);
+        QCOMPARE(m_book.data().rowCount(), 1);
     }
 
     void deleteOfARecordHeldByAnotherProcess() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addRecord(*db, QStringLiteral("Alpha"));
-        addRecord(*db, QStringLiteral("Beta"));
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
-        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        addRecord(QStringLiteral("Alpha"));
+        addRecord(QStringLiteral("Beta"));
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
+        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
         int refreshed = 0;
         ops.refreshLeftPage = [&] { ++refreshed; };
         auto other = holder(QStringLiteral("data.dbf"), 2); // "Beta"
         QCOMPARE(ops.deleteRecord(1, {}), Outcome::Failed);
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown[0].text, RecordOps::kInUseNotDeleted);
-        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Error);
-        QCOMPARE(db->data().state(), DbfTable::State::Browse);
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kInUseNotDeleted);
+        QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Error);
+        QCOMPARE(m_book.data().state(), DbfTable::State::Browse);
         QCOMPARE(refreshed, 0);
         QVERIFY(letters.adjustments.isEmpty());
-        QCOMPARE(names(*db), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(names(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         // the other record is free
         QCOMPARE(ops.deleteRecord(0, {}), Outcome::Done);
         release(*other);
-        QCOMPARE(names(*db), QStringList{QStringLiteral("Beta")});
+        QCOMPARE(names(), QStringList{QStringLiteral("Beta")});
         // and once let go, so is this one
         QCOMPARE(ops.deleteRecord(0, {}), Outcome::Done);
-        QCOMPARE(db->data().rowCount(), 0);
+        QCOMPARE(m_book.data().rowCount(), 0);
     }
 
     // ------------------------------------------------------------ value lists
@@ -523,11 +465,9 @@ private Q_SLOTS:
         QFETCH(int, format);
         QFETCH(QString, purchased);
         QFETCH(QString, custom5);
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        addFullRecord(*db);
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addFullRecord();
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         // the three date fields each have their own format; the installation date keeps the first
         const settings::DateFormats formats{format, settings::MonthDayYear, format};
 
@@ -545,7 +485,7 @@ private Q_SLOTS:
         QCOMPARE(item(kNotes), QStringLiteral("A first line that goes on for well over fifty char"));
         QCOMPARE(item(kNotes).size(), 50);
         QCOMPARE(item(kCustom5 - 1), QString()); // an empty text field
-        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(m_book.prompt().shown.isEmpty());
 
         // nothing at that place
         QVERIFY(ops.recordValues(1, formats).isEmpty());
@@ -556,21 +496,16 @@ private Q_SLOTS:
     }
 
     void longTextIsCutTo50Characters() {
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
         const QString longText = QString(60, QLatin1Char('x'));
-        addRecord(*db, longText);
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        addRecord(longText);
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QCOMPARE(ops.recordValues(0, {}).first(), QString(50, QLatin1Char('x')));
     }
 
     void corruptMemoIsReported() {
-        {
-            test::ScriptedPrompt prompt;
-            auto db = openDatabase(prompt);
-            addFullRecord(*db);
-        }
+        addFullRecord();
+        m_book.close();
         // point the memo of the first row far past the end of the memo file
         const QString path = data() + QStringLiteral("/data.dbf");
         QByteArray bytes = test::readAll(path);
@@ -586,26 +521,26 @@ private Q_SLOTS:
         bytes.replace(headerLength + 1 + offset, length, pointer);
         test::writeAll(path, bytes);
 
-        test::ScriptedPrompt prompt;
-        auto db = openDatabase(prompt);
-        RecordingLetters letters{db.get(), {}};
-        RecordOps ops(*db, letters.tabs(), m_options);
+        m_book.start();
+        QVERIFY(m_book.openDatabase());
+        RecordingLetters letters{&m_book.db(), {}};
+        RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         const QStringList values = ops.recordValues(0, {});
         QCOMPARE(values.size(), 23);
         QCOMPARE(values.at(kNotes - kFirstFieldColumn), QString());
         QCOMPARE(values.at(kName - kFirstFieldColumn), QStringLiteral("Mainboard")); // the rest is there
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown[0].text,
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        QCOMPARE(m_book.prompt().shown[0].text,
                  QStringLiteral("Corrupt Memo Field!!! You should delete record: \rAcme"));
-        QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Error);
-        QCOMPARE(prompt.shown[0].buttons, Prompt::Buttons(Prompt::Ok));
+        QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Error);
+        QCOMPARE(m_book.prompt().shown[0].buttons, Prompt::Buttons(Prompt::Ok));
 
         // such a record cannot be copied, quietly
-        prompt.shown.clear();
+        m_book.prompt().shown.clear();
         QCOMPARE(ops.copyToBuffer(0), Outcome::Failed);
         QVERIFY(!ops.bufferFilled());
-        QCOMPARE(db->copyBuffer().state(), DbfTable::State::Browse);
-        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(m_book.db().copyBuffer().state(), DbfTable::State::Browse);
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 };
 

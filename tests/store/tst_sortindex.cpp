@@ -3,11 +3,9 @@
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/bookfixture.h"
 #include "support/dbtestutil.h"
-#include "support/freshinstall.h"
-#include "support/scriptedprompt.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace gb;
@@ -40,11 +38,7 @@ enum { RecNum = 0, Mark, Name, LongText, Price, Bought, Notes, Pic, Mid, Short }
 class TestSortIndex : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
+    test::BookFixture m_book;
 
     // field numbers of the data template
     static constexpr int kName = kFirstFieldColumn; // field 1
@@ -52,55 +46,35 @@ class TestSortIndex : public QObject {
     static constexpr int kPurchased = 7;            // field 6
     static constexpr int kProducer = 3;             // field 2
 
+    // The database of the installation opened as the program opens it: the sort choice of its
+    // sort file in force, or the default one for a new table.
     void openDb() {
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        m_db->afterDataOpened = [this](bool newTable) {
+        m_book.start();
+        m_book.db().afterDataOpened = [this](bool newTable) {
             if (newTable)
-                m_index->resetChoice();
+                m_book.index().resetChoice();
             else
-                m_index->loadChoice();
-            m_index->applySortIndex();
+                m_book.index().loadChoice();
+            m_book.index().applySortIndex();
         };
-        QVERIFY(m_db->openDatabase());
-        m_prompt->shown.clear();
+        QVERIFY(m_book.openDatabase());
     }
     void addRecord(const QString &name, double price = 0, const QString &mark = QStringLiteral("0")) {
-        DbfTable &t = m_db->data();
-        t.append();
-        t.setString(kFilterMarkColumn, mark);
-        t.setString(kName, name);
-        t.setFloat(kPrice, price);
-        t.post();
+        m_book.addRecord({{kFilterMarkColumn, mark}, {kName, name}, {kPrice, price}});
     }
     bool sortBy(int primary, int pDesc, int secondary = 0, int sDesc = 0) {
-        m_index->saveChoice();
-        m_index->choice = {primary, pDesc, secondary, sDesc};
-        return m_index->applySortIndex();
+        m_book.index().saveChoice();
+        m_book.index().choice = {primary, pDesc, secondary, sDesc};
+        return m_book.index().applySortIndex();
     }
-    QStringList names() {
-        QStringList out;
-        DbfTable &t = m_db->data();
-        for (t.first(); !t.eof(); t.next())
-            out << t.asString(kName);
-        return out;
-    }
+    QStringList names() { return m_book.texts(kName); }
     QStringList namesInLetter(char l) {
-        m_index->applyLetterRange(l);
+        m_book.index().applyLetterRange(l);
         return names();
     }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
-
-    void init() {
-        m_index.reset();
-        m_db.reset();
-        m_prompt.reset();
-        m_folders = test::freshInstall(m_dir.path());
-    }
+    void init() { m_book.install(); }
 
     void expressions_data() {
         QTest::addColumn<int>("p");
@@ -213,9 +187,9 @@ private Q_SLOTS:
         addRecord(QStringLiteral("Beta"), 20);
         addRecord(QStringLiteral("Alpha"), 7.5);
         QVERIFY(sortBy(kName, 1, kPrice, 1));
-        QCOMPARE(m_index->keyExpression, QStringLiteral("NAME+STR(PRICE, 20, 4)"));
+        QCOMPARE(m_book.index().keyExpression, QStringLiteral("NAME+STR(PRICE, 20, 4)"));
         QStringList got;
-        DbfTable &t = m_db->data();
+        DbfTable &t = m_book.data();
         for (t.first(); !t.eof(); t.next())
             got << QStringLiteral("%1 %2").arg(t.asString(kName)).arg(t.asFloat(kPrice));
         QCOMPARE(got, (QStringList{QStringLiteral("Beta 20"), QStringLiteral("Beta 5"),
@@ -224,52 +198,50 @@ private Q_SLOTS:
 
     void lowerCaseFirstLetterFilesUnderZWithTheBareKey() {
         openDb();
-        m_index->letterTabsOption = true;
+        m_book.index().letterTabsOption = true;
         for (const char *n : {"apple", "Banana", "Zebra", "Apricot"})
             addRecord(QString::fromLatin1(n));
         QVERIFY(sortBy(kName, 0, kProducer, 0)); // two columns: bare NAME, case counts
         QCOMPARE(names(), (QStringList{QStringLiteral("Apricot"), QStringLiteral("Banana"),
                                        QStringLiteral("Zebra"), QStringLiteral("apple")}));
-        m_index->countLetters();
-        QCOMPARE(m_index->letterCounts['Z' - 'A'], 2);
-        QCOMPARE(m_index->letterCounts['A' - 'A'], 1);
+        m_book.index().countLetters();
+        QCOMPARE(m_book.index().letterCounts['Z' - 'A'], 2);
+        QCOMPARE(m_book.index().letterCounts['A' - 'A'], 1);
         QCOMPARE(namesInLetter('Z'), (QStringList{QStringLiteral("Zebra"), QStringLiteral("apple")}));
         // one column: upper-cased, under A
         QVERIFY(sortBy(kName, 0));
-        m_index->countLetters();
-        QCOMPARE(m_index->letterCounts['A' - 'A'], 2);
-        QCOMPARE(m_index->letterCounts['Z' - 'A'], 1);
+        m_book.index().countLetters();
+        QCOMPARE(m_book.index().letterCounts['A' - 'A'], 2);
+        QCOMPARE(m_book.index().letterCounts['Z' - 'A'], 1);
     }
 
     void tagsAreReused() {
         openDb();
         addRecord(QStringLiteral("x"), 1);
-        const int before = m_db->data().tags().size();
+        const int before = m_book.data().tags().size();
         QVERIFY(sortBy(kName, 0));
-        QCOMPARE(m_db->data().tags().size(), before); // "UPPER(NAME)" is the template's IDX1
-        QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX1"));
+        QCOMPARE(m_book.data().tags().size(), before); // "UPPER(NAME)" is the template's IDX1
+        QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX1"));
         QVERIFY(sortBy(kPrice, 1));
-        const QString priceTag = m_db->data().currentTag();
+        const QString priceTag = m_book.data().currentTag();
         QCOMPARE(priceTag, QStringLiteral("IDX%1").arg(before));
-        QCOMPARE(m_db->data().tags().size(), before + 1);
+        QCOMPARE(m_book.data().tags().size(), before + 1);
         QVERIFY(sortBy(kName, 0));
         QVERIFY(sortBy(kPrice, 1));
-        QCOMPARE(m_db->data().currentTag(), priceTag);
-        QCOMPARE(m_db->data().tags().size(), before + 1);
+        QCOMPARE(m_book.data().currentTag(), priceTag);
+        QCOMPARE(m_book.data().tags().size(), before + 1);
         QVERIFY(sortBy(0, 0));
-        QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX0")); // entry order: the template's IDX0
-        QVERIFY(m_index->writeChoice());
+        QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX0")); // entry order: the template's IDX0
+        QVERIFY(m_book.index().writeChoice());
 
         // in a later run too
-        m_index->choice = {kPrice, 1, 0, 0};
-        QVERIFY(m_index->writeChoice());
-        m_index.reset();
-        m_db.reset();
+        m_book.index().choice = {kPrice, 1, 0, 0};
+        QVERIFY(m_book.index().writeChoice());
         openDb();
-        QCOMPARE(m_index->choice.primary, kPrice);
-        QCOMPARE(m_db->data().currentTag(), priceTag);
-        QCOMPARE(m_db->data().tags().size(), before + 1);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QCOMPARE(m_book.index().choice.primary, kPrice);
+        QCOMPARE(m_book.data().currentTag(), priceTag);
+        QCOMPARE(m_book.data().tags().size(), before + 1);
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     // After a tag was deleted, "IDX" + the tag count may be taken: the next free number is used.
@@ -279,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(sortBy(kPrice, 0)); // IDX2
         QVERIFY(sortBy(kPrice, 1)); // IDX3
         {
-            DbfTable &t = m_db->data();
+            DbfTable &t = m_book.data();
             t.close();
             t.setExclusive(true);
             t.setCurrentTag(QString());
@@ -290,13 +262,13 @@ private Q_SLOTS:
             t.open();
         }
         QVERIFY(sortBy(kPurchased, 0));
-        QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX4"));
-        QVERIFY(m_prompt->shown.isEmpty());
+        QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX4"));
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     void filteredTagsAndRanges() {
         openDb();
-        m_index->letterTabsOption = true;
+        m_book.index().letterTabsOption = true;
         addRecord(QStringLiteral("Mouse"), 1, QStringLiteral("2"));
         addRecord(QStringLiteral("Monitor"), 1, QStringLiteral("0"));
         addRecord(QStringLiteral("Modem"), 1, QStringLiteral("2"));
@@ -308,37 +280,37 @@ private Q_SLOTS:
         QCOMPARE(namesInLetter('Z'), QStringList{QStringLiteral("Écran")}); // above Z counts under Z
 
         // the normal filter: a filtered tag, ranges within the marks
-        m_index->filterState = FilterState::Normal;
-        m_index->filterVariant = true;
-        QVERIFY(m_index->applySortIndex());
-        QVERIFY(m_db->data().currentTag().startsWith(QLatin1String("IDXF")));
-        QCOMPARE(m_index->filteredKeyExpression, QStringLiteral("FMARK+UPPER(NAME)"));
+        m_book.index().filterState = FilterState::Normal;
+        m_book.index().filterVariant = true;
+        QVERIFY(m_book.index().applySortIndex());
+        QVERIFY(m_book.data().currentTag().startsWith(QLatin1String("IDXF")));
+        QCOMPARE(m_book.index().filteredKeyExpression, QStringLiteral("FMARK+UPPER(NAME)"));
         QCOMPARE(namesInLetter('M'), (QStringList{QStringLiteral("Modem"), QStringLiteral("Mouse")}));
-        m_index->countLetters();
-        QCOMPARE(m_index->letterCounts['M' - 'A'], 2);
-        QCOMPARE(m_index->letterCounts['L' - 'A'], 1);
-        QCOMPARE(m_index->letterCounts['Z' - 'A'], 0);
+        m_book.index().countLetters();
+        QCOMPARE(m_book.index().letterCounts['M' - 'A'], 2);
+        QCOMPARE(m_book.index().letterCounts['L' - 'A'], 1);
+        QCOMPARE(m_book.index().letterCounts['Z' - 'A'], 0);
 
-        m_index->filterState = FilterState::Reversed;
-        m_index->countLetters();
-        QCOMPARE(m_index->letterCounts['M' - 'A'], 1);
-        QCOMPARE(m_index->letterCounts['Z' - 'A'], 1);
+        m_book.index().filterState = FilterState::Reversed;
+        m_book.index().countLetters();
+        QCOMPARE(m_book.index().letterCounts['M' - 'A'], 1);
+        QCOMPARE(m_book.index().letterCounts['Z' - 'A'], 1);
 
         // descending primary: each letter's range runs from its high end
-        m_index->filterState = FilterState::AllRecords;
-        m_index->filterVariant = false;
+        m_book.index().filterState = FilterState::AllRecords;
+        m_book.index().filterVariant = false;
         QVERIFY(sortBy(kName, 1));
         QCOMPARE(namesInLetter('M'),
                  (QStringList{QStringLiteral("Mouse"), QStringLiteral("Monitor"), QStringLiteral("Modem")}));
-        m_index->countLetters();
-        QCOMPARE(m_index->letterCounts['M' - 'A'], 3);
+        m_book.index().countLetters();
+        QCOMPARE(m_book.index().letterCounts['M' - 'A'], 3);
 
         // letter tabs off: the filter range only, and no letter range
-        m_index->letterTabsOption = false;
-        m_index->filterState = FilterState::Normal;
-        m_index->filterVariant = true;
-        QVERIFY(m_index->applySortIndex());
-        QVERIFY(!m_index->applyLetterRange('M'));
+        m_book.index().letterTabsOption = false;
+        m_book.index().filterState = FilterState::Normal;
+        m_book.index().filterVariant = true;
+        QVERIFY(m_book.index().applySortIndex());
+        QVERIFY(!m_book.index().applyLetterRange('M'));
         QCOMPARE(names().size(), 3);
     }
 
@@ -346,45 +318,45 @@ private Q_SLOTS:
         openDb();
         QVERIFY(sortBy(kName, 0));
         int redrawn = 0;
-        m_index->letterCountChanged = [&](int) { ++redrawn; };
-        DbfTable &t = m_db->data();
+        m_book.index().letterCountChanged = [&](int) { ++redrawn; };
+        DbfTable &t = m_book.data();
         for (const auto &[name, letter] : QList<QPair<QString, int>>{{QStringLiteral("mouse"), 'M'},
                                                                      {QString(), 'A'},
                                                                      {QStringLiteral("3D"), 'A'},
                                                                      {QStringLiteral("Ölfilter"), 'Z'},
                                                                      {QStringLiteral("~x"), 'Z'}}) {
             addRecord(name);
-            QCOMPARE(m_index->firstLetter(t), letter);
+            QCOMPARE(m_book.index().firstLetter(t), letter);
         }
-        m_index->letterCounts.fill(5);
-        m_index->adjustLetterCounts('B', 'M');
-        QCOMPARE(m_index->letterCounts['B' - 'A'], 4);
-        QCOMPARE(m_index->letterCounts['M' - 'A'], 6);
-        m_index->adjustLetterCounts(0, 'C');
-        QCOMPARE(m_index->letterCounts['C' - 'A'], 6);
+        m_book.index().letterCounts.fill(5);
+        m_book.index().adjustLetterCounts('B', 'M');
+        QCOMPARE(m_book.index().letterCounts['B' - 'A'], 4);
+        QCOMPARE(m_book.index().letterCounts['M' - 'A'], 6);
+        m_book.index().adjustLetterCounts(0, 'C');
+        QCOMPARE(m_book.index().letterCounts['C' - 'A'], 6);
         QCOMPARE(redrawn, 3);
         QVERIFY(sortBy(kPrice, 0));
-        QCOMPARE(m_index->firstLetter(), 0); // not a text column
+        QCOMPARE(m_book.index().firstLetter(), 0); // not a text column
     }
 
     void sortFile() {
         openDb();
-        m_index->choice = {kName, 1, kPrice, 0};
-        QVERIFY(m_index->writeChoice());
-        const QString path = m_folders.databaseFolder + QStringLiteral("/data.idx");
+        m_book.index().choice = {kName, 1, kPrice, 0};
+        QVERIFY(m_book.index().writeChoice());
+        const QString path = m_book.folders.databaseFolder + QStringLiteral("/data.idx");
         QCOMPARE(test::readAll(path), QByteArray("\x02\x01\x0A\x00", 4));
-        QVERIFY(m_index->loadChoice());
-        QCOMPARE(m_index->choice, (SortIndex::Choice{kName, 1, kPrice, 0}));
-        QCOMPARE(m_index->saved, m_index->choice);
+        QVERIFY(m_book.index().loadChoice());
+        QCOMPARE(m_book.index().choice, (SortIndex::Choice{kName, 1, kPrice, 0}));
+        QCOMPARE(m_book.index().saved, m_book.index().choice);
         test::writeAll(path, QByteArray("\x02\x01", 2));
-        QVERIFY(!m_index->loadChoice());
-        QCOMPARE(m_index->choice, SortIndex::Choice{});
+        QVERIFY(!m_book.index().loadChoice());
+        QCOMPARE(m_book.index().choice, SortIndex::Choice{});
         test::writeAll(path, QByteArray("\xC8\x01\x00\x00", 4)); // a column the table does not have
-        m_index->loadChoice();
-        QCOMPARE(m_index->choice, SortIndex::Choice{});
+        m_book.index().loadChoice();
+        QCOMPARE(m_book.index().choice, SortIndex::Choice{});
         QFile::remove(path);
-        QVERIFY(!m_index->loadChoice());
-        QCOMPARE(m_index->choice, SortIndex::Choice{});
+        QVERIFY(!m_book.index().loadChoice());
+        QCOMPARE(m_book.index().choice, SortIndex::Choice{});
     }
 
     // When no further tag fits into the index, the user is told and the old order stays.
@@ -394,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(sortBy(kName, 0));
         // fill the index with tags nobody uses
         {
-            DbfTable &t = m_db->data();
+            DbfTable &t = m_book.data();
             t.close();
             t.setExclusive(true);
             t.setCurrentTag(QString());
@@ -408,11 +380,11 @@ private Q_SLOTS:
             t.open();
         }
         QVERIFY(!sortBy(kPurchased, 0));
-        QCOMPARE(m_prompt->shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
-        QCOMPARE(m_index->choice.primary, kName);
-        QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX1"));
-        QVERIFY(m_db->data().isOpen());
-        QCOMPARE(m_db->data().rowCount(), 1);
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
+        QCOMPARE(m_book.index().choice.primary, kName);
+        QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX1"));
+        QVERIFY(m_book.data().isOpen());
+        QCOMPARE(m_book.data().rowCount(), 1);
     }
 
     // A change of filter state opens the table in the tag of the filtered key, or of the plain
@@ -420,40 +392,40 @@ private Q_SLOTS:
     // choice is not undone.
     void filterStateChanges() {
         openDb();
-        m_index->letterTabsOption = false;
+        m_book.index().letterTabsOption = false;
         addRecord(QStringLiteral("a"), 1, QStringLiteral("2"));
         addRecord(QStringLiteral("b"), 2, QStringLiteral("0"));
         addRecord(QStringLiteral("c"), 3, QStringLiteral("2"));
         QVERIFY(sortBy(kName, 0));
         QVERIFY(sortBy(kPrice, 1)); // the saved copy holds Name now
-        const QString plainTag = m_db->data().currentTag();
+        const QString plainTag = m_book.data().currentTag();
         {
             DbfTable other;
-            test::openTable(other, m_folders.databaseFolder, QStringLiteral("data.dbf"));
-            QVERIFY(!m_index->setFilterState(FilterState::Normal));
+            test::openTable(other, m_book.folders.databaseFolder, QStringLiteral("data.dbf"));
+            QVERIFY(!m_book.index().setFilterState(FilterState::Normal));
         }
-        QCOMPARE(m_prompt->shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
-        QCOMPARE(m_index->filterState, FilterState::AllRecords);
-        QVERIFY(!m_index->filterVariant);
-        QCOMPARE(m_index->choice.primary, kPrice);
-        QCOMPARE(m_db->data().currentTag(), plainTag);
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
+        QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
+        QVERIFY(!m_book.index().filterVariant);
+        QCOMPARE(m_book.index().choice.primary, kPrice);
+        QCOMPARE(m_book.data().currentTag(), plainTag);
 
-        QVERIFY(m_index->setFilterState(FilterState::Normal));
-        QVERIFY(m_index->filterVariant);
-        const QString filteredTag = m_db->data().currentTag();
+        QVERIFY(m_book.index().setFilterState(FilterState::Normal));
+        QVERIFY(m_book.index().filterVariant);
+        const QString filteredTag = m_book.data().currentTag();
         QVERIFY(filteredTag.startsWith(QLatin1String("IDXF")));
-        m_index->applyFilterRange();
+        m_book.index().applyFilterRange();
         QCOMPARE(names(), (QStringList{QStringLiteral("c"), QStringLiteral("a")})); // price descending
-        QVERIFY(m_index->setFilterState(FilterState::Reversed));
-        QCOMPARE(m_db->data().currentTag(), filteredTag); // the same tag, another range
-        m_index->applyFilterRange();
+        QVERIFY(m_book.index().setFilterState(FilterState::Reversed));
+        QCOMPARE(m_book.data().currentTag(), filteredTag); // the same tag, another range
+        m_book.index().applyFilterRange();
         QCOMPARE(names(), QStringList{QStringLiteral("b")});
-        QVERIFY(m_index->setFilterState(FilterState::AllRecords));
-        QVERIFY(!m_index->filterVariant);
-        QCOMPARE(m_db->data().currentTag(), plainTag);
-        m_index->applyFilterRange();
+        QVERIFY(m_book.index().setFilterState(FilterState::AllRecords));
+        QVERIFY(!m_book.index().filterVariant);
+        QCOMPARE(m_book.data().currentTag(), plainTag);
+        m_book.index().applyFilterRange();
         QCOMPARE(names().size(), 3);
-        QCOMPARE(m_index->choice.primary, kPrice);
+        QCOMPARE(m_book.index().choice.primary, kPrice);
     }
 
     // A table someone else holds cannot take a new tag: the message, and the old order stays.
@@ -462,11 +434,11 @@ private Q_SLOTS:
         addRecord(QStringLiteral("a"), 1);
         QVERIFY(sortBy(kName, 0));
         DbfTable other;
-        test::openTable(other, m_folders.databaseFolder, QStringLiteral("data.dbf"));
+        test::openTable(other, m_book.folders.databaseFolder, QStringLiteral("data.dbf"));
         QVERIFY(!sortBy(kPurchased, 1));
-        QCOMPARE(m_prompt->shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
-        QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX1"));
-        QCOMPARE(m_index->choice.primary, kName);
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
+        QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX1"));
+        QCOMPARE(m_book.index().choice.primary, kName);
         // an existing tag needs no exclusive use
         QVERIFY(sortBy(0, 0));
     }

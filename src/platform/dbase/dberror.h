@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
+#include <exception>
 #include <stdexcept>
+
+// The engine's log: failures it cannot throw (closing a file, cancelling an edit) are written
+// there as warnings, under the category "gearbook.dbase".
+Q_DECLARE_LOGGING_CATEGORY(lcDbase)
 
 namespace gb::dbase {
 
@@ -28,5 +34,8 @@ class DbLockError : public DbError {
 public:
     using DbError::DbError;
 };
+
+// Writes a failure that is not thrown to the engine's log: what was being done, and the error.
+void logFailure(const QString &what, const std::exception &error) noexcept;
 
 } // namespace gb::dbase

@@ -80,9 +80,14 @@ void DbFile::open(const QString &path, bool writable, bool create, bool readOnly
     m_writable = gotWrite;
 }
 
-void DbFile::close() {
-    if (m_fd >= 0)
-        ::close(m_fd); // also releases every lock of this open file description
+void DbFile::close() noexcept {
+    // Also releases every lock of this open file description. The descriptor is gone whatever
+    // close() says, even when a signal interrupted it.
+    if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR) {
+        const int err = errno;
+        qCWarning(lcDbase, "%s: cannot close the file: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)),
+                  std::strerror(err));
+    }
     m_fd = -1;
     m_writable = false;
 }
@@ -216,7 +221,7 @@ void DbFile::lockWait(uint64_t offset, uint64_t length, LockKind kind) {
     }
 }
 
-void DbFile::unlock(uint64_t offset, uint64_t length) {
+void DbFile::unlock(uint64_t offset, uint64_t length) noexcept {
     if (m_fd < 0)
         return;
     struct flock fl = makeLock(F_UNLCK, offset, length);

@@ -23,7 +23,9 @@ public:
     // Opens for reading and, when writable, writing; falls back to read-only when the file
     // cannot be written and readOnlyFallback is set. create makes a new empty file (truncating).
     void open(const QString &path, bool writable, bool create = false, bool readOnlyFallback = false);
-    void close();
+    // Releases the file and every lock of this open; a failure the system reports (a network
+    // file system may only report a lost write here) is written to the engine's log.
+    void close() noexcept;
     bool isOpen() const { return m_fd >= 0; }
     bool isWritable() const { return m_writable; }
     const QString &path() const { return m_path; }
@@ -49,7 +51,7 @@ public:
 
     bool tryLock(uint64_t offset, uint64_t length, LockKind kind);
     void lockWait(uint64_t offset, uint64_t length, LockKind kind);
-    void unlock(uint64_t offset, uint64_t length);
+    void unlock(uint64_t offset, uint64_t length) noexcept;
 
     // For tests: after this many more bytes are written by any DbFile, every write throws, as
     // if the disk filled up or the process died. A negative budget means no limit.

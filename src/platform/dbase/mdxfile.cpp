@@ -103,7 +103,7 @@ void MdxFile::open(const QString &path, bool writable) {
     }
 }
 
-void MdxFile::close() {
+void MdxFile::close() noexcept {
     m_file.close();
     m_tags.clear();
     m_info.clear();

@@ -72,7 +72,7 @@ public:
     static void create(const QString &path, const QByteArray &dbfName);
 
     void open(const QString &path, bool writable);
-    void close();
+    void close() noexcept;
     bool isOpen() const { return m_file.isOpen(); }
     const QString &path() const { return m_file.path(); }
 

@@ -118,7 +118,7 @@ void MemoFile::open(const QString &path, Kind kind, bool writable) {
     }
 }
 
-void MemoFile::close() {
+void MemoFile::close() noexcept {
     m_file.close();
     m_blockSize = kDefaultBlockSize;
 }

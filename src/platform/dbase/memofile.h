@@ -20,7 +20,7 @@ public:
     static void create(const QString &path, const QByteArray &dbfName, int blockSize = kDefaultBlockSize);
 
     void open(const QString &path, Kind kind, bool writable);
-    void close();
+    void close() noexcept;
     bool isOpen() const { return m_file.isOpen(); }
     Kind kind() const { return m_kind; }
     int blockSize() const { return m_blockSize; }

@@ -41,10 +41,7 @@ using namespace tableprivate;
 DbfTable::DbfTable() = default;
 
 DbfTable::~DbfTable() {
-    try {
-        close();
-    } catch (...) {
-    }
+    close();
 }
 
 // ---------------------------------------------------------------- configuration
@@ -161,7 +158,7 @@ void DbfTable::unlockUpdate() {
     m_dbf.unlock(locks::kUpdate, 1);
 }
 
-void DbfTable::releaseRecordLock() {
+void DbfTable::releaseRecordLock() noexcept {
     if (m_lockedRecno != 0) {
         m_dbf.unlock(locks::recordOffset(m_lockedRecno), 1);
         m_lockedRecno = 0;
@@ -278,7 +275,7 @@ void DbfTable::writeFileHeader() {
     m_dbf.write(0, m_header.serializeFileHeader());
 }
 
-void DbfTable::close() {
+void DbfTable::close() noexcept {
     if (!isOpen())
         return;
     m_pendingMemos.clear();
@@ -288,7 +285,7 @@ void DbfTable::close() {
     m_rangeApplied = false;
 }
 
-void DbfTable::closeFiles() {
+void DbfTable::closeFiles() noexcept {
     m_lockedRecno = 0;
     m_updateDepth = 0;
     m_cursor = MdxFile::Cursor();
@@ -759,23 +756,25 @@ void DbfTable::post() {
     }
 }
 
-void DbfTable::cancel() {
-    requireOpen();
+void DbfTable::cancel() noexcept {
     if (m_state == State::SetKey) {
         m_state = State::Browse;
         return;
     }
     if (m_state != State::Edit && m_state != State::Insert)
         return;
-    const bool inserting = m_state == State::Insert;
     releaseRecordLock();
     m_pendingMemos.clear();
     m_original.clear();
     m_state = State::Browse;
-    UpdateGuard guard(*this, false);
-    if (inserting || m_recno == 0 || !loadRow(m_recno)) {
+    try {
+        UpdateGuard guard(*this, false);
         if (m_recno == 0 || !loadRow(m_recno))
             clearRow();
+    } catch (const std::exception &e) {
+        // The row is not shown with the values given up: the cursor is left on no row.
+        logFailure(QStringLiteral("cancelling an edit, reading record %1 again").arg(m_recno), e);
+        clearRow();
     }
 }
 

@@ -36,7 +36,8 @@ struct TagInfo {
 // current tag may also change while it is open). A shared open lets other tables and
 // processes open it shared too; an exclusive open needs the table to be free and keeps
 // everyone else out. A row in edit mode is locked for every other cursor and process.
-// Every failure throws DbError (EngineError for an unreadable memo) naming the file.
+// Every failure throws DbError (EngineError for an unreadable memo) naming the file, but for
+// those of close() and cancel(), which are written to the engine's log.
 class DbfTable {
 public:
     enum class State { Inactive, Browse, Edit, Insert, SetKey };
@@ -61,7 +62,9 @@ public:
 
     // --- open and close
     void open();
-    void close(); // discards a pending edit
+    // Discards a pending edit and releases the files and every lock. Never throws: a failure
+    // is written to the engine's log, and the table is closed all the same.
+    void close() noexcept;
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
     bool isReadOnly() const;
@@ -112,7 +115,11 @@ public:
     void insert();
     void append();
     void post();
-    void cancel();
+    // Gives up the row being edited or inserted (or the range key being set) and goes back to
+    // the row as it is on disk. Never throws: when that row cannot be read again, the failure
+    // is written to the engine's log and the cursor is left on no row. Nothing when the table
+    // is closed or not editing.
+    void cancel() noexcept;
     void deleteRecord();
     Handler afterInsert;
     Handler beforePost;
@@ -163,7 +170,7 @@ private:
     [[noreturn]] void failLocked(const QString &what) const;
 
     void openFiles();
-    void closeFiles();
+    void closeFiles() noexcept;
     void readHeader();
     void writeFileHeader();
     uint32_t diskRecordCount() const;
@@ -187,7 +194,7 @@ private:
     QByteArray keyFor(int tag, const QByteArray &record, const QHash<int, QByteArray> *memos) const;
     QByteArray readMemo(const FieldDef &f, const QByteArray &record) const;
     QByteArray &editBuffer(int index);
-    void releaseRecordLock();
+    void releaseRecordLock() noexcept;
 
     QString m_folder;
     QString m_fileName;

@@ -2,10 +2,14 @@
 #include "platform/dbase/table.h"
 #include "support/dbtestutil.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
+#include <utility>
 
 using namespace gb::dbase;
 using namespace gb::test;
@@ -35,6 +39,18 @@ class TestTableFaults : public QObject {
         QStringList out;
         for (t.first(); !t.eof(); t.next())
             out << t.asString(ColName);
+        return out;
+    }
+    // This process's open file descriptors on files in folder.
+    static QList<int> descriptorsIn(const QString &folder) {
+        QList<int> out;
+        const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+        QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileInfo().symLinkTarget().startsWith(prefix))
+                out << it.fileName().toInt();
+        }
         return out;
     }
 
@@ -438,6 +454,83 @@ private Q_SLOTS:
         for (const QFileInfo &f : QDir(folder()).entryInfoList(QDir::Files))
             QVERIFY2(f.size() <= bytes.size() + 16 * 1024 * 1024,
                      qPrintable(QStringLiteral("%1: %2 bytes").arg(f.fileName()).arg(f.size())));
+    }
+
+    // Closing never throws. When closing a file fails (here its descriptor was closed behind the
+    // table's back, as a network file system can lose it), the failure goes to the engine's log
+    // and the table ends closed all the same, the pending edit given up, and opens again.
+    void closeLogsWhatFailsAndEndsClosed() {
+        static_assert(noexcept(std::declval<DbfTable &>().close()));
+        static_assert(noexcept(std::declval<DbfTable &>().cancel()));
+        static_assert(noexcept(std::declval<MdxFile &>().close()));
+        static_assert(noexcept(std::declval<MemoFile &>().close()));
+        static_assert(noexcept(std::declval<DbFile &>().close()));
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        addRow(t, QStringLiteral("kept"), 1, {}, "memo");
+        t.edit();
+        t.setString(ColName, QStringLiteral("given up"));
+        t.setBytes(ColNotes, "given up too");
+        const QList<int> fds = descriptorsIn(folder());
+        QCOMPARE(fds.size(), 3); // table, memo and index file
+        for (int fd : fds)
+            QCOMPARE(::close(fd), 0);
+        for (const char *file : {"items\\.dbf", "items\\.dbt", "items\\.mdx"})
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1String(file) +
+                                                                  QLatin1String(": cannot close the file")));
+        t.close();
+        QVERIFY(!t.isOpen());
+        QCOMPARE(t.state(), DbfTable::State::Inactive);
+        QVERIFY(descriptorsIn(folder()).isEmpty());
+
+        t.open();
+        QCOMPARE(names(t), QStringList{QStringLiteral("kept")});
+        t.first();
+        QCOMPARE(t.asBytes(ColNotes), QByteArray("memo"));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+
+        // Files removed under a table in exclusive use with a row being inserted: nothing to log,
+        // and the table ends closed.
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"), true, QStringLiteral("N"));
+        t.append();
+        t.setString(ColName, QStringLiteral("never posted"));
+        t.setBytes(ColNotes, "never written");
+        for (const QString &f : QDir(folder()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(folder() + QLatin1Char('/') + f));
+        t.close();
+        QVERIFY(!t.isOpen());
+        QVERIFY(descriptorsIn(folder()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, t.open());
+        QVERIFY(!t.isOpen());
+    }
+
+    // Cancelling never throws. When the row cannot be read again (here another program cut the
+    // table file to nothing), the failure goes to the engine's log and the cursor is left on no
+    // row rather than on the values given up. Cancelling on a closed table does nothing.
+    void cancelLogsWhatFailsAndLeavesNoRow() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        addRow(t, QStringLiteral("a"), 1);
+        t.edit();
+        t.setString(ColName, QStringLiteral("given up"));
+        QVERIFY(QFile::resize(folder() + QStringLiteral("/items.dbf"), 0));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("cancelling an edit, reading record 1 again: "
+                                                               ".*items\\.dbf: the file ends early")));
+        t.cancel();
+        QCOMPARE(t.state(), DbfTable::State::Browse);
+        QVERIFY(!t.hasRow());
+        QCOMPARE(t.asString(ColName), QString());
+        t.close();
+        QVERIFY(!t.isOpen());
+        t.cancel();
+        QCOMPARE(t.state(), DbfTable::State::Inactive);
     }
 
     // A post cut short leaves the flag; the next change, by anyone, builds the index again

@@ -95,10 +95,7 @@ template <typename F> void attempt(DbfTable &t, F &&change) {
     try {
         change();
     } catch (const DbError &) {
-        try {
-            t.cancel();
-        } catch (const DbError &) {
-        }
+        t.cancel();
     }
 }
 

@@ -12,8 +12,7 @@
 #include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
-#include "support/freshinstall.h"
-#include "support/scriptedprompt.h"
+#include "support/bookfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace gb;
@@ -51,14 +49,8 @@ struct Row {
 class TestFindDialog : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    settings::UserOptions m_options;
+    test::BookFixture m_book;
     store::RecordSchema m_schema;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
-    std::unique_ptr<RecordOps> m_ops;
     std::unique_ptr<QWidget> m_window; // the book window: both pages side by side
     QPointer<LeftPageWidget> m_left;
     QPointer<RightPageWidget> m_right;
@@ -68,41 +60,27 @@ class TestFindDialog : public QObject {
     void closeAll() {
         delete m_dlg;
         m_window.reset();
-        m_ops.reset();
-        m_index.reset();
-        m_db.reset();
+        m_book.close();
     }
 
     void open(const QList<Row> &rows, bool letterTabs = false) {
         closeAll();
-        m_folders = test::freshInstall(m_dir.path());
-        m_prompt.reset();
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_options = settings::UserOptions();
+        QVERIFY(m_book.open());
         m_schema = store::RecordSchema();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        QVERIFY(m_db->openDatabase());
-        auto &t = m_db->data();
         int number = 0;
-        for (const Row &r : rows) {
-            t.append();
-            t.setInteger(kRecordNumberColumn, ++number);
-            t.setString(kName, r.name);
-            t.setString(kProducer, r.producer);
-            t.setString(kNotes, r.notes);
-            t.post();
-        }
-        m_index->letterTabsOption = letterTabs;
-        m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->applySortIndex());
-        m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
+        for (const Row &r : rows)
+            m_book.addRecord({{kRecordNumberColumn, ++number},
+                              {kName, r.name},
+                              {kProducer, r.producer},
+                              {kNotes, r.notes}});
+        QVERIFY(m_book.sortBy(kName, letterTabs));
         m_window = std::make_unique<QWidget>();
         m_window->setObjectName(QStringLiteral("Book"));
         m_window->setGeometry(40, 40, 700, 480);
         auto *layout = new QHBoxLayout(m_window.get());
-        m_left = new LeftPageWidget(*m_db, *m_index, *m_ops, m_options);
-        m_right = new RightPageWidget(*m_db, *m_index, *m_ops, *m_left, m_options, m_schema);
+        m_left = new LeftPageWidget(m_book.db(), m_book.index(), m_book.ops(), m_book.options);
+        m_right =
+            new RightPageWidget(m_book.db(), m_book.index(), m_book.ops(), *m_left, m_book.options, m_schema);
         m_left->setFieldCaptions(m_schema.captions);
         layout->addWidget(m_left);
         layout->addWidget(m_right);
@@ -114,7 +92,7 @@ class TestFindDialog : public QObject {
         m_left->orderChanged();
         QVERIFY(m_right->page().openEditTable());
         QVERIFY(m_right->page().showFirst());
-        m_prompt->shown.clear();
+        m_book.prompt().shown.clear();
         findSettings() = FindSettings();
     }
 
@@ -133,7 +111,7 @@ class TestFindDialog : public QObject {
         };
         hooks.showHelp = [this](int topic) { m_log << QStringLiteral("help %1").arg(topic); };
         m_log.clear();
-        m_dlg = FindDialog::showFor(m_window.get(), *m_db, *m_index, m_schema.captions, hooks);
+        m_dlg = FindDialog::showFor(m_window.get(), m_book.db(), m_book.index(), m_schema.captions, hooks);
         return m_dlg;
     }
     template <typename T> T *child(const char *name) {
@@ -150,7 +128,6 @@ class TestFindDialog : public QObject {
     QString shownName() { return m_right->editors().text(store::kNameField); }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
     void cleanup() { closeAll(); }
 
     void theControlsCarryTheirCaptionsAndHints_data() {
@@ -295,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>("B_FindPrevious")->isEnabled());
 
         QTest::mouseClick(child<QPushButton>("B_FindNext"), Qt::LeftButton);
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FindEngine::kNotFound});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNotFound});
         QVERIFY(!child<QPushButton>("B_FindNext")->isEnabled());
         QVERIFY(child<QPushButton>("B_FindPrevious")->isEnabled());
         QCOMPARE(child<QLabel>("L_Position")->text(), QString());
@@ -328,7 +305,7 @@ private Q_SLOTS:
         showDialog();
         type(QString());
         child<QPushButton>("B_Find")->click();
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FindEngine::kEnterText});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kEnterText});
         QVERIFY(m_log.isEmpty());
         QVERIFY(findSettings().history.isEmpty());
     }
@@ -341,8 +318,8 @@ private Q_SLOTS:
         child<QCheckBox>("CHK_NonStop")->setChecked(true);
         type(QStringLiteral("forge"));
         child<QPushButton>("B_Find")->click();
-        QCOMPARE(m_prompt->shownTexts(), QStringList{FindEngine::recordsFoundMessage(2)});
-        QCOMPARE(m_index->filterState, FilterState::Normal);
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::recordsFoundMessage(2)});
+        QCOMPARE(m_book.index().filterState, FilterState::Normal);
         QCOMPARE(m_left->page().recordCount(), 2);
         QCOMPARE(m_left->shownLines().at(0).recordNumber, 1u);
         QCOMPARE(m_left->shownLines().at(1).recordNumber, 3u);
@@ -378,15 +355,15 @@ private Q_SLOTS:
         child<QPushButton>("B_Find")->click();
         QVERIFY(seen >= 5);
         QVERIFY(othersDisabled);
-        QVERIFY(m_prompt->shown.isEmpty());
-        QCOMPARE(m_index->filterState, FilterState::AllRecords);
+        QVERIFY(m_book.prompt().shown.isEmpty());
+        QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
         QCOMPARE(m_dlg->engine().foundCount(), 0);
         QVERIFY(!child<QPushButton>("B_Stop")->isEnabled());
         QVERIFY(child<QPushButton>("B_Find")->isEnabled());
         // Marks were written for the records done before the stop, not for the rest.
         dbase::DbfTable t;
-        t.setFolder(m_db->data().folder());
-        t.setFileName(m_db->data().fileName());
+        t.setFolder(m_book.data().folder());
+        t.setFileName(m_book.data().fileName());
         t.open();
         int marked = 0;
         for (t.first(); !t.eof(); t.next())
@@ -443,10 +420,10 @@ private Q_SLOTS:
         type(QStringLiteral("xq"));
         child<QPushButton>("B_Find")->click();
         QVERIFY(child<QPushButton>("B_FindNext")->isEnabled());
-        m_index->saveChoice();
-        m_index->choice = SortIndex::Choice{}; // Entry Order, whose tag the table has
+        m_book.index().saveChoice();
+        m_book.index().choice = SortIndex::Choice{}; // Entry Order, whose tag the table has
         m_left->applySortChoice();
-        QCOMPARE(m_db->data().currentTag(), QStringLiteral("IDX0"));
+        QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX0"));
         QVERIFY(!child<QPushButton>("B_FindNext")->isEnabled());
     }
 };

@@ -7,11 +7,9 @@
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
-#include "support/freshinstall.h"
-#include "support/scriptedprompt.h"
+#include "support/bookfixture.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace gb;
@@ -28,21 +26,12 @@ constexpr int kPrice = 10;
 class TestFilterProgress : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
+    test::BookFixture m_book;
     FilterList m_filters;
     QStringList m_captionsWhilePosting; // the progress window's caption as each record is saved
 
     void addRecord(const QString &name, double price) {
-        DbfTable &t = m_db->data();
-        t.append();
-        t.setString(kFilterMarkColumn, kMarkOutside);
-        t.setString(kName, name);
-        t.setFloat(kPrice, price);
-        t.post();
+        m_book.addRecord({{kFilterMarkColumn, kMarkOutside}, {kName, name}, {kPrice, price}});
     }
     void priceBelow(const QString &value) {
         m_filters.clear();
@@ -51,31 +40,23 @@ class TestFilterProgress : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { Database::setRetryPauseForTesting(0); }
-
     void init() {
-        m_index.reset();
-        m_db.reset();
-        m_prompt.reset();
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_folders = test::freshInstall(m_dir.path());
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        m_index->letterTabsOption = false;
-        m_db->afterDataOpened = [this](bool) { m_index->applySortIndex(); };
-        QVERIFY(m_db->openDatabase());
+        m_book.install();
+        m_book.index().letterTabsOption = false;
+        m_book.db().afterDataOpened = [this](bool) { m_book.index().applySortIndex(); };
+        QVERIFY(m_book.openDatabase());
         m_filters.clear();
         m_filters.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         addRecord(QStringLiteral("Cheap"), 5);
         addRecord(QStringLiteral("Dear"), 500);
         m_captionsWhilePosting.clear();
-        m_db->data().beforePost = [this](DbfTable &t) {
+        m_book.data().beforePost = [this](DbfTable &t) {
             m_captionsWhilePosting << (app::ProgressDialog::current()
                                            ? app::ProgressDialog::current()->windowTitle()
                                            : QString());
             m_filters.beforePost(t);
         };
-        m_prompt->shown.clear();
+        m_book.prompt().shown.clear();
     }
     void cleanup() { dbase::DbFile::setWriteBudgetForTesting(-1); }
 
@@ -83,37 +64,37 @@ private Q_SLOTS:
     // hourglass at the end; the Normal Filter then shows the marked records.
     void applyShowsTheProgressWindow() {
         priceBelow(QStringLiteral("10"));
-        const FilterShowResult r = applyAndShowWithProgress(m_filters, *m_db, *m_index);
+        const FilterShowResult r = applyAndShowWithProgress(m_filters, m_book.db(), m_book.index());
         QVERIFY(r.apply.applied);
         QVERIFY(r.shown);
         QCOMPARE(r.apply.written, 1);
         QCOMPARE(m_captionsWhilePosting, QStringList{QStringLiteral("Applying Filter - Please Wait...")});
         QVERIFY(!app::ProgressDialog::current());
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(m_index->filterState, FilterState::Normal);
-        m_index->applyFilterRange();
-        QCOMPARE(m_db->data().rowCount(), 1);
-        QVERIFY(m_prompt->shown.isEmpty());
+        QCOMPARE(m_book.index().filterState, FilterState::Normal);
+        m_book.index().applyFilterRange();
+        QCOMPARE(m_book.data().rowCount(), 1);
+        QVERIFY(m_book.prompt().shown.isEmpty());
     }
 
     // An empty filter applies nothing and shows no window; the state still becomes Normal.
     void emptyFilterShowsNoWindow() {
-        QVERIFY(!applyWithProgress(m_filters, m_db->data()).applied);
-        const FilterShowResult r = applyAndShowWithProgress(m_filters, *m_db, *m_index);
+        QVERIFY(!applyWithProgress(m_filters, m_book.data()).applied);
+        const FilterShowResult r = applyAndShowWithProgress(m_filters, m_book.db(), m_book.index());
         QVERIFY(!r.apply.applied);
         QVERIFY(m_captionsWhilePosting.isEmpty());
-        QCOMPARE(m_index->filterState, FilterState::Normal);
+        QCOMPARE(m_book.index().filterState, FilterState::Normal);
     }
 
     // An engine error ends the apply with its message; the window closes.
     void engineErrorIsShown() {
         priceBelow(QStringLiteral("10"));
         dbase::DbFile::setWriteBudgetForTesting(0);
-        const FilterApplyResult r = applyWithProgress(m_filters, m_db->data());
+        const FilterApplyResult r = applyWithProgress(m_filters, m_book.data());
         dbase::DbFile::setWriteBudgetForTesting(-1);
         QVERIFY(!r.applied);
-        QCOMPARE(m_prompt->shown.size(), 1);
-        QCOMPARE(m_prompt->shown.first().icon, Prompt::Icon::Error);
+        QCOMPARE(m_book.prompt().shown.size(), 1);
+        QCOMPARE(m_book.prompt().shown.first().icon, Prompt::Icon::Error);
         QVERIFY(!app::ProgressDialog::current());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -123,17 +104,17 @@ private Q_SLOTS:
         saved.setNumberSeparators({QLatin1Char('.'), QLatin1Char(',')});
         saved.addCondition(kPrice);
         saved.setCondition(0, filterkind::Number, filterop::Greater, QStringLiteral("100"), QString(), {});
-        const QString path = m_dir.filePath(QStringLiteral("tml1.flt"));
+        const QString path = m_book.scratchPath(QStringLiteral("tml1.flt"));
         QVERIFY(saved.save(path));
-        QVERIFY(quickFilterWithProgress(m_filters, *m_db, *m_index, path));
-        QCOMPARE(m_index->filterState, FilterState::Normal);
-        m_index->applyFilterRange();
-        QCOMPARE(m_db->data().asString(kName), QStringLiteral("Dear"));
-        QCOMPARE(m_db->data().rowCount(), 1);
+        QVERIFY(quickFilterWithProgress(m_filters, m_book.db(), m_book.index(), path));
+        QCOMPARE(m_book.index().filterState, FilterState::Normal);
+        m_book.index().applyFilterRange();
+        QCOMPARE(m_book.data().asString(kName), QStringLiteral("Dear"));
+        QCOMPARE(m_book.data().rowCount(), 1);
 
-        QVERIFY(
-            !quickFilterWithProgress(m_filters, *m_db, *m_index, m_dir.filePath(QStringLiteral("gone.flt"))));
-        QCOMPARE(m_prompt->shownTexts(), QStringList{QStringLiteral("Error Loading Template.")});
+        QVERIFY(!quickFilterWithProgress(m_filters, m_book.db(), m_book.index(),
+                                         m_book.scratchPath(QStringLiteral("gone.flt"))));
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Error Loading Template.")});
         QCOMPARE(m_filters.count(), 1);
     }
 };

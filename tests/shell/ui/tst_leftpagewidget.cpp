@@ -14,14 +14,13 @@
 #include "store/recordschema.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/bookfixture.h"
 #include "support/menutest.h"
-#include "support/scriptedprompt.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,13 +50,7 @@ QStringList numbered(const QString &prefix, int from, int to) {
 class TestLeftPageWidget : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    app::Folders m_folders;
-    settings::UserOptions m_options;
-    std::unique_ptr<test::ScriptedPrompt> m_prompt;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<SortIndex> m_index;
-    std::unique_ptr<RecordOps> m_ops;
+    test::BookFixture m_book;
     std::unique_ptr<LeftPageWidget> m_w;
 
     static constexpr int kWidth = 520;
@@ -71,9 +64,7 @@ class TestLeftPageWidget : public QObject {
 
     void close() {
         m_w.reset();
-        m_ops.reset();
-        m_index.reset();
-        m_db.reset();
+        m_book.close();
     }
 
     // A database holding rows, sorted by name, and the page over it showing ten lines. The
@@ -81,40 +72,22 @@ class TestLeftPageWidget : public QObject {
     void open(const QList<Row> &rows, bool letterTabs,
               const QList<settings::HeaderColumn> &header = {{QStringLiteral("Name:"), 200}}) {
         close();
-        QDir(m_dir.path()).removeRecursively();
-        const QString prog = m_dir.path() + QStringLiteral("/prog");
-        QDir().mkpath(prog);
-        m_folders.programFolder = m_folders.dataRootFolder = prog;
-        m_folders.databaseFolder = m_folders.dataFolder = m_folders.publicDataFolder();
-        QDir().mkpath(m_folders.databaseFolder);
-        ensureTemplateTables(prog);
+        QVERIFY(m_book.open());
         if (!header.isEmpty())
-            QVERIFY(settings::saveHeaderColumns(
-                app::Folders::join(m_folders.dataFolder, QStringLiteral("header.dat")), header));
-        m_prompt.reset(); // before the next one installs itself
-        m_prompt = std::make_unique<test::ScriptedPrompt>();
-        m_options = settings::UserOptions();
-        m_db = std::make_unique<Database>(m_folders);
-        m_index = std::make_unique<SortIndex>(*m_db);
-        QVERIFY(m_db->openDatabase());
-        auto &t = m_db->data();
+            QVERIFY(settings::saveHeaderColumns(m_book.dataPath(QStringLiteral("header.dat")), header));
         for (const Row &r : rows) {
-            t.append();
-            t.setString(kName, r.name);
+            test::RecordValues values{{kName, r.name}};
             if (!r.producer.isEmpty())
-                t.setString(kProducer, r.producer);
+                values.insert(kProducer, r.producer);
             if (r.price != 0)
-                t.setFloat(kPrice, r.price);
+                values.insert(kPrice, r.price);
             if (r.purchased.isValid())
-                t.setDate(kPurchased, r.purchased);
-            t.post();
+                values.insert(kPurchased, r.purchased);
+            m_book.addRecord(values);
         }
-        m_index->letterTabsOption = letterTabs;
-        m_index->choice = {kName, 0, 0, 0};
-        QVERIFY(m_index->applySortIndex());
-        m_prompt->shown.clear(); // the new database was reported
-        m_ops = std::make_unique<RecordOps>(*m_db, *m_index, m_options);
-        m_w = std::make_unique<LeftPageWidget>(*m_db, *m_index, *m_ops, m_options);
+        QVERIFY(m_book.sortBy(kName, letterTabs));
+        m_book.prompt().shown.clear(); // the new database was reported
+        m_w = std::make_unique<LeftPageWidget>(m_book.db(), m_book.index(), m_book.ops(), m_book.options);
         m_w->resize(kWidth, heightFor(10));
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -161,10 +134,6 @@ class TestLeftPageWidget : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        Database::setRetryPauseForTesting(0);
-    }
     void cleanup() { close(); }
 
     void partsAreNamed() {
@@ -353,17 +322,17 @@ private Q_SLOTS:
         QMenu *fields = menu->findChild<QMenu *>(QStringLiteral("PrimaryFieldMenu"));
         QVERIFY(fields);
         item(fields, SortButton::kEntryOrder)->trigger();
-        QCOMPARE(m_index->choice.primary, 0);
+        QCOMPARE(m_book.index().choice.primary, 0);
         QCOMPARE(m_w->sortButton()->label1(), SortButton::kEntryOrder);
         QVERIFY(!tab('A')->isEnabled());
         QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}));
 
         // Back to the name, descending: the tabs come back and letter A is shown.
-        m_index->saveChoice();
-        m_index->filterState = FilterState::Normal;
-        m_index->choice = {kName, 1, kProducer, 0};
+        m_book.index().saveChoice();
+        m_book.index().filterState = FilterState::Normal;
+        m_book.index().choice = {kName, 1, kProducer, 0};
         Q_EMIT m_w->sortButton()->sortFieldChosen();
-        QCOMPARE(m_index->filterState, FilterState::AllRecords); // a new order ends the filter
+        QCOMPARE(m_book.index().filterState, FilterState::AllRecords); // a new order ends the filter
         QCOMPARE(m_w->sortButton()->label1(), QStringLiteral("Name:"));
         QCOMPARE(m_w->sortButton()->label2(), QStringLiteral("Producer:"));
         QVERIFY(m_w->sortButton()->isDown1());
@@ -443,11 +412,11 @@ private Q_SLOTS:
         QVERIFY(m_w->lines()[5]->hasFocus());
 
         // No table, no details.
-        m_db->data().close();
+        m_book.data().close();
         QTest::mouseClick(m_w->lines()[2], Qt::LeftButton);
         QCOMPARE(chosen.count(), 2);
-        QCOMPARE(m_prompt->shownTexts(), QStringList{LeftPage::kNotOpen});
-        QCOMPARE(m_prompt->shown.last().icon, Prompt::Icon::Error);
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{LeftPage::kNotOpen});
+        QCOMPARE(m_book.prompt().shown.last().icon, Prompt::Icon::Error);
     }
 
     void lineMenu() {
@@ -482,7 +451,7 @@ private Q_SLOTS:
 
         // Copy line 0, paste over line 2.
         item(m_w->buildLineMenu(0), LeftPageWidget::kCopyRecord)->trigger();
-        QVERIFY(m_ops->bufferFilled());
+        QVERIFY(m_book.ops().bufferFilled());
         menu = m_w->buildLineMenu(2);
         QVERIFY(item(menu, LeftPageWidget::kViewCopyBuffer)->isEnabled());
         QCOMPARE(item(menu, LeftPageWidget::kViewCopyBuffer)->menu()->actions().first()->text(),
@@ -502,12 +471,12 @@ private Q_SLOTS:
         item(m_w->buildLineMenu(2), LeftPageWidget::kDeleteRecord)->trigger();
         QCOMPARE(asked, 1);
         QCOMPARE(shown().size(), 3);
-        QCOMPARE(m_prompt->shownTexts(), QStringList{RecordOps::kNotDeleted});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{RecordOps::kNotDeleted});
         answer = true;
         item(m_w->buildLineMenu(2), LeftPageWidget::kDeleteRecord)->trigger();
         QCOMPARE(asked, 2);
         QCOMPARE(shown(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("Anvil")}));
-        m_options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
         item(m_w->buildLineMenu(0), LeftPageWidget::kDeleteRecord)->trigger();
         QCOMPARE(asked, 2);
         QCOMPARE(shown(), QStringList{QStringLiteral("Anvil")});
@@ -647,8 +616,8 @@ private Q_SLOTS:
         big.setPointSize(big.pointSize() * 2);
         big.setItalic(true);
         m_w->setRecordFont(big);
-        QCOMPARE(m_options.fontRecordButtons.size, big.pointSize());
-        QCOMPARE(m_options.fontRecordButtons.style & 2u, 2u);
+        QCOMPARE(m_book.options.fontRecordButtons.size, big.pointSize());
+        QCOMPARE(m_book.options.fontRecordButtons.style & 2u, 2u);
         QVERIFY(m_w->lineHeight() > before);
         QCOMPARE(m_w->lineHeight(), LeftPageWidget::lineHeightFor(big, m_w->font()));
         QCOMPARE(m_w->linesPerPage(),
@@ -748,7 +717,7 @@ private Q_SLOTS:
         QCOMPARE(shown().size(), 4);
         QTest::mouseClick(m_w->lines()[1], Qt::LeftButton);
         shoot(QStringLiteral("leftpage-a"));
-        m_index->letterTabsOption = false;
+        m_book.index().letterTabsOption = false;
         m_w->orderChanged();
         QCOMPARE(shown().size(), 10);
         m_w->resize(kWidth, heightFor(14) + 5);

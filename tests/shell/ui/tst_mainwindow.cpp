@@ -16,6 +16,7 @@
 #include "store/recordops.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
+#include "support/bookfixture.h"
 #include "support/menutest.h"
 #include "support/scriptedprompt.h"
 
@@ -59,40 +60,19 @@ QWidget *rightPageWithEdit(QLineEdit **edit) {
 
 // The book on a small database: the window, a real left page, and a right page with an edit.
 struct Book {
-    QTemporaryDir dir;
-    app::Folders folders;
-    settings::UserOptions options;
-    std::unique_ptr<store::Database> db;
-    std::unique_ptr<store::SortIndex> index;
-    std::unique_ptr<store::RecordOps> ops;
-    std::unique_ptr<MainWindow> window;
+    test::BookFixture fixture;
+    std::unique_ptr<MainWindow> window; // goes first, and the left page with it
     LeftPageWidget *page = nullptr;
     QLineEdit *edit = nullptr;
 
     bool open(const QStringList &names, bool letterTabs) {
-        const QString prog = dir.path() + QStringLiteral("/prog");
-        QDir().mkpath(prog);
-        folders.programFolder = folders.dataRootFolder = prog;
-        folders.databaseFolder = folders.dataFolder = folders.publicDataFolder();
-        QDir().mkpath(folders.databaseFolder);
-        store::ensureTemplateTables(prog);
-        db = std::make_unique<store::Database>(folders);
-        index = std::make_unique<store::SortIndex>(*db);
-        if (!db->openDatabase())
+        if (!fixture.open())
             return false;
-        auto &t = db->data();
-        for (const QString &n : names) {
-            t.append();
-            t.setString(store::kFirstFieldColumn, n);
-            t.post();
-        }
-        index->letterTabsOption = letterTabs;
-        index->choice = {store::kFirstFieldColumn, 0, 0, 0};
-        if (!index->applySortIndex())
+        fixture.addRecords(names);
+        if (!fixture.sortBy(store::kFirstFieldColumn, letterTabs))
             return false;
-        ops = std::make_unique<store::RecordOps>(*db, *index, options);
-        window = std::make_unique<MainWindow>(&options);
-        page = new LeftPageWidget(*db, *index, *ops, options);
+        window = std::make_unique<MainWindow>(&fixture.options);
+        page = new LeftPageWidget(fixture.db(), fixture.index(), fixture.ops(), fixture.options);
         window->setPages(page, page->letterBar(), rightPageWithEdit(&edit));
         window->setGeometry(20, 30, 700, 520);
         window->show();
@@ -102,12 +82,6 @@ struct Book {
         window->activateWindow();
         edit->setFocus();
         return QTest::qWaitForWindowActive(window.get());
-    }
-    ~Book() {
-        window.reset(); // the left page with it
-        ops.reset();
-        index.reset();
-        db.reset();
     }
 };
 
@@ -132,7 +106,6 @@ class TestMainWindow : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        store::Database::setRetryPauseForTesting(0);
         // Nothing is ever handed to a real browser here.
         links::setUrlOpener([this](const QUrl &url) {
             m_opened << url;

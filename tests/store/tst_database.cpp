@@ -1,44 +1,19 @@
 #include "app/folders.h"
-#include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "store/database.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
 #include "support/freshinstall.h"
+#include "support/othercopy.h"
 #include "support/scriptedprompt.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
-#include <string>
 
 using namespace gb;
 using namespace gb::store;
 using dbase::DbfTable;
-
-namespace {
-
-// The second process: holds a table of the folder in GB_FOLDER exclusively until told to quit.
-int holdExclusively() {
-    DbfTable t;
-    t.setFolder(qEnvironmentVariable("GB_FOLDER"));
-    t.setFileName(qEnvironmentVariable("GB_FILE"));
-    t.setExclusive(!qEnvironmentVariableIsSet("GB_SHARED"));
-    try {
-        t.open();
-    } catch (const dbase::DbError &e) {
-        std::cout << "error " << e.what() << std::endl;
-        return 1;
-    }
-    std::cout << "ready" << std::endl;
-    std::string line;
-    std::getline(std::cin, line);
-    return 0;
-}
-
-} // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -274,15 +249,8 @@ private Q_SLOTS:
             addRecord(db, QStringLiteral("keep me"));
         }
         const QByteArray before = test::readAll(data() + QStringLiteral("/data.dbf"));
-        QProcess holder;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("GB_HOLD"), QStringLiteral("1"));
-        env.insert(QStringLiteral("GB_FOLDER"), data());
-        env.insert(QStringLiteral("GB_FILE"), QStringLiteral("data.dbf"));
-        holder.setProcessEnvironment(env);
-        holder.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(holder.waitForReadyRead(10000));
-        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        test::OtherCopy holder(m_dir.path(), false);
+        QCOMPARE(holder.ask(QStringLiteral("table data.dbf exclusive")), QStringLiteral("ok"));
 
         test::ScriptedPrompt prompt;
         prompt.answers = {Prompt::Yes, Prompt::No};
@@ -302,9 +270,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(data() + QStringLiteral("/bad$$$.dbf")));
         db.closeDatabase();
 
-        holder.write("quit\n");
-        holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.quit(), 0);
         QCOMPARE(test::readAll(data() + QStringLiteral("/data.dbf")), before);
         prompt.shown.clear();
         QVERIFY(db.openTable(t, QStringLiteral("data.dbf"), false));
@@ -320,16 +286,8 @@ private Q_SLOTS:
             QVERIFY(db.openDatabase());
             addRecord(db, QStringLiteral("keep me"));
         }
-        QProcess holder;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("GB_HOLD"), QStringLiteral("1"));
-        env.insert(QStringLiteral("GB_SHARED"), QStringLiteral("1"));
-        env.insert(QStringLiteral("GB_FOLDER"), data());
-        env.insert(QStringLiteral("GB_FILE"), QStringLiteral("data.dbf"));
-        holder.setProcessEnvironment(env);
-        holder.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(holder.waitForReadyRead(10000));
-        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        test::OtherCopy holder(m_dir.path(), false);
+        QCOMPARE(holder.ask(QStringLiteral("table data.dbf")), QStringLiteral("ok"));
         test::writeAll(data() + QStringLiteral("/data.mdx"), QByteArray(3000, 'x'));
         const auto before = test::snapshot(data());
 
@@ -345,9 +303,7 @@ private Q_SLOTS:
                  before.value(QStringLiteral("data.dbf")));
         QVERIFY(!QFileInfo::exists(data() + QStringLiteral("/bad$$$.dbf")));
 
-        holder.write("quit\n");
-        holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.quit(), 0);
         // once it is free, the index is repaired as usual
         prompt.shown.clear();
         QVERIFY(db.openDatabase());
@@ -377,8 +333,8 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("GB_HOLD"))
-        return holdExclusively();
+    if (test::OtherCopy::isOtherCopy())
+        return test::OtherCopy::run();
     TestDatabase tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

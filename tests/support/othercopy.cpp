@@ -2,8 +2,15 @@
 
 #include "platform/dbase/dberror.h"
 #include "search/filterlist.h"
+#include "settings/options.h"
+#include "shell/leftpage.h"
+#include "shell/recordeditors.h"
+#include "shell/rightpage.h"
 #include "shell/shutdownmarker.h"
 #include "store/database.h"
+#include "store/recordops.h"
+#include "store/recordschema.h"
+#include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/freshinstall.h"
 #include "support/scriptedprompt.h"
@@ -36,6 +43,25 @@ void setField(dbase::DbfTable &t, int field, const QString &value) {
     else
         t.setString(column, value);
 }
+
+// The right page of this copy with what it stands on, sorted by name, letter tabs off.
+struct Page {
+    explicit Page(store::Database &db) : index(db), ops(db, index, options), left(db, index) {
+        index.choice = {store::kFirstFieldColumn, 0, 0, 0};
+        index.letterTabsOption = false;
+        index.applySortIndex();
+        right = std::make_unique<shell::RightPage>(db, index, ops, left, options, schema, editors);
+        right->recordStore().pauseMilliseconds = 0;
+    }
+
+    settings::UserOptions options;
+    store::RecordSchema schema;
+    shell::MemoryEditors editors;
+    store::SortIndex index;
+    store::RecordOps ops;
+    shell::LeftPage left;
+    std::unique_ptr<shell::RightPage> right;
+};
 
 } // namespace
 
@@ -77,6 +103,18 @@ void OtherCopy::kill() {
     m_process.waitForFinished(10000);
 }
 
+int OtherCopy::quit() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            kill();
+            return -1;
+        }
+    }
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 bool OtherCopy::isOtherCopy() {
     return qEnvironmentVariableIsSet(kVariable);
 }
@@ -93,6 +131,8 @@ int OtherCopy::run() {
         filters.tableOpened(newTable, folders.dataFolder);
     };
     std::unique_ptr<shell::shutdownmarker::RunMarker> marker;
+    dbase::DbfTable table; // a cursor of its own, as another dBASE program has one
+    std::unique_ptr<Page> page;
     char buffer[4096];
     const auto answer = [](const QString &text) {
         std::printf("%s\n", text.toUtf8().constData());
@@ -151,6 +191,35 @@ int OtherCopy::run() {
                     marker->end();
                 marker.reset();
                 answer(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("table")) {
+                table.close();
+                table.setFolder(folders.dataFolder);
+                table.setFileName(rest.section(QLatin1Char(' '), 0, 0));
+                table.setExclusive(rest.section(QLatin1Char(' '), 1, 1) == QLatin1String("exclusive"));
+                table.open();
+                answer(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("table-hold")) {
+                table.gotoRecno(rest.toUInt());
+                table.edit();
+                answer(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("table-close")) {
+                table.close();
+                answer(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("page")) {
+                page = std::make_unique<Page>(db);
+                if (!page->right->openEditTable() || !page->right->showFirst()) {
+                    page.reset();
+                    answer(QStringLiteral("error the page shows no record"));
+                    continue;
+                }
+                answer(QStringLiteral("ok ") + page->editors.text(store::kNameField));
+            } else if (verb == QLatin1String("page-rename")) {
+                if (!page) {
+                    answer(QStringLiteral("error no page"));
+                    continue;
+                }
+                page->editors.setText(store::kNameField, rest);
+                answer(page->right->showRecord(2) ? QStringLiteral("ok") : QStringLiteral("error not saved"));
             } else if (verb == QLatin1String("quit")) {
                 break;
             } else {
@@ -164,6 +233,8 @@ int OtherCopy::run() {
             answer(QStringLiteral("error ") + e.message());
         }
     }
+    page.reset();
+    table.close();
     db.closeDatabase();
     return 0;
 }

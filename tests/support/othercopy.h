@@ -18,7 +18,16 @@ namespace gb::test {
 //   hold N / release           record number N is held in edit mode, then let go
 //   marker-begin / marker-end  the run marker at the start and at a normal end -> "ok crashed"
 //                              or "ok clean", "ok"
-//   quit                       closes the database and ends
+//   table FILE [exclusive]     table FILE of the data folder open on a cursor of its own, shared
+//                              or exclusive, as another dBASE program has it  -> "ok"
+//   table-hold ROW             that cursor's row ROW (its place in the file) held in edit mode
+//                                                                          -> "ok"
+//   table-close                that cursor lets go of its row and closes  -> "ok"
+//   page                       the right page on the first record by name, held for editing as
+//                              the program holds it                       -> "ok <its name>"
+//   page-rename TEXT           the shown record gets the name TEXT and the page goes to the
+//                              second record, which saves it              -> "ok"
+//   quit                       closes everything and ends
 //
 // A command that fails answers "error <why>".
 class OtherCopy {
@@ -34,6 +43,9 @@ public:
     uint32_t add(const QStringList &values);
     // Ends it at once, as a crash or a power cut would.
     void kill();
+    // Asks it to end and waits; its exit code, or -1 when it did not end within 10 s (then it
+    // is killed).
+    int quit();
 
     // For main(): the test program runs as the other copy when GB_OTHER_COPY is set.
     static bool isOtherCopy();

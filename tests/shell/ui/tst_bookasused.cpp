@@ -16,6 +16,7 @@
 #include "store/database.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
+#include "support/othercopy.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
 
@@ -25,7 +26,6 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -50,23 +50,6 @@ QStringList recordsIn(const QString &dataFolder) {
         out << t.asString(store::kFirstFieldColumn).trimmed() + QLatin1Char('|') +
                    t.asString(store::kFirstFieldColumn + 1).trimmed();
     return out;
-}
-
-// The role of this program when it runs as another copy on the same folder: it opens the data
-// table as the program does, says "open" and keeps it open until its input ends.
-int otherCopy() {
-    const QString folder = qEnvironmentVariable("GB_HOLD_FOLDER");
-    dbase::DbfTable t;
-    t.setFolder(folder);
-    t.setFileName(QStringLiteral("data.dbf"));
-    t.open();
-    std::printf("open\n");
-    std::fflush(stdout);
-    char line[64];
-    while (std::fgets(line, sizeof line, stdin)) {
-    }
-    t.close();
-    return 0;
 }
 
 } // namespace
@@ -199,14 +182,8 @@ private Q_SLOTS:
                  qPrintable(prompt.shownTexts().join(QLatin1Char('\n'))));
 
         // Another copy on the same folder has the table open.
-        QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("GB_HOLD_FOLDER"), data());
-        other.setProcessEnvironment(env);
-        other.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(other.waitForStarted());
-        QVERIFY(other.waitForReadyRead(10000));
-        QCOMPARE(other.readLine().trimmed(), QByteArray("open"));
+        test::OtherCopy other(m_folder.root(), false);
+        QCOMPARE(other.ask(QStringLiteral("table data.dbf")), QStringLiteral("ok"));
         QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("All Records")));
         prompt.shown.clear();
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Category:")));
@@ -219,8 +196,7 @@ private Q_SLOTS:
                                                 QStringLiteral("Charlie")})); // still descending
         // The record shown is still held for editing and saved where it belongs.
         QVERIFY(!body->rightPage()->page().isInUse());
-        other.closeWriteChannel();
-        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.quit(), 0);
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Primary Sort Field/Category:")));
         QCOMPARE(body->context().sortIndex()->choice.primary, store::kFirstFieldColumn + 2);
         body->shutDown();
@@ -468,9 +444,9 @@ private Q_SLOTS:
 };
 
 int main(int argc, char *argv[]) {
-    if (qEnvironmentVariableIsSet("GB_HOLD_FOLDER")) {
+    if (gb::test::OtherCopy::isOtherCopy()) {
         QCoreApplication app(argc, argv);
-        return otherCopy();
+        return gb::test::OtherCopy::run();
     }
     QApplication app(argc, argv);
     TestBookAsUsed tc;

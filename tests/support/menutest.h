@@ -37,4 +37,15 @@ inline QAction *item(const QMenu *menu, const QString &text) {
     return nullptr;
 }
 
+// The submenu of the item with this text; null when there is none.
+inline QMenu *submenu(const QMenu *menu, const QString &text) {
+    QAction *a = item(menu, text);
+    return a ? a->menu() : nullptr;
+}
+
+// A menu as describe() gives it, written as one string with "," between the items.
+inline QStringList split(const char *items) {
+    return QString::fromLatin1(items).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
 } // namespace gb::test

@@ -19,15 +19,18 @@ public:
 
     bool hasMore() const { return m_pos < m_data.size(); }
 
-    void read(int16_t &value) {
-        if (!take(2))
-            return;
-        value = static_cast<int16_t>(byteAt(m_pos - 2) | (byteAt(m_pos - 1) << 8));
+    // A 16-bit number, handed to apply when the data holds it.
+    template <typename Apply> void read16(Apply apply) {
+        if (take(2))
+            apply(static_cast<int16_t>(byteAt(m_pos - 2) | (byteAt(m_pos - 1) << 8)));
     }
-    void read(uint8_t &value) {
-        if (!take(1))
-            return;
-        value = static_cast<uint8_t>(byteAt(m_pos - 1));
+    void read(int &value) {
+        read16([&value](int16_t v) { value = v; });
+    }
+    // A one-byte flag: anything but 0 is on.
+    void read(bool &value) {
+        if (take(1))
+            value = byteAt(m_pos - 1) != 0;
     }
     void readStored(QString &value) { value = decodeStoredString(m_data, m_pos); }
     void read(FontRecord &font) {
@@ -56,6 +59,19 @@ int32_t readInt32(QByteArrayView data, qsizetype pos) {
         u = (u << 8) | static_cast<uint8_t>(data[pos + i]);
     return static_cast<int32_t>(u);
 }
+
+// A choice stored as its number in the enumeration's order; a number past the known ones gives
+// the fallback.
+template <typename E> E choiceOf(int16_t stored, E last, E fallback) {
+    return stored >= 0 && stored <= int(last) ? E(stored) : fallback;
+}
+
+template <typename E> int16_t storedChoice(E value) {
+    return static_cast<int16_t>(value);
+}
+
+constexpr int16_t kFlagOn = 1;
+constexpr int16_t kHiddenOnStartup = 6; // any value above 5 counts
 
 } // namespace
 
@@ -88,57 +104,70 @@ bool parseFont(QByteArrayView data, qsizetype &pos, FontRecord &font) {
 
 QByteArray serialiseProgramOptions(const ProgramOptions &o) {
     ValueWriter w;
-    w.writeRawInt16(o.passwordMode);
-    w.writeRawInt16(o.publicAccess);
+    w.writeRawInt16(o.passwordRequired ? 0 : kFlagOn);
+    w.writeRawInt16(storedChoice(o.publicAccess));
     w.writeRaw(encodeStoredString(o.dataRootFolder));
-    w.writeRawInt16(o.userCount);
+    w.writeRawInt16(o.multiUser ? kFlagOn : 0);
     w.writeRaw(encodeStoredString(o.supervisorPassword));
     return w.data();
 }
 
 void parseProgramOptions(QByteArrayView data, ProgramOptions &o) {
+    using Access = ProgramOptions::PublicAccess;
     FieldReader r(data);
-    r.read(o.passwordMode);
-    r.read(o.publicAccess);
+    r.read16([&o](int16_t v) { o.passwordRequired = v != kFlagOn; });
+    r.read16([&o](int16_t v) { o.publicAccess = choiceOf(v, Access::NoAccess, Access::AsInAccounts); });
     r.readStored(o.dataRootFolder);
-    r.read(o.userCount);
+    r.read16([&o](int16_t v) { o.multiUser = v != 0; });
     r.readStored(o.supervisorPassword);
 }
 
 QByteArray serialiseUserOptions(const UserOptions &o) {
     ValueWriter w;
-    for (int16_t v :
-         {o.menusAndSpeedBars, o.comPort, o.dialType, o.hintMessages, o.letterTabs, o.initialDataFile,
-          o.reserved, o.filterDateFormat, o.speedBarLocation, o.recordDeleteMode})
+    for (int16_t v : {storedChoice(o.bars), int16_t(o.comPort), storedChoice(o.dialling),
+                      int16_t(o.showHints ? 0 : kFlagOn), int16_t(o.useLetterTabs ? 0 : kFlagOn),
+                      int16_t(o.openLastDatabase ? kFlagOn : 0), int16_t(o.reserved),
+                      int16_t(o.filterDateFormat), storedChoice(o.speedBarPlace), storedChoice(o.deleteMode)})
         w.writeRawInt16(v);
     w.writeRaw(encodeStoredString(o.lastDatabaseFile));
     w.writeRaw(encodeStoredString(o.lastDataFolder));
-    w.writeRawInt16(o.hideOnStartup);
-    w.writeRawInt16(o.letterTabsLocation);
-    w.writeRawByte(o.stayOnTop);
-    w.writeRawByte(o.tipsOnStartup);
+    w.writeRawInt16(o.hideOnStartup ? kHiddenOnStartup : 0);
+    w.writeRawInt16(storedChoice(o.letterBarPlace));
+    w.writeRawByte(o.stayOnTop ? 1 : 0);
+    w.writeRawByte(o.tipsOnStartup ? 1 : 0);
     // Tail section 1.
     for (const QString *s : {&o.modemName, &o.modemInit, &o.modemConfig, &o.modemHangup})
         w.writeRaw(encodeStoredString(*s));
     for (const FontRecord *f : {&o.fontRecordButtons, &o.fontOneLine, &o.fontMultiLine})
         w.writeRaw(serialiseFont(*f));
-    w.writeRawByte(o.autoFill);
-    w.writeRawByte(o.showReminders);
+    w.writeRawByte(o.autoFill ? 1 : 0);
+    w.writeRawByte(o.showReminders ? 1 : 0);
     // Tail section 2.
-    w.writeRawByte(o.showTrayIcon);
+    w.writeRawByte(o.showTrayIcon ? 1 : 0);
     return w.data();
 }
 
 void parseUserOptions(QByteArrayView data, UserOptions &o) {
+    using U = UserOptions;
     FieldReader r(data);
-    for (int16_t *v :
-         {&o.menusAndSpeedBars, &o.comPort, &o.dialType, &o.hintMessages, &o.letterTabs, &o.initialDataFile,
-          &o.reserved, &o.filterDateFormat, &o.speedBarLocation, &o.recordDeleteMode})
-        r.read(*v);
+    r.read16([&o](int16_t v) { o.bars = choiceOf(v, U::Bars::SpeedBarOnly, U::Bars::MenusAndSpeedBar); });
+    r.read(o.comPort);
+    r.read16([&o](int16_t v) { o.dialling = choiceOf(v, U::Dialling::Pulse, U::Dialling::Tone); });
+    r.read16([&o](int16_t v) { o.showHints = v == 0; });
+    r.read16([&o](int16_t v) { o.useLetterTabs = v == 0; });
+    r.read16([&o](int16_t v) { o.openLastDatabase = v == kFlagOn; });
+    r.read(o.reserved);
+    r.read(o.filterDateFormat);
+    r.read16(
+        [&o](int16_t v) { o.speedBarPlace = v == 0 ? U::SpeedBarPlace::Top : U::SpeedBarPlace::Bottom; });
+    r.read16(
+        [&o](int16_t v) { o.deleteMode = v == kFlagOn ? U::DeleteMode::Immediate : U::DeleteMode::Confirm; });
     r.readStored(o.lastDatabaseFile);
     r.readStored(o.lastDataFolder);
-    r.read(o.hideOnStartup);
-    r.read(o.letterTabsLocation);
+    r.read16([&o](int16_t v) { o.hideOnStartup = v > 5; });
+    r.read16([&o](int16_t v) {
+        o.letterBarPlace = v == 1 ? U::LetterBarPlace::Right : U::LetterBarPlace::Centre;
+    });
     r.read(o.stayOnTop);
     r.read(o.tipsOnStartup);
     if (!r.hasMore())

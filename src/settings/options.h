@@ -21,35 +21,40 @@ struct FontRecord {
 // Options shared by every user of one installation (options.dat in the program folder, with a
 // copy in the data root folder).
 struct ProgramOptions {
-    enum Password : int16_t { PasswordRequired = 0, PasswordNotRequired = 1 };
-    enum Access : int16_t { AsInAccounts = 0, ReadWrite = 1, ReadOnly = 2, NoAccess = 3 };
-    enum Users : int16_t { OneUser = 0, MultiUser = 1 };
+    // The right on the public databases: as each account says, or the same for everyone.
+    enum class PublicAccess { AsInAccounts, ReadWrite, ReadOnly, NoAccess };
 
-    int16_t passwordMode = PasswordNotRequired;
-    int16_t publicAccess = AsInAccounts;
+    bool passwordRequired = false;
+    PublicAccess publicAccess = PublicAccess::AsInAccounts;
     QString dataRootFolder; // the program folder by default
-    int16_t userCount = OneUser;
+    bool multiUser = false;
     QString supervisorPassword;
 };
 
 // Options of one user (options.dat in the data folder).
 struct UserOptions {
-    int16_t menusAndSpeedBars = 0;
-    int16_t comPort = 1;
-    int16_t dialType = 0;
-    int16_t hintMessages = 0;
-    int16_t letterTabs = 0; // 0 use letter tabs
-    int16_t initialDataFile = 1;
-    int16_t reserved = 0;
-    int16_t filterDateFormat = 0;
-    int16_t speedBarLocation = 1;
-    int16_t recordDeleteMode = 0;
+    enum class Bars { MenusAndSpeedBar, MenusOnly, SpeedBarOnly };
+    enum class SpeedBarPlace { Top, Bottom };
+    enum class LetterBarPlace { Centre, Right };
+    enum class DeleteMode { Confirm, Immediate };
+    enum class Dialling { Tone, Pulse };
+
+    Bars bars = Bars::MenusAndSpeedBar;
+    int comPort = 1;
+    Dialling dialling = Dialling::Tone;
+    bool showHints = true;
+    bool useLetterTabs = true;
+    bool openLastDatabase = true; // false: the default database
+    int reserved = 0;             // carried through as read
+    int filterDateFormat = 0;     // the field filter's last date format (a DateFormat, 3 any other)
+    SpeedBarPlace speedBarPlace = SpeedBarPlace::Bottom;
+    DeleteMode deleteMode = DeleteMode::Confirm;
     QString lastDatabaseFile = QStringLiteral("data.dbf");
-    QString lastDataFolder; // the public data folder by default
-    int16_t hideOnStartup = 0;
-    int16_t letterTabsLocation = 0;
-    uint8_t stayOnTop = 0;
-    uint8_t tipsOnStartup = 1;
+    QString lastDataFolder;     // the public data folder by default
+    bool hideOnStartup = false; // with the tray icon on
+    LetterBarPlace letterBarPlace = LetterBarPlace::Centre;
+    bool stayOnTop = false;
+    bool tipsOnStartup = true;
     QString modemName = QStringLiteral("Custom Settings");
     QString modemInit;
     QString modemConfig;
@@ -57,13 +62,16 @@ struct UserOptions {
     FontRecord fontRecordButtons;
     FontRecord fontOneLine;
     FontRecord fontMultiLine;
-    uint8_t autoFill = 1;
-    uint8_t showReminders = 1;
-    uint8_t showTrayIcon = 0;
+    bool autoFill = true;
+    bool showReminders = true;
+    bool showTrayIcon = false;
 };
 
 // The options.dat files. Numbers are little-endian; the folder names and passwords are stored
-// strings (see scramble.h); font names are not scrambled.
+// strings (see scramble.h); font names are not scrambled. The files keep each choice as a
+// number, some of them inverted (0 = passwords required, hints shown, letter tabs used) and
+// "Hide On Startup" as 6 (any value above 5 counts); a number the program does not know reads
+// as the default choice.
 //
 // Reading never fails on the content: a file that ends early keeps the values read before its
 // end, the numbers, flags and fonts after the end keep the values they had, and a stored string

@@ -45,7 +45,7 @@ void AppContext::prepareDatabase(const QString &databaseFile) {
     m_database = std::make_unique<store::Database>(m_folders);
     m_database->setFileName(databaseFile);
     m_index = std::make_unique<store::SortIndex>(*m_database);
-    m_index->letterTabsOption = m_userOptions.letterTabs == 0;
+    m_index->letterTabsOption = m_userOptions.useLetterTabs;
     m_filters.setOptions(&m_userOptions);
     m_filters.attachTo(m_database->data()); // the right page's edit table posts through it too
     m_templates.filters.setPayload({[this](const QString &path) { return m_filters.save(path); },

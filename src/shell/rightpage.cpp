@@ -436,7 +436,7 @@ bool RightPage::deleteRecord() {
     }
     if (readOnly)
         return false;
-    if (m_options.recordDeleteMode != store::RecordOps::kImmediateDelete &&
+    if (m_options.deleteMode != settings::UserOptions::DeleteMode::Immediate &&
         !(confirmDelete && confirmDelete())) {
         prompt().information(store::RecordOps::kNotDeleted);
         return false;

@@ -81,8 +81,7 @@ void readUserOptions(app::Folders &folders, const store::Session &session, setti
     options.lastDataFolder = folders.publicDataFolder();
     if (!settings::readUserOptions(app::Folders::join(folders.dataFolder, kOptionsFile), options))
         return;
-    if (options.initialDataFile != 1 || options.lastDatabaseFile.isEmpty() ||
-        options.lastDataFolder.isEmpty())
+    if (!options.openLastDatabase || options.lastDatabaseFile.isEmpty() || options.lastDataFolder.isEmpty())
         return;
     const QString stored = QDir::cleanPath(options.lastDataFolder);
     const QString publicFolder = QDir::cleanPath(folders.publicDataFolder());

@@ -10,8 +10,7 @@ using settings::ProgramOptions;
 
 bool loginNeeded(const ProgramOptions &options) {
     const bool skipped =
-        options.userCount == ProgramOptions::OneUser &&
-        (options.passwordMode == ProgramOptions::PasswordNotRequired || options.supervisorPassword.isEmpty());
+        !options.multiUser && (!options.passwordRequired || options.supervisorPassword.isEmpty());
     return !skipped;
 }
 
@@ -27,7 +26,7 @@ LoginResult supervisorLogin(const app::Folders &folders) {
 LoginResult tryLogin(const QString &userId, const QString &password, const ProgramOptions &options,
                      const app::Folders &folders, const UserList &users) {
     const LoginResult failed; // status Failed, nothing to apply
-    const bool passwordRequired = options.passwordMode != ProgramOptions::PasswordNotRequired;
+    const bool passwordRequired = options.passwordRequired;
 
     LoginResult r;
     r.session.supervisor = false;
@@ -50,8 +49,8 @@ LoginResult tryLogin(const QString &userId, const QString &password, const Progr
 
     r.session.userId = user->userId;
     r.databaseFolder = user->folder(folders.dataRootFolder);
-    if (options.publicAccess >= ProgramOptions::ReadWrite && options.publicAccess <= ProgramOptions::NoAccess)
-        r.session.publicAccess = options.publicAccess; // the same values as Session::Access
+    if (options.publicAccess != ProgramOptions::PublicAccess::AsInAccounts)
+        r.session.publicAccess = int(options.publicAccess); // the same values as Session::Access
     else if (user->access <= UserRecord::NoAccess)
         r.session.publicAccess = user->access + 1;
     else
@@ -71,8 +70,7 @@ QString loginFailureText(LoginStatus status) {
 }
 
 bool securityCheckPassesAtOnce(const ProgramOptions &options) {
-    return options.passwordMode == ProgramOptions::PasswordNotRequired ||
-           options.supervisorPassword.isEmpty();
+    return !options.passwordRequired || options.supervisorPassword.isEmpty();
 }
 
 bool securityCheck(const QString &userId, const QString &password, const ProgramOptions &options,

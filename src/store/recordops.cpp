@@ -200,7 +200,7 @@ RecordOps::Outcome RecordOps::deleteRecord(int index, const std::function<bool()
         return Outcome::Failed;
     }
 
-    if (m_options.recordDeleteMode != kImmediateDelete && !(confirm && confirm())) {
+    if (m_options.deleteMode != settings::UserOptions::DeleteMode::Immediate && !(confirm && confirm())) {
         prompt().information(kNotDeleted);
         return Outcome::NotConfirmed;
     }

@@ -53,10 +53,6 @@ public:
     static inline const QString kPictureNotEmpty = QStringLiteral(" - Not Empty");
     static constexpr int kValueCaptionLength = 50;
 
-    // UserOptions::recordDeleteMode
-    static constexpr int kAskToConfirm = 0;
-    static constexpr int kImmediateDelete = 1;
-
     enum class Outcome {
         Done,
         NoRecord,        // no record at that index

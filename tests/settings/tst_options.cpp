@@ -42,20 +42,20 @@ QStringList describe(const UserOptions &o) {
     auto add = [&](const char *name, const QString &value) {
         out.append(QLatin1String(name) + QLatin1Char('=') + value);
     };
-    add("menusAndSpeedBars", QString::number(o.menusAndSpeedBars));
+    add("bars", QString::number(int(o.bars)));
     add("comPort", QString::number(o.comPort));
-    add("dialType", QString::number(o.dialType));
-    add("hintMessages", QString::number(o.hintMessages));
-    add("letterTabs", QString::number(o.letterTabs));
-    add("initialDataFile", QString::number(o.initialDataFile));
+    add("dialling", QString::number(int(o.dialling)));
+    add("showHints", QString::number(o.showHints));
+    add("useLetterTabs", QString::number(o.useLetterTabs));
+    add("openLastDatabase", QString::number(o.openLastDatabase));
     add("reserved", QString::number(o.reserved));
     add("filterDateFormat", QString::number(o.filterDateFormat));
-    add("speedBarLocation", QString::number(o.speedBarLocation));
-    add("recordDeleteMode", QString::number(o.recordDeleteMode));
+    add("speedBarPlace", QString::number(int(o.speedBarPlace)));
+    add("deleteMode", QString::number(int(o.deleteMode)));
     add("lastDatabaseFile", o.lastDatabaseFile);
     add("lastDataFolder", o.lastDataFolder);
     add("hideOnStartup", QString::number(o.hideOnStartup));
-    add("letterTabsLocation", QString::number(o.letterTabsLocation));
+    add("letterBarPlace", QString::number(int(o.letterBarPlace)));
     add("stayOnTop", QString::number(o.stayOnTop));
     add("tipsOnStartup", QString::number(o.tipsOnStartup));
     add("modemName", o.modemName);
@@ -72,29 +72,29 @@ QStringList describe(const UserOptions &o) {
 }
 
 QStringList describe(const ProgramOptions &o) {
-    return {QString::number(o.passwordMode), QString::number(o.publicAccess), o.dataRootFolder,
-            QString::number(o.userCount), o.supervisorPassword};
+    return {QString::number(o.passwordRequired), QString::number(int(o.publicAccess)), o.dataRootFolder,
+            QString::number(o.multiUser), o.supervisorPassword};
 }
 
 // A user whose every value differs from the defaults.
 UserOptions sampleUser() {
     UserOptions o;
-    o.menusAndSpeedBars = 2;
+    o.bars = UserOptions::Bars::SpeedBarOnly;
     o.comPort = 3;
-    o.dialType = 1;
-    o.hintMessages = 1;
-    o.letterTabs = 1;
-    o.initialDataFile = 0;
+    o.dialling = UserOptions::Dialling::Pulse;
+    o.showHints = false;
+    o.useLetterTabs = false;
+    o.openLastDatabase = false;
     o.reserved = 7;
     o.filterDateFormat = 2;
-    o.speedBarLocation = 0;
-    o.recordDeleteMode = 1;
+    o.speedBarPlace = UserOptions::SpeedBarPlace::Top;
+    o.deleteMode = UserOptions::DeleteMode::Immediate;
     o.lastDatabaseFile = QStringLiteral("parts.dbf");
     o.lastDataFolder = QStringLiteral("D:\\Gear");
-    o.hideOnStartup = 2;
-    o.letterTabsLocation = 1;
-    o.stayOnTop = 1;
-    o.tipsOnStartup = 0;
+    o.hideOnStartup = true;
+    o.letterBarPlace = UserOptions::LetterBarPlace::Right;
+    o.stayOnTop = true;
+    o.tipsOnStartup = false;
     o.modemName = QStringLiteral("Hayes");
     o.modemInit = QStringLiteral("AT");
     o.modemConfig = QString();
@@ -102,9 +102,9 @@ UserOptions sampleUser() {
     o.fontRecordButtons = {QStringLiteral("Tahoma"), 2, 9, {}};
     o.fontOneLine = {QStringLiteral("Courier New"), 0, 12, {}};
     o.fontMultiLine = {QStringLiteral("Verdana"), 5, 11, {}};
-    o.autoFill = 0;
-    o.showReminders = 0;
-    o.showTrayIcon = 1;
+    o.autoFill = false;
+    o.showReminders = false;
+    o.showTrayIcon = true;
     return o;
 }
 
@@ -113,7 +113,7 @@ QByteArray sampleUserBytes() {
     QByteArray b = hex("02 00 03 00 01 00 01 00 01 00 00 00 07 00 02 00 00 00 01 00"); // offsets 0..19
     b += hex("09 73 66 79 70 7a 23 66 6a 6a");                                         // 20: "parts.dbf"
     b += hex("07 47 3d 57 43 6c 6c 70");                                               // 30: "D:\Gear"
-    b += hex("02 00 01 00 01 00");        // 38: hide, letter tabs location, stay on top, tips
+    b += hex("06 00 01 00 01 00");        // 38: hide, letter tabs location, stay on top, tips
     b += hex("05 4b 66 72 61 7a");        // 44: "Hayes"
     b += hex("02 42 53");                 // 50: "AT"
     b += hex("00");                       // 53: ""
@@ -128,10 +128,10 @@ QByteArray sampleUserBytes() {
 
 ProgramOptions sampleProgram() {
     ProgramOptions o;
-    o.passwordMode = ProgramOptions::PasswordRequired;
-    o.publicAccess = ProgramOptions::ReadOnly;
+    o.passwordRequired = true;
+    o.publicAccess = ProgramOptions::PublicAccess::ReadOnly;
     o.dataRootFolder = QStringLiteral("C:\\Data");
-    o.userCount = ProgramOptions::MultiUser;
+    o.multiUser = true;
     o.supervisorPassword = QStringLiteral("Supervisor1");
     return o;
 }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         e.supervisorPassword.clear();
         QTest::newRow("empty") << 0 << make(e);
         QTest::newRow("inside password mode") << 1 << make(e);
-        e.passwordMode = s.passwordMode;
+        e.passwordRequired = s.passwordRequired;
         QTest::newRow("password mode") << 2 << make(e);
         QTest::newRow("inside access") << 3 << make(e);
         e.publicAccess = s.publicAccess;
@@ -175,7 +175,7 @@ private Q_SLOTS:
         e.dataRootFolder = s.dataRootFolder;
         QTest::newRow("root") << 12 << make(e);
         QTest::newRow("inside user count") << 13 << make(e);
-        e.userCount = s.userCount;
+        e.multiUser = s.multiUser;
         QTest::newRow("user count") << 14 << make(e);
         QTest::newRow("password cut") << 25 << make(e);
         QTest::newRow("whole") << 26 << make(s);
@@ -193,10 +193,10 @@ private Q_SLOTS:
     void programGarbage() {
         ProgramOptions read;
         parseProgramOptions(hex("01 00 02 00 ff 41 42 43"), read); // root claims 255 bytes
-        QCOMPARE(read.passwordMode, int16_t(1));
-        QCOMPARE(read.publicAccess, int16_t(2));
+        QVERIFY(!read.passwordRequired);
+        QCOMPARE(read.publicAccess, ProgramOptions::PublicAccess::ReadOnly);
         QCOMPARE(read.dataRootFolder, QString());
-        QCOMPARE(read.userCount, int16_t(ProgramOptions::OneUser));
+        QVERIFY(!read.multiUser);
         QCOMPARE(read.supervisorPassword, QString());
     }
 
@@ -230,19 +230,19 @@ private Q_SLOTS:
         e.lastDatabaseFile.clear(); // cut off by the end: empty
         e.lastDataFolder.clear();
         QTest::newRow("empty") << 0 << describe(e);
-        e.menusAndSpeedBars = s.menusAndSpeedBars;
+        e.bars = s.bars;
         e.comPort = s.comPort;
-        e.dialType = s.dialType;
-        e.hintMessages = s.hintMessages;
-        e.letterTabs = s.letterTabs;
+        e.dialling = s.dialling;
+        e.showHints = s.showHints;
+        e.useLetterTabs = s.useLetterTabs;
         QTest::newRow("five numbers") << 10 << describe(e);
         QTest::newRow("inside the sixth") << 11 << describe(e);
-        e.initialDataFile = s.initialDataFile;
+        e.openLastDatabase = s.openLastDatabase;
         e.reserved = s.reserved;
         e.filterDateFormat = s.filterDateFormat;
-        e.speedBarLocation = s.speedBarLocation;
+        e.speedBarPlace = s.speedBarPlace;
         QTest::newRow("inside the tenth") << 19 << describe(e);
-        e.recordDeleteMode = s.recordDeleteMode;
+        e.deleteMode = s.deleteMode;
         QTest::newRow("ten numbers") << 20 << describe(e);
         QTest::newRow("database file cut") << 25 << describe(e);
         e.lastDatabaseFile = s.lastDatabaseFile;
@@ -251,7 +251,7 @@ private Q_SLOTS:
         e.lastDataFolder = s.lastDataFolder;
         QTest::newRow("inside hide on startup") << 39 << describe(e);
         e.hideOnStartup = s.hideOnStartup;
-        e.letterTabsLocation = s.letterTabsLocation;
+        e.letterBarPlace = s.letterBarPlace;
         e.stayOnTop = s.stayOnTop;
         QTest::newRow("up to stay on top") << 43 << describe(e);
         e.tipsOnStartup = s.tipsOnStartup;
@@ -289,23 +289,59 @@ private Q_SLOTS:
         QCOMPARE(describe(read), expected);
     }
 
-    void hideOnStartupCarried_data() {
-        QTest::addColumn<int>("value");
-        for (int v : {0, 1, 2, 3, -1, 0x1234, -32768})
-            QTest::addRow("%d", v) << v;
+    // "Hide On Startup" is 6 when ticked; any value above 5 counts. What is read is written back
+    // as the program writes it; the reserved number is carried through as it was.
+    void hideOnStartupStored_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("written");
+        QTest::newRow("0") << 0 << false << 0;
+        QTest::newRow("5") << 5 << false << 0;
+        QTest::newRow("6") << 6 << true << 6;
+        QTest::newRow("7") << 7 << true << 6;
+        QTest::newRow("0x1234") << 0x1234 << true << 6;
+        QTest::newRow("-1") << -1 << false << 0;
     }
-    void hideOnStartupCarried() {
-        QFETCH(int, value);
-        UserOptions o;
-        o.hideOnStartup = int16_t(value);
-        o.reserved = int16_t(value);
-        const QByteArray bytes = serialiseUserOptions(o);
-        QCOMPARE(bytes.mid(30, 2), // after the ten numbers and "data.dbf", ""
-                 hex("") + char(value & 0xFF) + char((value >> 8) & 0xFF));
+    void hideOnStartupStored() {
+        QFETCH(int, stored);
+        QFETCH(bool, hidden);
+        QFETCH(int, written);
+        QByteArray bytes = serialiseUserOptions(UserOptions());
+        const QByteArray value = QByteArray() + char(stored & 0xFF) + char((stored >> 8) & 0xFF);
+        bytes.replace(30, 2, value); // after the ten numbers and "data.dbf", ""
+        bytes.replace(12, 2, value); // the reserved number
         UserOptions read;
         parseUserOptions(bytes, read);
-        QCOMPARE(read.hideOnStartup, int16_t(value));
-        QCOMPARE(read.reserved, int16_t(value));
+        QCOMPARE(read.hideOnStartup, hidden);
+        QCOMPARE(read.reserved, int(int16_t(stored)));
+        const QByteArray again = serialiseUserOptions(read);
+        QCOMPARE(again.mid(30, 2), QByteArray() + char(written) + char(0));
+        QCOMPARE(again.mid(12, 2), value);
+    }
+
+    // A choice stored as a number the program does not know reads as its default; the inverted
+    // flags count only 0 as on.
+    void unknownChoicesReadAsDefaults() {
+        QByteArray bytes = serialiseUserOptions(UserOptions());
+        for (int offset : {0, 4, 6, 8, 10, 16, 18})
+            bytes.replace(offset, 2, hex("07 00"));
+        bytes.replace(32, 2, hex("07 00")); // the letter bar's place
+        UserOptions read;
+        parseUserOptions(bytes, read);
+        QCOMPARE(read.bars, UserOptions::Bars::MenusAndSpeedBar);
+        QCOMPARE(read.dialling, UserOptions::Dialling::Tone);
+        QVERIFY(!read.showHints);
+        QVERIFY(!read.useLetterTabs);
+        QVERIFY(!read.openLastDatabase);
+        QCOMPARE(read.speedBarPlace, UserOptions::SpeedBarPlace::Bottom);
+        QCOMPARE(read.deleteMode, UserOptions::DeleteMode::Confirm);
+        QCOMPARE(read.letterBarPlace, UserOptions::LetterBarPlace::Centre);
+
+        ProgramOptions program;
+        parseProgramOptions(hex("07 00 09 00 00 02 00 00"), program);
+        QVERIFY(program.passwordRequired);
+        QCOMPARE(program.publicAccess, ProgramOptions::PublicAccess::AsInAccounts);
+        QVERIFY(program.multiUser);
     }
 
     void emptyStringsAreOneZeroByte() {

@@ -35,10 +35,10 @@ private Q_SLOTS:
     void noOptionsFileMeansDefaults() {
         app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions o;
-        o.userCount = 1;
+        o.multiUser = true;
         QVERIFY(!startup::readProgramOptions(f, o));
-        QCOMPARE(o.userCount, int16_t(0));
-        QCOMPARE(o.passwordMode, int16_t(1));
+        QVERIFY(!o.multiUser);
+        QVERIFY(!o.passwordRequired);
         QCOMPARE(f.dataRootFolder, prog());
     }
 
@@ -46,13 +46,13 @@ private Q_SLOTS:
         app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions o;
         o.dataRootFolder = m_dir.path() + QStringLiteral("/gone");
-        o.userCount = 1;
+        o.multiUser = true;
         QVERIFY(settings::writeProgramOptions(prog() + QStringLiteral("/options.dat"), o));
         settings::ProgramOptions read;
         QVERIFY(startup::readProgramOptions(f, read));
         QCOMPARE(read.dataRootFolder, prog());
         QCOMPARE(f.dataRootFolder, prog());
-        QCOMPARE(read.userCount, int16_t(1));
+        QVERIFY(read.multiUser);
     }
 
     // The data root's own options.dat supplies everything but the data root itself.
@@ -60,13 +60,13 @@ private Q_SLOTS:
         QDir().mkpath(root());
         settings::ProgramOptions first;
         first.dataRootFolder = root();
-        first.userCount = 0;
+        first.multiUser = false;
         first.supervisorPassword = QStringLiteral("first");
         QVERIFY(settings::writeProgramOptions(prog() + QStringLiteral("/options.dat"), first));
         settings::ProgramOptions second;
         second.dataRootFolder = prog(); // points back: read once only
-        second.userCount = 1;
-        second.passwordMode = 0;
+        second.multiUser = true;
+        second.passwordRequired = true;
         second.supervisorPassword = QStringLiteral("second");
         QVERIFY(settings::writeProgramOptions(root() + QStringLiteral("/options.dat"), second));
         app::Folders f = startup::establishFolders(prog());
@@ -74,20 +74,20 @@ private Q_SLOTS:
         QVERIFY(startup::readProgramOptions(f, read));
         QCOMPARE(read.dataRootFolder, root());
         QCOMPARE(f.dataRootFolder, root());
-        QCOMPARE(read.userCount, int16_t(1));
-        QCOMPARE(read.passwordMode, int16_t(0));
+        QVERIFY(read.multiUser);
+        QVERIFY(read.passwordRequired);
         QCOMPARE(read.supervisorPassword, QStringLiteral("second"));
     }
 
     void dataRootFileAloneIsNotRead() {
         QDir().mkpath(root());
         settings::ProgramOptions second;
-        second.userCount = 1;
+        second.multiUser = true;
         QVERIFY(settings::writeProgramOptions(root() + QStringLiteral("/options.dat"), second));
         app::Folders f = startup::establishFolders(prog());
         settings::ProgramOptions read;
         QVERIFY(!startup::readProgramOptions(f, read));
-        QCOMPARE(read.userCount, int16_t(0));
+        QVERIFY(!read.multiUser);
     }
 
     void writesBothProgramFiles() {
@@ -140,12 +140,12 @@ private Q_SLOTS:
         app::Folders f = startup::establishFolders(prog());
         QDir().mkpath(f.publicDataFolder());
         settings::UserOptions u;
-        u.initialDataFile = int16_t(initial);
+        u.openLastDatabase = initial == 1;
         u.lastDatabaseFile = QStringLiteral("data_3.dbf");
         u.lastDataFolder = storedFolder.startsWith(QLatin1Char('/'))
                                ? storedFolder
                                : app::Folders::join(prog(), storedFolder);
-        u.letterTabs = 1;
+        u.useLetterTabs = false;
         QVERIFY(settings::writeUserOptions(f.publicDataFolder() + QStringLiteral("/options.dat"), u));
         store::Session s;
         s.supervisor = supervisor;
@@ -154,7 +154,7 @@ private Q_SLOTS:
         settings::UserOptions read;
         startup::readUserOptions(f, s, read, file);
         QCOMPARE(f.dataFolder, f.publicDataFolder());
-        QCOMPARE(read.letterTabs, int16_t(1));
+        QVERIFY(!read.useLetterTabs);
         QCOMPARE(file, expectFile);
         QCOMPARE(f.databaseFolder, app::Folders::join(prog(), expectFolder));
     }

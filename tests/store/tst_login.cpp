@@ -46,22 +46,20 @@ UserList accounts() {
     return list;
 }
 
-ProgramOptions options(int16_t users, int16_t password, int16_t publicAccess,
-                       const QString &supervisorPassword) {
+// The choices as the table below writes them.
+enum Users { One, Multi };
+enum Password { Required, NotRequired };
+constexpr int AsInAccounts = int(ProgramOptions::PublicAccess::AsInAccounts);
+
+ProgramOptions options(int users, int password, int publicAccess, const QString &supervisorPassword) {
     ProgramOptions o;
-    o.userCount = users;
-    o.passwordMode = password;
-    o.publicAccess = publicAccess;
+    o.multiUser = users == Multi;
+    o.passwordRequired = password == Required;
+    o.publicAccess = ProgramOptions::PublicAccess(publicAccess);
     o.supervisorPassword = supervisorPassword;
     o.dataRootFolder = kRoot;
     return o;
 }
-
-constexpr int16_t One = ProgramOptions::OneUser;
-constexpr int16_t Multi = ProgramOptions::MultiUser;
-constexpr int16_t Required = ProgramOptions::PasswordRequired;
-constexpr int16_t NotRequired = ProgramOptions::PasswordNotRequired;
-constexpr int16_t AsInAccounts = ProgramOptions::AsInAccounts;
 
 } // namespace
 
@@ -89,9 +87,7 @@ private Q_SLOTS:
         QFETCH(int, password);
         QFETCH(QString, supervisorPassword);
         QFETCH(bool, needed);
-        QCOMPARE(gb::store::loginNeeded(
-                     options(int16_t(users), int16_t(password), AsInAccounts, supervisorPassword)),
-                 needed);
+        QCOMPARE(gb::store::loginNeeded(options(users, password, AsInAccounts, supervisorPassword)), needed);
     }
 
     void skippedLoginRunsAsSupervisor() {
@@ -217,8 +213,7 @@ private Q_SLOTS:
         QFETCH(int, access);
         QFETCH(QString, folder);
 
-        const ProgramOptions o =
-            options(int16_t(users), int16_t(password), int16_t(publicAccess), supervisorPassword);
+        const ProgramOptions o = options(users, password, publicAccess, supervisorPassword);
         const LoginResult r = gb::store::tryLogin(userId, typed, o, folders(), accounts());
         QCOMPARE(r.status, status);
         QCOMPARE(r.ok(), status == LoginStatus::Ok);
@@ -235,7 +230,8 @@ private Q_SLOTS:
     }
 
     void readOnlyForEveryUserButTheSupervisor() {
-        const ProgramOptions o = options(Multi, Required, ProgramOptions::ReadOnly, QStringLiteral("sv"));
+        const ProgramOptions o =
+            options(Multi, Required, int(ProgramOptions::PublicAccess::ReadOnly), QStringLiteral("sv"));
         const UserList users = accounts();
         for (const UserRecord &u : users) {
             if (u.status != UserRecord::Active || users.findByUserId(u.userId) != &u)
@@ -288,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, atOnce);
         QFETCH(bool, passes);
-        const ProgramOptions o = options(Multi, int16_t(password), AsInAccounts, supervisorPassword);
+        const ProgramOptions o = options(Multi, password, AsInAccounts, supervisorPassword);
         QCOMPARE(gb::store::securityCheckPassesAtOnce(o), atOnce);
         QCOMPARE(gb::store::securityCheck(userId, typed, o, folders(), accounts()), passes);
     }

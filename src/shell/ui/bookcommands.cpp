@@ -200,45 +200,50 @@ QTabWidget *BookCommands::createSpeedBar(QWidget *parent) {
 QMenu *BookCommands::createDisplayMenu(settings::UserOptions &o, QWidget *parent) {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("DisplayMenu"));
-    // A submenu of exclusive choices bound to one option.
-    auto choices = [&](QMenu *sub, int16_t &option, const QStringList &captions, int base = 0) {
+    // A submenu of exclusive choices bound to one option: the captions of its values in order.
+    auto choices = [&]<typename T>(QMenu *sub, T &option, const QList<std::pair<QString, T>> &captions) {
         auto *group = new QActionGroup(sub);
-        for (int i = 0; i < captions.size(); ++i) {
-            QAction *a = sub->addAction(captions[i]);
-            a->setObjectName(QStringLiteral("D_") + plain(captions[i]).remove(QLatin1Char(' ')));
+        for (const auto &[caption, value] : captions) {
+            QAction *a = sub->addAction(caption);
+            a->setObjectName(QStringLiteral("D_") + plain(caption).remove(QLatin1Char(' ')));
             a->setCheckable(true);
             a->setActionGroup(group);
-            const int value = base + i;
-            connect(sub, &QMenu::aboutToShow, a, [a, &option, value] { a->setChecked(option == value); });
-            connect(a, &QAction::triggered, this, [this, &option, value] {
-                if (option != value) {
-                    option = int16_t(value);
+            connect(sub, &QMenu::aboutToShow, a, [a, &option, v = value] { a->setChecked(option == v); });
+            connect(a, &QAction::triggered, this, [this, &option, v = value] {
+                if (option != v) {
+                    option = v;
                     Q_EMIT displayOptionChanged();
                 }
             });
         }
     };
+    using U = settings::UserOptions;
     QMenu *bars = menu->addMenu(QStringLiteral("&Menus And SpeedBars"));
     bars->setObjectName(QStringLiteral("D_MenusAndSpeedBars"));
-    choices(bars, o.menusAndSpeedBars,
-            {QStringLiteral("Show Both"), QStringLiteral("Show Only Menus"),
-             QStringLiteral("Show Only Speed Bars")});
+    choices(bars, o.bars,
+            {{QStringLiteral("Show Both"), U::Bars::MenusAndSpeedBar},
+             {QStringLiteral("Show Only Menus"), U::Bars::MenusOnly},
+             {QStringLiteral("Show Only Speed Bars"), U::Bars::SpeedBarOnly}});
     bars->addSeparator();
-    choices(bars, o.speedBarLocation,
-            {QStringLiteral("Speed Bar At The Top"), QStringLiteral("Speed Bar At The Bottom")});
+    choices(bars, o.speedBarPlace,
+            {{QStringLiteral("Speed Bar At The Top"), U::SpeedBarPlace::Top},
+             {QStringLiteral("Speed Bar At The Bottom"), U::SpeedBarPlace::Bottom}});
     QMenu *letters = menu->addMenu(QStringLiteral("&Letter Tabs"));
     letters->setObjectName(QStringLiteral("D_LetterTabs"));
-    choices(letters, o.letterTabs, {QStringLiteral("Enabled"), QStringLiteral("Disabled")});
+    choices(letters, o.useLetterTabs,
+            {{QStringLiteral("Enabled"), true}, {QStringLiteral("Disabled"), false}});
     letters->addSeparator();
-    choices(letters, o.letterTabsLocation,
-            {QStringLiteral("Display In Center"), QStringLiteral("Display On Right Side")});
+    choices(letters, o.letterBarPlace,
+            {{QStringLiteral("Display In Center"), U::LetterBarPlace::Centre},
+             {QStringLiteral("Display On Right Side"), U::LetterBarPlace::Right}});
     QMenu *hints = menu->addMenu(QStringLiteral("H&int Messages"));
     hints->setObjectName(QStringLiteral("D_HintMessages"));
-    choices(hints, o.hintMessages, {QStringLiteral("Show"), QStringLiteral("Hide")});
+    choices(hints, o.showHints, {{QStringLiteral("Show"), true}, {QStringLiteral("Hide"), false}});
     QMenu *deleting = menu->addMenu(QStringLiteral("&Record Delete Mode"));
     deleting->setObjectName(QStringLiteral("D_RecordDeleteMode"));
-    choices(deleting, o.recordDeleteMode,
-            {QStringLiteral("Ask User To Confirm"), QStringLiteral("Immediate Delete")});
+    choices(deleting, o.deleteMode,
+            {{QStringLiteral("Ask User To Confirm"), U::DeleteMode::Confirm},
+             {QStringLiteral("Immediate Delete"), U::DeleteMode::Immediate}});
     menu->addSeparator();
     QAction *help = menu->addAction(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("D_Help"));

@@ -138,11 +138,11 @@ void BookController::closeForGood() {
 void BookController::letterTabsOptionChanged() {
     settings::UserOptions &options = m_context.userOptions();
     store::SortIndex &index = *m_context.sortIndex();
-    const bool tabs = options.letterTabs == 0;
+    const bool tabs = options.useLetterTabs;
     if (tabs == index.letterTabsOption)
         return;
     if (!saveBeforeCommand()) {
-        options.letterTabs = index.letterTabsOption ? 0 : 1; // the user stays
+        options.useLetterTabs = index.letterTabsOption; // the user stays
         return;
     }
     index.saveChoice();

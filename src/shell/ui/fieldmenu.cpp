@@ -119,8 +119,8 @@ QMenu *FieldMenu::build(QWidget *editor) {
         add(kEditList, "M_EditList", false); // the list editor comes with the lookup lists
         QAction *fill = add(kAutoFill, "M_AutoFill", true);
         fill->setCheckable(true);
-        fill->setChecked(m_options.autoFill != 0);
-        connect(fill, &QAction::toggled, this, [this](bool on) { m_options.autoFill = on ? 1 : 0; });
+        fill->setChecked(m_options.autoFill);
+        connect(fill, &QAction::toggled, this, [this](bool on) { m_options.autoFill = on; });
     }
     menu->addSeparator();
     add(kHelp, "M_Help", false); // the help viewer comes later

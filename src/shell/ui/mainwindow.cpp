@@ -190,10 +190,10 @@ int MainWindow::speedBarHeight() const {
 }
 
 void MainWindow::applyDisplayOptions() {
-    HintFilter::instance().setHintsShown(m_options->hintMessages == 0);
-    const int mode = m_options->menusAndSpeedBars;
-    const bool showBar = mode != 1;
-    const bool showMenu = mode != 2;
+    using Bars = settings::UserOptions::Bars;
+    HintFilter::instance().setHintsShown(m_options->showHints);
+    const bool showBar = m_options->bars != Bars::MenusOnly;
+    const bool showMenu = m_options->bars != Bars::SpeedBarOnly;
     // The window grows or shrinks by what appears or goes, so the pages keep their size.
     int delta = 0;
     if (showBar != m_speedBarShown)
@@ -217,7 +217,7 @@ void MainWindow::arrange() {
     const int barHeight = m_speedBarShown ? speedBarHeight() : 0;
     const int gripHeight = m_grip->height();
     const int pagesHeight = qMax(0, h - barHeight - gripHeight);
-    const bool barOnTop = m_options->speedBarLocation == 0;
+    const bool barOnTop = m_options->speedBarPlace == settings::UserOptions::SpeedBarPlace::Top;
     const int pagesTop = barOnTop ? barHeight : 0;
     // The speed bar takes the window's width and never asks for more.
     m_speedBar->setGeometry(0, barOnTop ? 0 : pagesHeight, w, speedBarHeight());
@@ -234,7 +234,7 @@ void MainWindow::arrange() {
     if (left < kLeftPageMinWidth && isVisible() && !isMaximized())
         resize(width() + (kLeftPageMinWidth - left), height()); // the window grows by the rest
     left = qMax(left, kLeftPageMinWidth);
-    const bool lettersRight = m_options->letterTabsLocation == 1;
+    const bool lettersRight = m_options->letterBarPlace == settings::UserOptions::LetterBarPlace::Right;
     const int letterX = lettersRight ? left + right : left;
     const int rightX = lettersRight ? left : left + kLetterBarWidth;
     if (m_leftPage)

@@ -156,7 +156,7 @@ void ProgramBody::createMainWindow() {
         window->setDatabaseCaption(name.isEmpty() ? db.fileName() : name, context.readOnly());
         window->setStatusText(QStringLiteral("%1 records").arg(db.data().rowCount()));
     }
-    if (context.userOptions().hideOnStartup <= 5)
+    if (!context.userOptions().hideOnStartup)
         window->show();
     if (!opened) {
         // The database could not be opened: the window asks to be closed at once.
@@ -184,7 +184,7 @@ void ProgramBody::showTips() {
     TipsDialog tips(app::Folders::join(m_context->folders().programFolder, QStringLiteral("hints.txt")),
                     m_mainWindow.get());
     tips.exec();
-    m_context->userOptions().tipsOnStartup = tips.displayTipsOnStartup() ? 1 : 0;
+    m_context->userOptions().tipsOnStartup = tips.displayTipsOnStartup();
 }
 
 void ProgramBody::closeMainWindowRequested(bool exitCommand) {

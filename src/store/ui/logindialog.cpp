@@ -66,8 +66,8 @@ LoginDialog::LoginDialog(Mode mode, const ProgramOptions &options, const app::Fo
     setTabOrder(m_password, m_ok);
     setTabOrder(m_ok, m_cancel);
 
-    if (options.userCount == ProgramOptions::MultiUser) {
-        if (options.passwordMode == ProgramOptions::PasswordNotRequired) {
+    if (options.multiUser) {
+        if (!options.passwordRequired) {
             m_passwordLabel->hide();
             m_password->hide();
         }

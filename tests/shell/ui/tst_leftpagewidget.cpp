@@ -476,7 +476,7 @@ private Q_SLOTS:
         item(m_w->buildLineMenu(2), LeftPageWidget::kDeleteRecord)->trigger();
         QCOMPARE(asked, 2);
         QCOMPARE(shown(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("Anvil")}));
-        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
         item(m_w->buildLineMenu(0), LeftPageWidget::kDeleteRecord)->trigger();
         QCOMPARE(asked, 2);
         QCOMPARE(shown(), QStringList{QStringLiteral("Anvil")});

@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(w.speedBar()->height(), bar);
         w.speedBar()->setCurrentIndex(1);
         displayItem(w, "D_ShowOnlyMenus")->trigger();
-        QCOMPARE(o.menusAndSpeedBars, int16_t(1));
+        QCOMPARE(o.bars, gb::settings::UserOptions::Bars::MenusOnly);
         QVERIFY(!w.speedBar()->isVisible());
         QCOMPARE(w.height(), full - bar);
         displayItem(w, "D_ShowBoth")->trigger();
@@ -163,9 +163,9 @@ private Q_SLOTS:
         displayItem(w, "D_ShowOnlySpeedBars")->trigger();
         QVERIFY(!w.menuBar()->isVisible());
         displayItem(w, "D_ImmediateDelete")->trigger();
-        QCOMPARE(o.recordDeleteMode, int16_t(1));
+        QCOMPARE(o.deleteMode, gb::settings::UserOptions::DeleteMode::Immediate);
         displayItem(w, "D_DisplayOnRightSide")->trigger();
-        QCOMPARE(o.letterTabsLocation, int16_t(1));
+        QCOMPARE(o.letterBarPlace, gb::settings::UserOptions::LetterBarPlace::Right);
     }
 
     // "Hide" keeps every hint of the program from showing; "Show" lets them through again.
@@ -179,7 +179,7 @@ private Q_SLOTS:
         auto blocked = [&] { return gb::shell::HintFilter::instance().eventFilter(target, &hint); };
         QVERIFY(!blocked());
         displayItem(w, "D_Hide")->trigger();
-        QCOMPARE(o.hintMessages, int16_t(1));
+        QVERIFY(!o.showHints);
         QVERIFY(blocked());
         displayItem(w, "D_Show")->trigger();
         QVERIFY(!blocked());
@@ -203,7 +203,7 @@ private Q_SLOTS:
         w.resize(500, 500);
         QVERIFY(left->width() >= MainWindow::kLeftPageMinWidth);
         QVERIFY(right->width() >= MainWindow::kRightPageMinWidth);
-        o.letterTabsLocation = 1;
+        o.letterBarPlace = gb::settings::UserOptions::LetterBarPlace::Right;
         w.applyDisplayOptions();
         QCOMPARE(letters->x(), right->x() + right->width()); // on the right side
         auto *grip = w.findChild<QWidget *>(QStringLiteral("SplitGrip"));
@@ -219,7 +219,8 @@ private Q_SLOTS:
     void verticalOrder() {
         QFETCH(int, location);
         gb::settings::UserOptions o;
-        o.speedBarLocation = int16_t(location);
+        o.speedBarPlace = location == 0 ? gb::settings::UserOptions::SpeedBarPlace::Top
+                                        : gb::settings::UserOptions::SpeedBarPlace::Bottom;
         MainWindow w(&o);
         auto *left = new QWidget;
         auto *letters = new QWidget;
@@ -434,7 +435,8 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(int, rightWidth);
         gb::settings::UserOptions o;
-        o.menusAndSpeedBars = 2; // no menu bar: the client is as wide as the window
+        o.bars =
+            gb::settings::UserOptions::Bars::SpeedBarOnly; // no menu bar: the client is as wide as the window
         MainWindow w(&o);
         auto *left = new QWidget;
         auto *right = new QWidget;

@@ -192,8 +192,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         settings::ProgramOptions o;
         o.dataRootFolder = prog();
-        o.userCount = settings::ProgramOptions::MultiUser;
-        o.passwordMode = settings::ProgramOptions::PasswordRequired;
+        o.multiUser = true;
+        o.passwordRequired = true;
         o.supervisorPassword = QStringLiteral("secret");
         QVERIFY(settings::writeProgramOptions(prog() + QStringLiteral("/options.dat"), o));
         store::UserList users;
@@ -221,7 +221,7 @@ private Q_SLOTS:
     void loginOpensTheUsersFolder() {
         settings::ProgramOptions o;
         o.dataRootFolder = prog();
-        o.userCount = settings::ProgramOptions::MultiUser;
+        o.multiUser = true;
         QVERIFY(settings::writeProgramOptions(prog() + QStringLiteral("/options.dat"), o));
         store::UserList users;
         QVERIFY(users.addUser(QStringLiteral("Sam Smith"), QStringLiteral("sam"), 1, 0, QString()));

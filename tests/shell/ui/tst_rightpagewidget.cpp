@@ -71,7 +71,7 @@ class TestRightPageWidget : public QObject {
     void open(const QList<Row> &rows) {
         close();
         QVERIFY(m_book.open());
-        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
         m_schema = store::RecordSchema();
         for (const Row &r : rows) {
             test::RecordValues values{{kName, r.name}};

@@ -25,11 +25,14 @@ using gb::store::UserRecord;
 
 namespace {
 
-ProgramOptions options(int16_t users, int16_t password,
+enum Users { OneUser, MultiUser };
+enum Password { PasswordRequired, PasswordNotRequired };
+
+ProgramOptions options(Users users, Password password,
                        const QString &supervisorPassword = QStringLiteral("sv")) {
     ProgramOptions o;
-    o.userCount = users;
-    o.passwordMode = password;
+    o.multiUser = users == MultiUser;
+    o.passwordRequired = password == PasswordRequired;
     o.supervisorPassword = supervisorPassword;
     return o;
 }
@@ -97,8 +100,7 @@ class TestLoginDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void multiUserWithPasswords() {
-        LoginDialog dlg(LoginDialog::Mode::Login,
-                        options(ProgramOptions::MultiUser, ProgramOptions::PasswordRequired), folders(),
+        LoginDialog dlg(LoginDialog::Mode::Login, options(MultiUser, PasswordRequired), folders(),
                         accounts());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -131,8 +133,7 @@ private Q_SLOTS:
     }
 
     void multiUserWithoutPasswords() {
-        LoginDialog dlg(LoginDialog::Mode::Login,
-                        options(ProgramOptions::MultiUser, ProgramOptions::PasswordNotRequired), folders(),
+        LoginDialog dlg(LoginDialog::Mode::Login, options(MultiUser, PasswordNotRequired), folders(),
                         accounts());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -149,9 +150,7 @@ private Q_SLOTS:
     }
 
     void oneUserAsksOnlyForThePassword() {
-        LoginDialog dlg(LoginDialog::Mode::Login,
-                        options(ProgramOptions::OneUser, ProgramOptions::PasswordRequired), folders(),
-                        accounts());
+        LoginDialog dlg(LoginDialog::Mode::Login, options(OneUser, PasswordRequired), folders(), accounts());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         QCOMPARE(userIdBox(dlg)->text(), QStringLiteral("Supervisor"));
@@ -190,8 +189,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(LoginStatus, status);
         gb::test::ScriptedPrompt prompt;
-        LoginDialog dlg(LoginDialog::Mode::Login,
-                        options(ProgramOptions::MultiUser, ProgramOptions::PasswordRequired), folders(),
+        LoginDialog dlg(LoginDialog::Mode::Login, options(MultiUser, PasswordRequired), folders(),
                         accounts());
         login(dlg, userId, password);
         QVERIFY(dlg.isHidden());
@@ -208,8 +206,7 @@ private Q_SLOTS:
     }
 
     void cancel() {
-        LoginDialog dlg(LoginDialog::Mode::Login,
-                        options(ProgramOptions::MultiUser, ProgramOptions::PasswordRequired), folders(),
+        LoginDialog dlg(LoginDialog::Mode::Login, options(MultiUser, PasswordRequired), folders(),
                         accounts());
         dlg.show();
         QTest::keyClicks(userIdBox(dlg), QStringLiteral("Smith"));
@@ -221,8 +218,7 @@ private Q_SLOTS:
     }
 
     void securityCheckCaption() {
-        LoginDialog dlg(LoginDialog::Mode::SecurityCheck,
-                        options(ProgramOptions::OneUser, ProgramOptions::PasswordRequired), folders(),
+        LoginDialog dlg(LoginDialog::Mode::SecurityCheck, options(OneUser, PasswordRequired), folders(),
                         accounts());
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Security Check"));
         QCOMPARE(dlg.mode(), LoginDialog::Mode::SecurityCheck);
@@ -232,15 +228,14 @@ private Q_SLOTS:
 
     void runLeavesOutTheLogin() {
         gb::test::ScriptedPrompt prompt;
-        const LoginOutcome out = LoginDialog::run(
-            options(ProgramOptions::OneUser, ProgramOptions::PasswordNotRequired), folders());
+        const LoginOutcome out = LoginDialog::run(options(OneUser, PasswordNotRequired), folders());
         QVERIFY(!out.shown);
         QVERIFY(out.ok());
         QVERIFY(out.result.session.supervisor);
         QCOMPARE(out.result.session.publicAccess, int(Session::ReadWrite));
         QCOMPARE(out.result.databaseFolder, QStringLiteral("/srv/gear/DATA"));
-        const LoginOutcome noPassword = LoginDialog::run(
-            options(ProgramOptions::OneUser, ProgramOptions::PasswordRequired, QString()), folders());
+        const LoginOutcome noPassword =
+            LoginDialog::run(options(OneUser, PasswordRequired, QString()), folders());
         QVERIFY(!noPassword.shown);
         QVERIFY(noPassword.ok());
         QVERIFY(prompt.shown.isEmpty());
@@ -250,7 +245,7 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QVERIFY(accounts().save(folders(tmp.path())));
-        const ProgramOptions o = options(ProgramOptions::MultiUser, ProgramOptions::PasswordRequired);
+        const ProgramOptions o = options(MultiUser, PasswordRequired);
 
         answerNextWindow(QStringLiteral("Smith"), QStringLiteral("secret"));
         LoginOutcome out = LoginDialog::run(o, folders(tmp.path()));
@@ -284,13 +279,11 @@ private Q_SLOTS:
         QVERIFY(accounts().save(folders(tmp.path())));
 
         // passes without a window
-        QVERIFY(LoginDialog::runSecurityCheck(
-            options(ProgramOptions::MultiUser, ProgramOptions::PasswordNotRequired), folders(tmp.path())));
-        QVERIFY(LoginDialog::runSecurityCheck(
-            options(ProgramOptions::MultiUser, ProgramOptions::PasswordRequired, QString()),
-            folders(tmp.path())));
+        QVERIFY(LoginDialog::runSecurityCheck(options(MultiUser, PasswordNotRequired), folders(tmp.path())));
+        QVERIFY(LoginDialog::runSecurityCheck(options(MultiUser, PasswordRequired, QString()),
+                                              folders(tmp.path())));
 
-        const ProgramOptions o = options(ProgramOptions::MultiUser, ProgramOptions::PasswordRequired);
+        const ProgramOptions o = options(MultiUser, PasswordRequired);
         answerNextWindow(QStringLiteral("Supervisor"), QStringLiteral("sv"));
         QVERIFY(LoginDialog::runSecurityCheck(o, folders(tmp.path())));
         answerNextWindow(QStringLiteral("Supervisor"), QStringLiteral("SV"));

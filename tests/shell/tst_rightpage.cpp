@@ -11,59 +11,14 @@
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/bookfixture.h"
-#include "support/freshinstall.h"
+#include "support/othercopy.h"
 #include "support/scriptedprompt.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
-#include <string>
 
 using namespace gb;
 using namespace gb::shell;
 using namespace gb::store;
-
-namespace {
-
-// The other copy of the program: it shows the first record of the installation in GB_ROOT,
-// which holds it, says "holding <name>", and then obeys lines on its input: "rename <text>"
-// renames the record and leaves it (which saves it), "quit" ends.
-int otherCopy() {
-    test::ScriptedPrompt prompt;
-    app::Folders folders = test::installedFolders(qEnvironmentVariable("GB_ROOT"));
-    settings::UserOptions options;
-    store::RecordSchema schema;
-    MemoryEditors editors;
-    Database db(folders);
-    SortIndex index(db);
-    if (!db.openDatabase())
-        return 2;
-    index.choice = {kFirstFieldColumn, 0, 0, 0};
-    index.letterTabsOption = false;
-    index.applySortIndex();
-    RecordOps ops(db, index, options);
-    LeftPage left(db, index);
-    RightPage page(db, index, ops, left, options, schema, editors);
-    page.recordStore().pauseMilliseconds = 0;
-    if (!page.openEditTable() || !page.showFirst())
-        return 3;
-    std::cout << "holding " << editors.text(store::kNameField).toStdString() << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString command = QString::fromStdString(line);
-        if (command.startsWith(QLatin1String("rename "))) {
-            editors.setText(store::kNameField, command.mid(7));
-            page.showRecord(2);
-            std::cout << "saved" << std::endl;
-        } else if (command == QLatin1String("quit")) {
-            break;
-        }
-    }
-    return 0;
-}
-
-} // namespace
 
 class TestRightPage : public QObject {
     Q_OBJECT
@@ -81,7 +36,7 @@ class TestRightPage : public QObject {
         m_page.reset();
         m_left.reset();
         QVERIFY(m_book.open());
-        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
         m_editors = MemoryEditors();
         m_book.addRecords(names);
         m_posts = 0;
@@ -297,7 +252,7 @@ private Q_SLOTS:
 
     void aRefusedDeleteKeepsTheRecord() {
         open({QStringLiteral("Alpha")}, false);
-        m_book.options.recordDeleteMode = RecordOps::kAskToConfirm;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Confirm;
         m_page->confirmDelete = [] { return false; };
         QVERIFY(!m_page->deleteRecord());
         QCOMPARE(m_book.prompt().shownTexts().last(), RecordOps::kNotDeleted);
@@ -381,18 +336,8 @@ private Q_SLOTS:
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
         // Let go of Alpha so that the other copy can take it.
         QVERIFY(m_page->showRecord(2));
-        QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("GB_ROOT"), m_book.root());
-        other.setProcessEnvironment(env);
-        other.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(other.waitForStarted());
-        auto readLine = [&other] {
-            for (int i = 0; i < 100 && !other.canReadLine(); ++i)
-                other.waitForReadyRead(100);
-            return QString::fromUtf8(other.readLine().trimmed());
-        };
-        QCOMPARE(readLine(), QStringLiteral("holding Alpha"));
+        test::OtherCopy other(m_book.root());
+        QCOMPARE(other.ask(QStringLiteral("page")), QStringLiteral("ok Alpha")); // it holds Alpha
 
         // This copy finds Alpha in use: shown, not written, not deleted.
         QVERIFY(m_page->showRecord(1));
@@ -405,16 +350,12 @@ private Q_SLOTS:
         QVERIFY(m_page->showRecord(2));
 
         // The other copy saves its change; this one sees it when it comes back.
-        other.write("rename Alpha Prime\n");
-        QCOMPARE(readLine(), QStringLiteral("saved"));
+        QCOMPARE(other.ask(QStringLiteral("page-rename Alpha Prime")), QStringLiteral("ok"));
         QVERIFY(m_page->showRecord(1));
         QVERIFY(!m_page->isInUse());
         QCOMPARE(shownName(), QStringLiteral("Alpha Prime"));
         QCOMPARE(m_editors.text(5), QString()); // the change made while it was in use was dropped
-        other.write("quit\n");
-        other.closeWriteChannel();
-        QVERIFY(other.waitForFinished(10000));
-        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(other.quit(), 0);
     }
 
     void aFailedStoreAsksWhetherToDiscard_data() {
@@ -548,8 +489,8 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("GB_ROOT"))
-        return otherCopy();
+    if (test::OtherCopy::isOtherCopy())
+        return test::OtherCopy::run();
     TestRightPage tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

@@ -1,5 +1,5 @@
-// Copy buffer, paste, delete and value lists of single records. The lock test starts the test
-// program again as a second process that holds a row in edit mode.
+// Copy buffer, paste, delete and value lists of single records. The lock tests start another
+// copy of the program (the test program again) that holds a row in edit mode.
 
 #include "app/folders.h"
 #include "platform/dbase/dberror.h"
@@ -11,18 +11,15 @@
 #include "store/tableschema.h"
 #include "support/bookfixture.h"
 #include "support/dbtestutil.h"
+#include "support/othercopy.h"
 #include "support/scriptedprompt.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-#include <cstdio>
-#include <iostream>
 #include <memory>
-#include <string>
 
 using namespace gb;
 using namespace gb::store;
@@ -41,29 +38,6 @@ constexpr int kSmallPicture = 11;        // field 10
 constexpr int kCustom5 = 21;             // field 20, a date
 constexpr int kNotes = 23;               // field 22, a memo
 constexpr int kPicture = 24;             // field 23
-
-// The second process: GB_FOLDER and GB_FILE name the table, GB_RECNO the row it holds in edit
-// mode. It says "ready" once it holds the row and lets go when its standard input ends.
-int holdRow() {
-    DbfTable t;
-    t.setFolder(qEnvironmentVariable("GB_FOLDER"));
-    t.setFileName(qEnvironmentVariable("GB_FILE"));
-    try {
-        t.open();
-        t.gotoRecno(qEnvironmentVariable("GB_RECNO").toUInt());
-        t.edit();
-    } catch (const dbase::DbError &e) {
-        std::printf("error %s\n", qPrintable(e.message()));
-        std::fflush(stdout);
-        return 1;
-    }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
-    t.cancel();
-    return 0;
-}
 
 // Letter tabs that take the first letter of the name column and keep every adjustment.
 struct RecordingLetters {
@@ -124,27 +98,17 @@ class TestRecordOps : public QObject {
         return true;
     }
 
-    std::unique_ptr<QProcess> holder(const QString &file, uint32_t recno) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("GB_HOLD_ROW"), QStringLiteral("1"));
-        env.insert(QStringLiteral("GB_FOLDER"), data());
-        env.insert(QStringLiteral("GB_FILE"), file);
-        env.insert(QStringLiteral("GB_RECNO"), QString::number(recno));
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        p->waitForStarted();
-        for (int i = 0; i < 200 && !p->canReadLine(); ++i)
-            p->waitForReadyRead(100);
-        const QByteArray line = p->readLine().trimmed();
-        if (line != "ready")
-            qWarning("holder said: %s", line.constData());
-        return p;
+    // Another copy of the program that holds a row of a table of the data folder in edit mode,
+    // as another user does; it lets go in release().
+    std::unique_ptr<test::OtherCopy> holder(const QString &file, uint32_t recno) {
+        auto other = std::make_unique<test::OtherCopy>(m_book.root(), false);
+        const QString opened = other->ask(QStringLiteral("table ") + file);
+        const QString held = other->ask(QStringLiteral("table-hold %1").arg(recno));
+        if (opened != QLatin1String("ok") || held != QLatin1String("ok"))
+            qWarning("holder said: %s, %s", qPrintable(opened), qPrintable(held));
+        return other;
     }
-    static void release(QProcess &p) {
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(10000));
-    }
+    static void release(test::OtherCopy &other) { QCOMPARE(other.quit(), 0); }
 
 private Q_SLOTS:
     void init() { QVERIFY(m_book.open()); }
@@ -229,7 +193,7 @@ private Q_SLOTS:
         QList<int> redrawn;
         index.letterCountChanged = [&redrawn](int letter) { redrawn << letter; };
 
-        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
         RecordOps &ops = m_book.ops();
         QCOMPARE(names(),
                  (QStringList{QStringLiteral("Bravo"), QStringLiteral("bus"), QStringLiteral("Mike")}));
@@ -322,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(ops.pasteFromBuffer(0), Outcome::Done); // another record: ours
         QCOMPARE(pasted, 1);
 
-        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
         QCOMPARE(ops.deleteRecord(1, {}), Outcome::LeftToRightPage);
         QCOMPARE(deleted, 1);
         QCOMPARE(m_book.data().rowCount(), 2);
@@ -364,7 +328,7 @@ private Q_SLOTS:
         addRecord(QStringLiteral("Beta"));
         RecordingLetters letters{&m_book.db(), {}};
         RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
-        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
         int refreshed = 0, asked = 0;
         ops.refreshLeftPage = [&] { ++refreshed; };
         QCOMPARE(ops.deleteRecord(1, [&] { return ++asked, false; }), Outcome::Done);
@@ -380,7 +344,7 @@ private Q_SLOTS:
         addRecord(QStringLiteral("Beta"));
         RecordingLetters letters{&m_book.db(), {}};
         RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
-        QCOMPARE(m_book.options.recordDeleteMode, RecordOps::kAskToConfirm);
+        QCOMPARE(m_book.options.deleteMode, settings::UserOptions::DeleteMode::Confirm);
         int refreshed = 0, asked = 0;
         ops.refreshLeftPage = [&] { ++refreshed; };
 
@@ -425,7 +389,7 @@ private Q_SLOTS:
         addRecord(QStringLiteral("Beta"));
         RecordingLetters letters{&m_book.db(), {}};
         RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
-        m_book.options.recordDeleteMode = RecordOps::kImmediateDelete;
+        m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
         int refreshed = 0;
         ops.refreshLeftPage = [&] { ++refreshed; };
         auto other = holder(QStringLiteral("data.dbf"), 2); // "Beta"
@@ -546,8 +510,8 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("GB_HOLD_ROW"))
-        return holdRow();
+    if (test::OtherCopy::isOtherCopy())
+        return test::OtherCopy::run();
     TestRecordOps tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

@@ -1,0 +1,35 @@
+#include "printing/reportfont.h"
+
+#include <QtMath>
+
+namespace gb::printing {
+
+QString resolvedFamily(const QString &family) {
+    const QString f = family.trimmed();
+    if (f.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
+        f.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0 || f.isEmpty())
+        return QStringLiteral("Liberation Sans");
+    if (f.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Serif");
+    if (f.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Mono");
+    if (f.compare(QLatin1String("Arial Narrow"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans Narrow");
+    return f;
+}
+
+QFont referenceFont(const FontSpec &spec) {
+    QFont font(resolvedFamily(spec.family));
+    font.setPixelSize(qMax(1, qRound(spec.pointSize * kReferenceDpi / 72.0)));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+FontMeasure::FontMeasure(const FontSpec &spec) : m_font(referenceFont(spec)), m_metrics(m_font) {}
+
+} // namespace gb::printing

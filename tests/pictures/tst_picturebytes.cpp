@@ -1,4 +1,5 @@
 #include "pictures/picturebytes.h"
+#include "support/dbtestutil.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -117,10 +118,7 @@ void TestPictureBytes::readFile() {
     QVERIFY(!error.isEmpty());
 
     const QString text = dir.filePath(QStringLiteral("notes.png"));
-    QFile f(text);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("not a picture");
-    f.close();
+    gb::test::writeAll(text, "not a picture");
     error.clear();
     QVERIFY(readPictureFile(text, &error).isEmpty());
     QVERIFY(!error.isEmpty());

@@ -26,16 +26,8 @@ constexpr int kPurchased = 7;
 constexpr int kPrice = 10;
 constexpr int kNotes = 23;
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-QByteArray str(const char *latin1) {
-    const QByteArray s(latin1);
-    return bytes({0x06, int(s.size())}) + s;
-}
+using test::bytes;
+using test::taggedString;
 
 QStringList sorted(QStringList l) {
     l.sort();
@@ -178,14 +170,16 @@ private Q_SLOTS:
         const QByteArray expected =
             bytes({0x01}) +
             // Price Between 10 and 20
-            bytes({0x0A, 0x06, 0x00, 0x05}) + str("10") + str("20") + bytes({0x01, 0x00}) +
+            bytes({0x0A, 0x06, 0x00, 0x05}) + taggedString("10") + taggedString("20") + bytes({0x01, 0x00}) +
             // Category One Of Red, Blue €é (Windows-1252)
-            bytes({0x04, 0x01, 0x00, 0x06}) + str("") + str("") + bytes({0x01}) + str("Red") +
-            bytes({0x06, 0x07}) + QByteArray("Blue ") + bytes({0x80, 0xE9}) + bytes({0x00}) +
+            bytes({0x04, 0x01, 0x00, 0x06}) + taggedString("") + taggedString("") + bytes({0x01}) +
+            taggedString("Red") + bytes({0x06, 0x07}) + QByteArray("Blue ") + bytes({0x80, 0xE9}) +
+            bytes({0x00}) +
             // Name, inactive
-            bytes({0x02, 0x00, 0x01, 0x00}) + str("") + str("") + bytes({0x01, 0x00}) +
+            bytes({0x02, 0x00, 0x01, 0x00}) + taggedString("") + taggedString("") + bytes({0x01, 0x00}) +
             // Producer = abc, kept in upper case
-            bytes({0x03, 0x01, 0x00, 0x02}) + str("ABC") + str("") + bytes({0x01, 0x00}) + bytes({0x00});
+            bytes({0x03, 0x01, 0x00, 0x02}) + taggedString("ABC") + taggedString("") + bytes({0x01, 0x00}) +
+            bytes({0x00});
         QCOMPARE(list.toBytes(), expected);
         const QString path = m_book.scratchPath(QStringLiteral("tml1.flt"));
         QVERIFY(list.save(path));
@@ -527,11 +521,12 @@ private Q_SLOTS:
         // no condition: the marks of the last apply stay, and the Normal Filter shows them
         QTest::newRow("no condition") << bytes({0x01, 0x00}) << QStringList{QStringLiteral("Laptop")} << true;
         // conditions never filled in: every record is marked "2"
-        QTest::newRow("all inactive")
-            << bytes({0x01, kPrice, 6, 1, 2}) + str("") + str("") + bytes({0x01, 0x00}) + bytes({0x00})
-            << QStringList{} << true;
+        QTest::newRow("all inactive") << bytes({0x01, kPrice, 6, 1, 2}) + taggedString("") +
+                                             taggedString("") + bytes({0x01, 0x00}) + bytes({0x00})
+                                      << QStringList{} << true;
         QTest::newRow("price below 13")
-            << bytes({0x01, kPrice, 6, 0, 0}) + str("13") + str("") + bytes({0x01, 0x00}) + bytes({0x00})
+            << bytes({0x01, kPrice, 6, 0, 0}) + taggedString("13") + taggedString("") + bytes({0x01, 0x00}) +
+                   bytes({0x00})
             << QStringList{QStringLiteral("Keyboard"), QStringLiteral("Modem"), QStringLiteral("Printer")}
             << true;
         QTest::newRow("missing") << QByteArray() << QStringList{QStringLiteral("Laptop")} << false;

@@ -1,9 +1,9 @@
 // The two options.dat files, byte for byte, and what a short or damaged file leaves.
 
 #include "settings/options.h"
+#include "support/dbtestutil.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,16 +11,8 @@ using namespace gb::settings;
 
 namespace {
 
-QByteArray hex(const char *text) {
-    return QByteArray::fromHex(text);
-}
-
-QByteArray int32le(uint32_t v) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-    return b;
-}
+using gb::test::hex;
+using gb::test::littleEndian32;
 
 // A font record put together by hand: name area, style, size.
 QByteArray fontBytes(const QByteArray &name, uint32_t style, int32_t size, const QByteArray &filler = {}) {
@@ -29,7 +21,7 @@ QByteArray fontBytes(const QByteArray &name, uint32_t style, int32_t size, const
     area[0] = char(name.size());
     area.replace(1, name.size(), name);
     area.truncate(256);
-    return area + int32le(style) + int32le(uint32_t(size));
+    return area + littleEndian32(style) + littleEndian32(uint32_t(size));
 }
 
 QString describe(const FontRecord &f) {
@@ -399,10 +391,7 @@ private Q_SLOTS:
         const QString userPath = dir.filePath(QStringLiteral("user/options.dat"));
 
         QVERIFY(writeProgramOptions(programPath, sampleProgram()));
-        QFile f(programPath);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), sampleProgramBytes());
-        f.close();
+        QCOMPARE(gb::test::readAll(programPath), sampleProgramBytes());
         ProgramOptions program;
         QVERIFY(readProgramOptions(programPath, program));
         QCOMPARE(describe(program), describe(sampleProgram()));
@@ -417,9 +406,7 @@ private Q_SLOTS:
 
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("user")));
         QVERIFY(writeUserOptions(userPath, sampleUser()));
-        QFile g(userPath);
-        QVERIFY(g.open(QIODevice::ReadOnly));
-        QCOMPARE(g.readAll(), sampleUserBytes());
+        QCOMPARE(gb::test::readAll(userPath), sampleUserBytes());
         QVERIFY(readUserOptions(userPath, user));
         QCOMPARE(describe(user), describe(sampleUser()));
     }

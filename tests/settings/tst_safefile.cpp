@@ -2,6 +2,8 @@
 
 #include "settings/safefile.h"
 
+#include "support/dbtestutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,18 +17,8 @@ using namespace gb::settings;
 
 namespace {
 
-QByteArray contents(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void put(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using gb::test::readAll;
+using gb::test::writeAll;
 
 QStringList entries(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -44,11 +36,11 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("options.dat"));
         QVERIFY(replaceFile(path, "first version, longer"));
-        QCOMPARE(contents(path), QByteArray("first version, longer"));
+        QCOMPARE(readAll(path), QByteArray("first version, longer"));
         QVERIFY(replaceFile(path, "second"));
-        QCOMPARE(contents(path), QByteArray("second"));
+        QCOMPARE(readAll(path), QByteArray("second"));
         QVERIFY(replaceFile(path, QByteArray()));
-        QCOMPARE(contents(path), QByteArray());
+        QCOMPARE(readAll(path), QByteArray());
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("options.dat")});
 
         QByteArray read;
@@ -67,9 +59,9 @@ private Q_SLOTS:
     void folderIsAFile() {
         QTemporaryDir dir;
         const QString blocker = dir.filePath(QStringLiteral("data"));
-        put(blocker, "old");
+        writeAll(blocker, "old");
         QVERIFY(!replaceFile(blocker + QStringLiteral("/options.dat"), "new"));
-        QCOMPARE(contents(blocker), QByteArray("old"));
+        QCOMPARE(readAll(blocker), QByteArray("old"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("data")});
     }
 
@@ -77,10 +69,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("options.dat"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("options.dat")));
-        put(target + QStringLiteral("/inside"), "kept");
+        writeAll(target + QStringLiteral("/inside"), "kept");
         QVERIFY(!replaceFile(target, "new"));
         QVERIFY(QFileInfo(target).isDir());
-        QCOMPARE(contents(target + QStringLiteral("/inside")), QByteArray("kept"));
+        QCOMPARE(readAll(target + QStringLiteral("/inside")), QByteArray("kept"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("options.dat")});
     }
 
@@ -89,12 +81,12 @@ private Q_SLOTS:
             QSKIP("root writes into read-only folders");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("options.dat"));
-        put(path, "old");
+        writeAll(path, "old");
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         const bool replaced = replaceFile(path, "new");
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(!replaced);
-        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(readAll(path), QByteArray("old"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("options.dat")});
     }
 
@@ -102,7 +94,7 @@ private Q_SLOTS:
     void writeFailsHalfway() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("header.dat"));
-        put(path, "the old file");
+        writeAll(path, "the old file");
 
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
@@ -115,7 +107,7 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(!replaced);
-        QCOMPARE(contents(path), QByteArray("the old file"));
+        QCOMPARE(readAll(path), QByteArray("the old file"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("header.dat")});
     }
 };

@@ -3,15 +3,15 @@
 #include "settings/scramble.h"
 #include "settings/valuestream.h"
 
+#include "support/dbtestutil.h"
+
 #include <QTest>
 
 using namespace gb::settings;
 
 namespace {
 
-QByteArray hex(const char *text) {
-    return QByteArray::fromHex(text);
-}
+using gb::test::hex;
 
 } // namespace
 

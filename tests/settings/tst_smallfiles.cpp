@@ -2,6 +2,8 @@
 
 #include "settings/smallfiles.h"
 
+#include "support/dbtestutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,22 +13,9 @@ using namespace gb::settings;
 
 namespace {
 
-QByteArray hex(const char *text) {
-    return QByteArray::fromHex(text);
-}
-
-QByteArray contents(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void put(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using gb::test::hex;
+using gb::test::readAll;
+using gb::test::writeAll;
 
 using Formats = QList<int>;
 Formats toList(const DateFormats &f) {
@@ -63,7 +52,7 @@ private Q_SLOTS:
         const QStringList labels = {QStringLiteral("Name"), QStringLiteral(u"Café"), QString(),
                                     QStringLiteral("Price")};
         QVERIFY(saveLabels(path("labels.dat"), labels));
-        QCOMPARE(contents(path("labels.dat")), QByteArray("Name\r\nCaf\xe9\r\n\r\nPrice\r\n"));
+        QCOMPARE(readAll(path("labels.dat")), QByteArray("Name\r\nCaf\xe9\r\n\r\nPrice\r\n"));
         QStringList read = {QStringLiteral("stale")};
         QVERIFY(loadLabels(path("labels.dat"), read));
         QCOMPARE(read, labels);
@@ -88,7 +77,7 @@ private Q_SLOTS:
     void labelsRead() {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, labels);
-        put(path("labels.dat"), bytes);
+        writeAll(path("labels.dat"), bytes);
         QStringList read;
         QVERIFY(loadLabels(path("labels.dat"), read));
         QCOMPARE(read, labels);
@@ -104,13 +93,13 @@ private Q_SLOTS:
 
     void datesWritten() {
         QVERIFY(saveDateFormats(path("date.dat"), {DayMonthYear, YearMonthDay, YearOnly}));
-        QCOMPARE(contents(path("date.dat")), QByteArray("1\r\n2\r\n3\r\n"));
+        QCOMPARE(readAll(path("date.dat")), QByteArray("1\r\n2\r\n3\r\n"));
         DateFormats read{};
         QVERIFY(loadDateFormats(path("date.dat"), read));
         QCOMPARE(toList(read), (Formats{1, 2, 3}));
 
         QVERIFY(!saveDateFormats(path("date.dat"), {0, 4, 0}));
-        QCOMPARE(contents(path("date.dat")), QByteArray("1\r\n2\r\n3\r\n"));
+        QCOMPARE(readAll(path("date.dat")), QByteArray("1\r\n2\r\n3\r\n"));
 
         QCOMPARE(dateFormatPattern(MonthDayYear), QStringLiteral("mm/dd/yyyy"));
         QCOMPARE(dateFormatPattern(DayMonthYear), QStringLiteral("dd/mm/yyyy"));
@@ -142,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(Formats, formats);
         QCOMPARE(toList(parseDateFormats(bytes)), formats);
-        put(path("date.dat"), bytes);
+        writeAll(path("date.dat"), bytes);
         DateFormats read = {3, 3, 3};
         QVERIFY(loadDateFormats(path("date.dat"), read));
         QCOMPARE(toList(read), formats);
@@ -161,7 +150,7 @@ private Q_SLOTS:
         for (int i = 0; i < kColorCount; ++i)
             colors[size_t(i)] = uint8_t(i % 16);
         QVERIFY(saveColors(path("color.lst"), colors));
-        QCOMPARE(contents(path("color.lst")),
+        QCOMPARE(readAll(path("color.lst")),
                  hex("00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 00 01 02 03 04 05 06 07 08 09 0a"));
         ColorIndexes read{};
         QVERIFY(loadColors(path("color.lst"), read));
@@ -169,7 +158,7 @@ private Q_SLOTS:
 
         colors[26] = 16;
         QVERIFY(!saveColors(path("color.lst"), colors));
-        QCOMPARE(contents(path("color.lst")).size(), 27);
+        QCOMPARE(readAll(path("color.lst")).size(), 27);
         QVERIFY(!saveColors(noFolder("color.lst"), read));
     }
 
@@ -194,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, expected);
         QFETCH(bool, whole);
-        put(path("color.lst"), bytes);
+        writeAll(path("color.lst"), bytes);
         ColorIndexes read{};
         read.fill(7);
         QCOMPARE(loadColors(path("color.lst"), read), whole);
@@ -213,7 +202,7 @@ private Q_SLOTS:
     void windowWritten() {
         const WindowGeometry g{-5, 20, 800, 600, 300};
         QVERIFY(saveWindowGeometry(path("wnd.dat"), g));
-        QCOMPARE(contents(path("wnd.dat")),
+        QCOMPARE(readAll(path("wnd.dat")),
                  hex("fb ff ff ff 14 00 00 00 20 03 00 00 58 02 00 00 2c 01 00 00"));
         WindowGeometry read;
         QVERIFY(loadWindowGeometry(path("wnd.dat"), read));
@@ -221,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(geometryAction(read), GeometryAction::Apply);
 
         QVERIFY(saveWindowGeometry(path("wnd.dat"), g, true));
-        QCOMPARE(contents(path("wnd.dat")), QByteArray(20, '\0'));
+        QCOMPARE(readAll(path("wnd.dat")), QByteArray(20, '\0'));
         QVERIFY(loadWindowGeometry(path("wnd.dat"), read));
         QCOMPARE(geometryAction(read), GeometryAction::Maximise);
 
@@ -254,7 +243,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, loaded);
         QFETCH(GeometryAction, action);
-        put(path("wnd.dat"), bytes);
+        writeAll(path("wnd.dat"), bytes);
         WindowGeometry read{1, 2, 3, 4, 5};
         QCOMPARE(loadWindowGeometry(path("wnd.dat"), read), loaded);
         if (!loaded)
@@ -273,13 +262,13 @@ private Q_SLOTS:
         const QByteArray expected = hex("01") + hex("06 04") + "Name" + hex("03 96 00") + hex("06 05") +
                                     "Price" + hex("02 50") + hex("06 07 d6") + "lmotor" +
                                     hex("04 40 9c 00 00") + hex("00");
-        QCOMPARE(contents(path("header.dat")), expected);
+        QCOMPARE(readAll(path("header.dat")), expected);
         Columns read;
         QVERIFY(loadHeaderColumns(path("header.dat"), read));
         QCOMPARE(read, columns);
 
         QVERIFY(saveHeaderColumns(path("header.dat"), {}));
-        QCOMPARE(contents(path("header.dat")), hex("01 00"));
+        QCOMPARE(readAll(path("header.dat")), hex("01 00"));
         QVERIFY(!saveHeaderColumns(noFolder("header.dat"), columns));
     }
 
@@ -313,7 +302,7 @@ private Q_SLOTS:
         Columns parsed;
         QCOMPARE(parseHeaderColumns(bytes, parsed), ok);
         QCOMPARE(parsed, columns);
-        put(path("header.dat"), bytes);
+        writeAll(path("header.dat"), bytes);
         Columns read = {{QStringLiteral("stale"), 1}};
         QCOMPARE(loadHeaderColumns(path("header.dat"), read), ok);
         QCOMPARE(read, columns);
@@ -350,15 +339,15 @@ private Q_SLOTS:
         const QString file = path("data.tab");
         QCOMPARE(loadTabOrder(file), QString());
         QVERIFY(saveTabOrder(file, QString::fromLatin1(kDefaultTabOrder)));
-        QCOMPARE(contents(file), QByteArray("1234\r\n"));
+        QCOMPARE(readAll(file), QByteArray("1234\r\n"));
         QVERIFY(saveTabOrder(file, QStringLiteral("2413")));
-        QCOMPARE(contents(file), QByteArray("2413\r\n"));
+        QCOMPARE(readAll(file), QByteArray("2413\r\n"));
         QCOMPARE(loadTabOrder(file), QStringLiteral("2413"));
-        put(file, "3142");
+        writeAll(file, "3142");
         QCOMPARE(loadTabOrder(file), QStringLiteral("3142"));
-        put(file, "4321\r\nmore\r\n");
+        writeAll(file, "4321\r\nmore\r\n");
         QCOMPARE(loadTabOrder(file), QStringLiteral("4321"));
-        put(file, QByteArray());
+        writeAll(file, QByteArray());
         QCOMPARE(loadTabOrder(file), QString());
         QVERIFY(!saveTabOrder(noFolder("data.tab"), QStringLiteral("1234")));
     }

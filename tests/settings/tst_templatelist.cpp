@@ -6,6 +6,8 @@
 #include "settings/smallfiles.h"
 #include "settings/templatelists.h"
 
+#include "support/dbtestutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,27 +17,10 @@ using namespace gb::settings;
 
 namespace {
 
-QByteArray hex(const char *text) {
-    return QByteArray::fromHex(text);
-}
-
-QByteArray contents(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void put(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// A tagged short string.
-QByteArray str(const QByteArray &s) {
-    return QByteArray(1, '\x06') + char(s.size()) + s;
-}
+using gb::test::hex;
+using gb::test::readAll;
+using gb::test::taggedString;
+using gb::test::writeAll;
 
 // A filter "family" whose state is a byte string.
 struct FakeFilter {
@@ -123,12 +108,12 @@ private Q_SLOTS:
         QVERIFY(list.addTemplate(QStringLiteral("Office")));
         QCOMPARE(itemsOf(list), (Templates{{QStringLiteral("Office"), QStringLiteral("tml1.flt")}}));
         QCOMPARE(filter.saved, QStringList{path("tml1.flt")});
-        QCOMPARE(contents(path("tml1.flt")), QByteArray("conditions"));
+        QCOMPARE(readAll(path("tml1.flt")), QByteArray("conditions"));
 
         QVERIFY(list.saveList(path("filters.tml")));
-        const QByteArray expected = hex("01") + str("Office") + str("tml1.flt") + hex("00");
+        const QByteArray expected = hex("01") + taggedString("Office") + taggedString("tml1.flt") + hex("00");
         QCOMPARE(expected.size(), 20);
-        QCOMPARE(contents(path("filters.tml")), expected);
+        QCOMPARE(readAll(path("filters.tml")), expected);
 
         FilterTemplateList again(m_dir);
         again.loadList(path("filters.tml"));
@@ -138,8 +123,8 @@ private Q_SLOTS:
     void anEmptyListIsTwoBytes() {
         HeaderTemplateList list(m_dir);
         QVERIFY(list.saveList(path("headers.tml")));
-        QCOMPARE(contents(path("headers.tml")), hex("0100"));
-        list.parse(hex("01") + str("a") + str("tml1.hdr") + hex("00"));
+        QCOMPARE(readAll(path("headers.tml")), hex("0100"));
+        list.parse(hex("01") + taggedString("a") + taggedString("tml1.hdr") + hex("00"));
         QCOMPARE(list.count(), 1);
         list.loadList(path("missing.tml"));
         QCOMPARE(list.count(), 0);
@@ -165,35 +150,37 @@ private Q_SLOTS:
     void readingAListFile_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<Templates>("expected");
-        const QByteArray a = str("Office") + str("tml1.flt");
-        const QByteArray b = str("Home") + str("tml2.flt");
+        const QByteArray a = taggedString("Office") + taggedString("tml1.flt");
+        const QByteArray b = taggedString("Home") + taggedString("tml2.flt");
         const TemplateEntry office{QStringLiteral("Office"), QStringLiteral("tml1.flt")};
         const TemplateEntry home{QStringLiteral("Home"), QStringLiteral("tml2.flt")};
         QTest::newRow("two") << hex("01") + a + b + hex("00") << Templates{office, home};
-        QTest::newRow("ends after the second name") << hex("01") + a + str("Home") << Templates{office};
+        QTest::newRow("ends after the second name")
+            << hex("01") + a + taggedString("Home") << Templates{office};
         QTest::newRow("ends inside the first name") << hex("01") + QByteArray("\x06\x06Off") << Templates{};
         QTest::newRow("no end of list") << hex("01") + a + b << Templates{office, home};
         QTest::newRow("bytes after the end") << hex("01") + a + hex("00") + b << Templates{office};
         QTest::newRow("long file name cut to 12")
-            << hex("01") + str("x") + str("tml12345678.flt") + hex("00")
+            << hex("01") + taggedString("x") + taggedString("tml12345678.flt") + hex("00")
             << Templates{{QStringLiteral("x"), QStringLiteral("tml12345678.")}};
-        QTest::newRow("long string tag") << hex("01") + hex("0c02000000") + "ab" + str("tml1.flt") + hex("00")
-                                         << Templates{{QStringLiteral("ab"), QStringLiteral("tml1.flt")}};
+        QTest::newRow("long string tag")
+            << hex("01") + hex("0c02000000") + "ab" + taggedString("tml1.flt") + hex("00")
+            << Templates{{QStringLiteral("ab"), QStringLiteral("tml1.flt")}};
         QTest::newRow("an integer where a name should be")
             << hex("01") + a + hex("0205") + hex("00") << Templates{office};
         QTest::newRow("not a list") << a << Templates{};
         QTest::newRow("empty file") << QByteArray() << Templates{};
         QTest::newRow("empty list") << hex("0100") << Templates{};
         QTest::newRow("Windows-1252 name")
-            << hex("01") + str("Caf\xe9") + str("tml1.flt") + hex("00")
+            << hex("01") + taggedString("Caf\xe9") + taggedString("tml1.flt") + hex("00")
             << Templates{{QStringLiteral("Caf\u00e9"), QStringLiteral("tml1.flt")}};
     }
     void readingAListFile() {
         QFETCH(QByteArray, bytes);
         QFETCH(Templates, expected);
-        put(path("filters.tml"), bytes);
+        writeAll(path("filters.tml"), bytes);
         FilterTemplateList list(m_dir);
-        list.parse(hex("01") + str("stale") + str("tml9.flt") + hex("00"));
+        list.parse(hex("01") + taggedString("stale") + taggedString("tml9.flt") + hex("00"));
         list.loadList(path("filters.tml"));
         QCOMPARE(itemsOf(list), expected);
     }
@@ -217,9 +204,12 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(path("tml1.flt")) && QFile::exists(path("tml1.hdr")) &&
                 QFile::exists(path("tml1.lab")));
         QVERIFY(lists.saveLists(m_dir));
-        QCOMPARE(contents(path("filters.tml")), hex("01") + str("F") + str("tml1.flt") + hex("00"));
-        QCOMPARE(contents(path("headers.tml")), hex("01") + str("H") + str("tml1.hdr") + hex("00"));
-        QCOMPARE(contents(path("labels.tml")), hex("01") + str("L") + str("tml1.lab") + hex("00"));
+        QCOMPARE(readAll(path("filters.tml")),
+                 hex("01") + taggedString("F") + taggedString("tml1.flt") + hex("00"));
+        QCOMPARE(readAll(path("headers.tml")),
+                 hex("01") + taggedString("H") + taggedString("tml1.hdr") + hex("00"));
+        QCOMPARE(readAll(path("labels.tml")),
+                 hex("01") + taggedString("L") + taggedString("tml1.lab") + hex("00"));
 
         TemplateLists again;
         again.loadLists(m_dir);
@@ -253,12 +243,13 @@ private Q_SLOTS:
         FakeFilter filter;
         FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
-        list.parse(hex("01") + str("A") + str("tml1.flt") + str("C") + str("tml3.flt") + hex("00"));
-        put(path("tml1.flt"), "a");
-        put(path("tml2.flt"), "stray"); // files on disk do not count
+        list.parse(hex("01") + taggedString("A") + taggedString("tml1.flt") + taggedString("C") +
+                   taggedString("tml3.flt") + hex("00"));
+        writeAll(path("tml1.flt"), "a");
+        writeAll(path("tml2.flt"), "stray"); // files on disk do not count
         QCOMPARE(list.nextFileName(), QStringLiteral("tml2.flt"));
         QVERIFY(list.addTemplate(QStringLiteral("B")));
-        QCOMPARE(contents(path("tml2.flt")), QByteArray("conditions"));
+        QCOMPARE(readAll(path("tml2.flt")), QByteArray("conditions"));
         QCOMPARE(list.nextFileName(), QStringLiteral("tml4.flt"));
         list.deleteAt(0);
         QVERIFY(!QFile::exists(path("tml1.flt")));
@@ -271,7 +262,7 @@ private Q_SLOTS:
         QByteArray bytes = hex("01");
         for (int n = 1; n <= TemplateList::kMaxFileNumber; ++n) {
             const QByteArray number = QByteArray::number(n);
-            bytes += str("t" + number) + str("tml" + number + ".hdr");
+            bytes += taggedString("t" + number) + taggedString("tml" + number + ".hdr");
         }
         bytes += hex("00");
         FakeHeader header;
@@ -337,11 +328,12 @@ private Q_SLOTS:
     }
 
     void fileNamesStayInTheDataFolder() {
-        put(m_tmp.filePath(QStringLiteral("outside.flt")), "keep");
+        writeAll(m_tmp.filePath(QStringLiteral("outside.flt")), "keep");
         FakeFilter filter;
         FilterTemplateList list(m_dir);
         list.setPayload(filter.payload());
-        list.parse(hex("01") + str("Up") + str("../outside.f") + str("Dot") + str("..") + hex("00"));
+        list.parse(hex("01") + taggedString("Up") + taggedString("../outside.f") + taggedString("Dot") +
+                   taggedString("..") + hex("00"));
         QCOMPARE(list.items(0).fileName, QStringLiteral("../outside.f"));
         QCOMPARE(list.payloadPath(list.items(0).fileName), QString());
         QVERIFY(!list.loadByName(QStringLiteral("Up")));
@@ -362,9 +354,9 @@ private Q_SLOTS:
         QVERIFY(!list.addTemplate(QStringLiteral("no header")));
         list.setHeader(&header);
         QVERIFY(list.addTemplate(QStringLiteral("Wide")));
-        QCOMPARE(contents(path("tml1.hdr")), serialiseHeaderColumns(header.columns));
-        QCOMPARE(contents(path("tml1.hdr")),
-                 hex("01") + str("Name") + hex("0232") + str("Price") + hex("032c01") + hex("00"));
+        QCOMPARE(readAll(path("tml1.hdr")), serialiseHeaderColumns(header.columns));
+        QCOMPARE(readAll(path("tml1.hdr")), hex("01") + taggedString("Name") + hex("0232") +
+                                                taggedString("Price") + hex("032c01") + hex("00"));
 
         const auto saved = header.columns;
         header.columns = {{QStringLiteral("Model"), 10}};
@@ -374,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(header.sets, 2); // cleared, then filled
 
         // A broken file: the header keeps the whole pairs read before the fault.
-        put(path("tml1.hdr"), hex("01") + str("Name") + hex("0232") + str("Price"));
+        writeAll(path("tml1.hdr"), hex("01") + taggedString("Name") + hex("0232") + taggedString("Price"));
         QVERIFY(!list.loadPayload(path("tml1.hdr")));
         QCOMPARE(header.columns, (QList<HeaderColumn>{{QStringLiteral("Name"), 50}}));
         // A missing one leaves it empty.
@@ -388,9 +380,9 @@ private Q_SLOTS:
         QVERIFY(!list.addTemplate(QStringLiteral("no captions")));
         list.setCaptions(&captions);
         QVERIFY(list.addTemplate(QStringLiteral("Mine")));
-        QCOMPARE(contents(path("tml1.lab")), QByteArray("Item\r\nMaker\r\nCaf\xe9\r\n"));
+        QCOMPARE(readAll(path("tml1.lab")), QByteArray("Item\r\nMaker\r\nCaf\xe9\r\n"));
 
-        put(path("labels.dat"), "From\r\nlabels.dat\r\n");
+        writeAll(path("labels.dat"), "From\r\nlabels.dat\r\n");
         captions = QStringList{QStringLiteral("other")};
         QVERIFY(list.loadByName(QStringLiteral("Mine")));
         QCOMPARE(captions,
@@ -428,7 +420,7 @@ private Q_SLOTS:
                                     "\x04"
                                     "Grey" +
                                     raw(block(14)) + hex("00");
-        QCOMPARE(contents(file), expected);
+        QCOMPARE(readAll(file), expected);
         QCOMPARE(expected.size(), 1 + 5 + 27 + 5 + 27 + 1);
 
         ColorTemplateList again;
@@ -438,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(again.items(1), (ColorTemplate{QStringLiteral("Grey"), block(14)}));
 
         // A file that breaks off inside the second block keeps the first scheme.
-        put(file, expected.left(1 + 5 + 27 + 5 + 10));
+        writeAll(file, expected.left(1 + 5 + 27 + 5 + 10));
         again.loadList(file);
         QCOMPARE(again.names(), QStringList{QStringLiteral("Blue")});
         again.loadList(path("missing.tml"));
@@ -466,8 +458,8 @@ private Q_SLOTS:
             RecordTemplateList list(file);
             QCOMPARE(list.count(), 0);
             QVERIFY(list.addName(QStringLiteral("Disk")));
-            QCOMPARE(contents(file), QByteArray("Disk\r\n")); // written at once
-            QVERIFY(list.addName(QStringLiteral("Disk")));    // the list takes duplicates
+            QCOMPARE(readAll(file), QByteArray("Disk\r\n")); // written at once
+            QVERIFY(list.addName(QStringLiteral("Disk")));   // the list takes duplicates
             QVERIFY(list.addName(QStringLiteral("Caf\u00e9")));
             QVERIFY(!list.addName(QStringLiteral("two\r\nlines")));
             QCOMPARE(list.find(QStringLiteral("Disk")), 0);
@@ -475,10 +467,10 @@ private Q_SLOTS:
             QCOMPARE(list.find(QStringLiteral("Caf\u00e9")), 2);
             list.deleteAt(0);
             list.deleteAt(7);
-            QCOMPARE(contents(file), QByteArray("Disk\r\nCaf\xe9\r\n"));
-            put(file, "overwritten");
+            QCOMPARE(readAll(file), QByteArray("Disk\r\nCaf\xe9\r\n"));
+            writeAll(file, "overwritten");
         }
-        QCOMPARE(contents(file), QByteArray("Disk\r\nCaf\xe9\r\n")); // written once more at the end
+        QCOMPARE(readAll(file), QByteArray("Disk\r\nCaf\xe9\r\n")); // written once more at the end
         RecordTemplateList again(file);
         QCOMPARE(again.names(), (QStringList{QStringLiteral("Disk"), QStringLiteral("Caf\u00e9")}));
         QCOMPARE(again.items(1), QStringLiteral("Caf\u00e9"));
@@ -501,7 +493,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, names);
         const QString file = path("records.tml");
-        put(file, bytes);
+        writeAll(file, bytes);
         RecordTemplateList list(file);
         QCOMPARE(list.names(), names);
     }

@@ -2,6 +2,8 @@
 
 #include "settings/valuestream.h"
 
+#include "support/dbtestutil.h"
+
 #include <QTest>
 #include <functional>
 #include <limits>
@@ -10,9 +12,7 @@ using namespace gb::settings;
 
 namespace {
 
-QByteArray hex(const char *text) {
-    return QByteArray::fromHex(text);
-}
+using gb::test::hex;
 
 } // namespace
 

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
-#include <QtEndian>
 #include <memory>
 
 using namespace gb;
@@ -114,10 +113,8 @@ class TestRecordStore : public QObject {
         m_book.db().closeDatabase();
         QByteArray bytes = test::readAll(path);
         QByteArray pointer = QByteArray::number(999999).rightJustified(width, ' ');
-        if (width == 4) { // a binary block number
-            pointer = QByteArray(4, '\0');
-            qToLittleEndian<quint32>(999999, pointer.data());
-        }
+        if (width == 4) // a binary block number
+            pointer = test::littleEndian32(999999);
         bytes.replace(at, width, pointer);
         test::writeAll(path, bytes);
         QVERIFY(m_book.db().openDatabase());

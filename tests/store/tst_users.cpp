@@ -1,8 +1,8 @@
 #include "app/folders.h"
 #include "store/users.h"
+#include "support/dbtestutil.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,26 +14,8 @@ using gb::store::UserRecord;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-QByteArray readFile(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &data) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(data) == data.size();
-}
+using test::bytes;
+using test::readAll;
 
 UserRecord adminAccount() {
     UserRecord u;
@@ -113,7 +95,7 @@ private Q_SLOTS:
         folders.programFolder = root.filePath(QStringLiteral("prog"));
         folders.dataRootFolder = root.path();
         QVERIFY(list.save(folders));
-        QCOMPARE(readFile(root.filePath(QStringLiteral("users.lst"))), adminFile());
+        QCOMPARE(readAll(root.filePath(QStringLiteral("users.lst"))), adminFile());
     }
 
     void emptyList() {
@@ -274,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(!list.load(folders)); // neither has one
         QVERIFY(list.isEmpty());
 
-        QVERIFY(writeFile(folders.programFolder + QStringLiteral("/users.lst"), adminFile()));
+        test::writeAll(folders.programFolder + QStringLiteral("/users.lst"), adminFile());
         list = threeAccounts();
         QVERIFY(list.load(folders));
         QCOMPARE(list.count(), 1);
@@ -283,8 +265,8 @@ private Q_SLOTS:
         // saving always goes to the data root folder, which is read from then on
         const UserList three = threeAccounts();
         QVERIFY(three.save(folders));
-        QCOMPARE(readFile(folders.dataRootFolder + QStringLiteral("/users.lst")), three.toBytes());
-        QCOMPARE(readFile(folders.programFolder + QStringLiteral("/users.lst")), adminFile());
+        QCOMPARE(readAll(folders.dataRootFolder + QStringLiteral("/users.lst")), three.toBytes());
+        QCOMPARE(readAll(folders.programFolder + QStringLiteral("/users.lst")), adminFile());
         QVERIFY(list.load(folders));
         QCOMPARE(list, three);
     }
@@ -299,7 +281,7 @@ private Q_SLOTS:
         UserList one;
         one.append(adminAccount());
         QVERIFY(one.save(folders));
-        QCOMPARE(readFile(tmp.filePath(QStringLiteral("users.lst"))), adminFile());
+        QCOMPARE(readAll(tmp.filePath(QStringLiteral("users.lst"))), adminFile());
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("users.lst")});
 
         folders.dataRootFolder = tmp.filePath(QStringLiteral("missing"));

@@ -40,9 +40,30 @@ QByteArray readAll(const QString &path) {
 
 void writeAll(const QString &path, const QByteArray &bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
+}
+
+QByteArray hex(const char *digits) {
+    return QByteArray::fromHex(digits);
+}
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+QByteArray littleEndian32(uint32_t value) {
+    QByteArray out;
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+QByteArray taggedString(const QByteArray &text) {
+    return bytes({0x06, int(text.size())}) + text;
 }
 
 QMap<QString, QByteArray> snapshot(const QString &folder) {

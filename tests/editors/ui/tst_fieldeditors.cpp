@@ -12,6 +12,7 @@
 #include "platform/dbase/table.h"
 #include "settings/smallfiles.h"
 #include "store/tableschema.h"
+#include "support/dbtestutil.h"
 #include "support/scriptedprompt.h"
 
 #include <QAbstractItemView>
@@ -904,9 +905,9 @@ void TestFieldEditors::pictureLoadAndClear() {
     QVERIFY(sampleImage().mirrored().save(png, "PNG"));
     answer = png;
     QVERIFY(c.loadFromFile());
-    QFile f(png);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(c.picture(), f.readAll());
+    const QByteArray onDisk = test::readAll(png);
+    QVERIFY(!onDisk.isEmpty());
+    QCOMPARE(c.picture(), onDisk);
     QCOMPARE(changed.count(), 2);
 
     // Cancelled: nothing changes.
@@ -924,10 +925,7 @@ void TestFieldEditors::pictureLoadUnreadable() {
     test::ScriptedPrompt prompt;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.jpg"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("no picture in here");
-    f.close();
+    test::writeAll(path, "no picture in here");
 
     PictureControl c;
     const QByteArray png = pngOf(sampleImage());

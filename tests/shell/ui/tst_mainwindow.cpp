@@ -17,13 +17,13 @@
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/bookfixture.h"
+#include "support/dbtestutil.h"
 #include "support/menutest.h"
 #include "support/scriptedprompt.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -566,11 +566,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QTemporaryDir programFolder;
         const QString manual = programFolder.filePath(QStringLiteral("manual.rtf"));
-        if (manualThere) {
-            QFile f(manual);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("{\\rtf1 Gearbook}");
-        }
+        if (manualThere)
+            test::writeAll(manual, "{\\rtf1 Gearbook}");
         MainWindow w;
         w.setProgramFolder(programFolder.path());
         m_openOk = openOk;

@@ -19,6 +19,7 @@
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 #include "support/bookfixture.h"
+#include "support/dbtestutil.h"
 #include "support/menutest.h"
 
 #include <QAbstractButton>
@@ -429,9 +430,7 @@ private Q_SLOTS:
         const QString file = m_book.root() + QStringLiteral("/note.txt");
         m_book.prompt().files = {file, file}; // the save, then the load
         test::item(menu.get(), FieldMenu::kSave)->trigger();
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("one\r\ntwo"));
+        QCOMPARE(test::readAll(file), QByteArray("one\r\ntwo"));
         memo->clear();
         test::item(menu.get(), FieldMenu::kLoad)->trigger();
         QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo"));
@@ -468,10 +467,8 @@ private Q_SLOTS:
         QCOMPARE(m_book.prompt().shown.last().caption, QStringLiteral("Save Labels As Template"));
         QCOMPARE(m_book.prompt().shown.last().text, QStringLiteral("Template Name:"));
         QCOMPARE(list.names(), QStringList{QStringLiteral("Mine")});
-        QFile payload(m_book.folders.dataFolder + QStringLiteral("/tml1.lab"));
-        QVERIFY(payload.open(QIODevice::ReadOnly));
-        QCOMPARE(payload.readAll(), settings::serialiseLabels(saved));
-        payload.close();
+        const QString payload = m_book.dataPath(QStringLiteral("tml1.lab"));
+        QCOMPARE(test::readAll(payload), settings::serialiseLabels(saved));
         test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
         QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(list.count(), 1);
@@ -499,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(m_w->caption(1)->text(), saved.first());
 
         // A template that cannot be read: the message, and the captions of labels.dat.
-        QVERIFY(QFile::remove(payload.fileName()));
+        QVERIFY(QFile::remove(payload));
         QStringList fromFile = saved;
         fromFile[1] = QStringLiteral("Maker:");
         QVERIFY(settings::saveLabels(m_book.folders.dataFolder + QStringLiteral("/labels.dat"), fromFile));

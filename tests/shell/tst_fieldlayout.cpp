@@ -1,10 +1,10 @@
 #include "shell/fieldlayout.h"
 
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
-
-using namespace gb;
 
 using namespace gb;
 using namespace gb::shell;
@@ -38,62 +38,138 @@ FieldLayout stackedNotes() {
 
 using Order = QVector<int>;
 
+// A caption above its editor: higher than the editor's top, starting at most a few pixels right of
+// its left edge and left of its right edge.
+constexpr int kCaptionIndent = 4;
+bool captionAbove(const FieldPlacement &p) {
+    return p.caption.y() < p.editor.top() && p.caption.x() >= p.editor.left() &&
+           p.caption.x() <= p.editor.left() + kCaptionIndent && p.caption.x() < p.editor.right();
+}
+// A caption left of its editor: starting left of it and within its height.
+bool captionLeft(const FieldPlacement &p) {
+    return p.caption.x() < p.editor.left() && p.caption.y() >= p.editor.top() &&
+           p.caption.y() <= p.editor.bottom();
+}
+// The room a caption's text may take: from its corner to the editor's top (above it) or to the
+// editor's left edge (left of it).
+QRect captionRoom(const FieldPlacement &p) {
+    if (captionAbove(p))
+        return QRect(p.caption, QPoint(p.editor.right(), p.editor.top() - 1));
+    return QRect(p.caption, QPoint(p.editor.left() - 1, p.editor.bottom()));
+}
+
+int rightmostEdge(const FieldLayout &layout, int tab) {
+    int right = 0;
+    for (const FieldPlacement &p : layout)
+        if (p.tab == tab)
+            right = std::max(right, p.editor.right());
+    return right;
+}
+
 } // namespace
 
 class TestFieldLayout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void baseLayout_data() {
-        QTest::addColumn<int>("field");
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<QRect>("editor");
-        QTest::addColumn<QPoint>("caption");
-        QTest::addColumn<bool>("stop");
-        const auto row = [](int n, int tab, QRect editor, QPoint caption, bool stop = true) {
-            QTest::addRow("%d", n) << n << tab << editor << caption << stop;
-        };
-        row(1, 1, {6, 20, 257, 24}, {7, 6});
-        row(2, 1, {70, 53, 193, 24}, {6, 58});
-        row(3, 1, {70, 84, 193, 24}, {6, 89});
-        row(4, 1, {6, 127, 115, 24}, {7, 113});
-        row(5, 1, {126, 127, 137, 24}, {127, 113});
-        row(6, 1, {6, 169, 115, 24}, {7, 155});
-        row(7, 1, {6, 209, 115, 24}, {7, 195});
-        row(8, 1, {6, 249, 115, 24}, {7, 235});
-        row(9, 1, {6, 289, 115, 24}, {7, 275});
-        row(10, 1, {126, 169, 137, 145}, {127, 155}, false);
-        row(11, 2, {6, 21, 112, 24}, {7, 7});
-        row(12, 2, {123, 21, 140, 24}, {125, 7});
-        row(13, 2, {70, 58, 193, 24}, {6, 63});
-        row(14, 2, {70, 93, 193, 24}, {6, 98});
-        row(15, 2, {70, 129, 193, 24}, {6, 134});
-        row(16, 2, {70, 164, 193, 24}, {6, 169});
-        row(17, 2, {70, 199, 193, 24}, {6, 204});
-        row(18, 2, {6, 246, 113, 24}, {7, 232});
-        row(19, 2, {124, 246, 139, 24}, {125, 232});
-        row(20, 2, {6, 290, 113, 24}, {7, 276});
-        row(21, 2, {124, 290, 139, 24}, {125, 276});
-        row(22, 3, {6, 18, 257, 301}, {6, 4});
-        row(23, 4, {6, 16, 260, 305}, {8, 2});
-    }
-    void baseLayout() {
-        QFETCH(int, field);
-        QFETCH(int, tab);
-        QFETCH(QRect, editor);
-        QFETCH(QPoint, caption);
-        QFETCH(bool, stop);
+    // The design places every field of the record once, in field order, on the tab and with the
+    // kind the record gives it; every tab holds something, and only the small picture is passed
+    // over by the Tab key.
+    void baseLayoutPlacesEveryFieldOnce() {
         const FieldLayout &base = baseFieldLayout();
         QCOMPARE(base.size(), store::kFieldCount);
-        const FieldPlacement &p = base[field - 1];
-        QCOMPARE(p.field, field);
-        QCOMPARE(p.kind, store::recordField(field).kind);
-        QCOMPARE(p.tab, tab);
-        QCOMPARE(p.editor, editor);
-        QCOMPARE(p.caption, caption);
-        QCOMPARE(p.keyboardStop, stop);
+        QSet<int> tabsUsed;
+        for (int i = 0; i < base.size(); ++i) {
+            const FieldPlacement &p = base[i];
+            QCOMPARE(p.field, i + 1);
+            QCOMPARE(findPlacement(base, p.field), &p);
+            QCOMPARE(p.kind, store::recordField(p.field).kind);
+            QCOMPARE(p.tab, store::recordField(p.field).tab);
+            QVERIFY(p.tab >= 1 && p.tab <= store::kTabCount);
+            QCOMPARE(p.keyboardStop, p.field != kSmallPictureField);
+            tabsUsed.insert(p.tab);
+        }
+        QCOMPARE(tabsUsed.size(), store::kTabCount);
+        QCOMPARE(findPlacement(base, 0), nullptr);
+        QCOMPARE(findPlacement(base, store::kFieldCount + 1), nullptr);
         // The design font on the design page changes nothing.
-        QCOMPARE(layoutFields(base, kBaseOneLineHeight, 0, 0)[field - 1], p);
+        QCOMPARE(layoutFields(base, kBaseOneLineHeight, 0, 0), base);
+    }
+
+    // In the design the one-line editors have the one-line height; notes and pictures are
+    // taller. Nothing lies left of or above the page.
+    void baseLayoutHeights() {
+        for (const FieldPlacement &p : baseFieldLayout()) {
+            const QString field = QString::number(p.field);
+            if (usesOneLineFont(p.kind))
+                QCOMPARE(p.editor.height(), kBaseOneLineHeight);
+            else
+                QVERIFY2(p.editor.height() > kBaseOneLineHeight, qPrintable(field));
+            QVERIFY2(p.editor.width() >= kMinEditorWidth, qPrintable(field));
+            QVERIFY2(p.editor.left() >= 0 && p.editor.top() >= 0, qPrintable(field));
+            QVERIFY2(p.caption.x() >= 0 && p.caption.y() >= 0, qPrintable(field));
+        }
+    }
+
+    // What must hold on every tab of the design and of whatever the fonts and the page size make
+    // of it: no two editors overlap; every caption sits above its editor (starting at most a few
+    // pixels right of its left edge) or left of it (within its height), and stays there as its
+    // editor moves; no caption's room runs into an editor.
+    void everyLayoutKeepsItsTabsInOrder_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("page");
+        QTest::newRow("design") << kBaseOneLineHeight << 0 << 0;
+        for (int h : {12, 20, 28, 40})
+            QTest::addRow("font %d", h) << h << 0 << 0;
+        for (int d : {1, 40, 41, 300, -1, -41, -95, -96, -173, -300, -100000})
+            QTest::addRow("width %+d", d) << kBaseOneLineHeight << d << 0;
+        for (int d : {31, 60, 1000, -31, -60, -400, -100000})
+            QTest::addRow("height %+d", d) << kBaseOneLineHeight << 0 << d;
+        QTest::newRow("font 28, +40, +60") << 28 << 40 << 60;
+        QTest::newRow("font 40, -41, -300") << 40 << -41 << -300;
+        QTest::newRow("font 20, +300, -60") << 20 << 300 << -60;
+    }
+    void everyLayoutKeepsItsTabsInOrder() {
+        QFETCH(int, height);
+        QFETCH(int, width);
+        QFETCH(int, page);
+        const FieldLayout &base = baseFieldLayout();
+        const FieldLayout out = layoutFields(base, height, width, page);
+        QCOMPARE(out.size(), base.size());
+        for (int i = 0; i < out.size(); ++i) {
+            const FieldPlacement &p = out[i];
+            const FieldPlacement &designed = base[i];
+            const QString field = QString::number(p.field);
+            QCOMPARE(p.field, designed.field);
+            QCOMPARE(p.tab, designed.tab);
+            QCOMPARE(p.kind, designed.kind);
+            QCOMPARE(p.keyboardStop, designed.keyboardStop);
+            QVERIFY2(!p.editor.isEmpty(), qPrintable(field));
+            QVERIFY2(captionAbove(p) || captionLeft(p), qPrintable(field));
+            QCOMPARE(captionAbove(p), captionAbove(designed));
+            QCOMPARE(p.caption - p.editor.topLeft(), designed.caption - designed.editor.topLeft());
+            if (usesOneLineFont(p.kind))
+                QCOMPARE(p.editor.height(), std::max(height, 1));
+            for (const FieldPlacement &other : out) {
+                if (other.tab != p.tab || other.field == p.field)
+                    continue;
+                const QString pair = field + QStringLiteral(" and ") + QString::number(other.field);
+                QVERIFY2(!p.editor.intersects(other.editor), qPrintable(pair));
+                QVERIFY2(!captionRoom(p).intersects(other.editor), qPrintable(pair));
+            }
+        }
+    }
+
+    // A wider page keeps the room right of each tab's editors as designed: the editors that end
+    // their rows take all of it.
+    void aWiderPageKeepsTheRightMargin() {
+        const FieldLayout &base = baseFieldLayout();
+        for (int d : {1, 2, 40, 41, 300}) {
+            const FieldLayout out = layoutFields(base, kBaseOneLineHeight, d, 0);
+            for (int tab = 1; tab <= store::kTabCount; ++tab)
+                QCOMPARE(rightmostEdge(out, tab), rightmostEdge(base, tab) + d);
+        }
     }
 
     void oneLineKinds() {
@@ -449,6 +525,57 @@ private Q_SLOTS:
         QFETCH(int, previous);
         QCOMPARE(nextKeyboardStop(baseFieldLayout(), order, field), next);
         QCOMPARE(previousKeyboardStop(baseFieldLayout(), order, field), previous);
+    }
+
+    // Tab goes round every keyboard stop exactly once, a tab at a time in display order (as the
+    // order is mended) and within a tab in field order; Shift+Tab goes the same round backwards.
+    void keyboardWalkIsOneRoundOfEveryStop_data() {
+        QTest::addColumn<Order>("order");
+        QTest::newRow("plain") << Order{1, 2, 3, 4};
+        QTest::newRow("dragged") << Order{3, 1, 4, 2};
+        QTest::newRow("reversed") << Order{4, 3, 2, 1};
+        QTest::newRow("broken") << Order{2, 2, 9};
+        QTest::newRow("empty") << Order{};
+    }
+    void keyboardWalkIsOneRoundOfEveryStop() {
+        QFETCH(Order, order);
+        const FieldLayout &base = baseFieldLayout();
+        QList<int> stops;
+        for (const FieldPlacement &p : base)
+            if (p.keyboardStop)
+                stops << p.field;
+        QList<int> round{nextKeyboardStop(base, order, 0)};
+        while (round.size() <= base.size()) {
+            const int next = nextKeyboardStop(base, order, round.last());
+            if (next == round.first())
+                break;
+            round << next;
+        }
+        QList<int> visited = round;
+        std::sort(visited.begin(), visited.end());
+        QCOMPARE(visited, stops);
+
+        // The display order as the walk mends it: known tabs once each, the rest in number order.
+        Order mended;
+        for (int tab : order)
+            if (tab >= 1 && tab <= store::kTabCount && !mended.contains(tab))
+                mended << tab;
+        for (int tab = 1; tab <= store::kTabCount; ++tab)
+            if (!mended.contains(tab))
+                mended << tab;
+        Order tabsInRound;
+        for (int i = 0; i < round.size(); ++i) {
+            const int tab = placement(base, round[i]).tab;
+            if (tabsInRound.isEmpty() || tabsInRound.last() != tab)
+                tabsInRound << tab;
+            else
+                QVERIFY(round[i] > round[i - 1]); // field order within a tab
+        }
+        QCOMPARE(tabsInRound, mended);
+
+        for (int i = 0; i < round.size(); ++i)
+            QCOMPARE(previousKeyboardStop(base, order, round[i]),
+                     round[(i + round.size() - 1) % round.size()]);
     }
 
     void tabsWithoutStopsArePassedOver() {

@@ -1,3 +1,4 @@
+#include "shell/fieldlayout.h"
 #include "shell/recordeditors.h"
 #include "shell/recordstore.h"
 #include "store/recordschema.h"
@@ -78,63 +79,44 @@ private Q_SLOTS:
         QCOMPARE(store::dataTemplateFields()[f.column()].type, columnType);
     }
 
-    void layoutAndHints_data() {
-        QTest::addColumn<int>("number");
-        QTest::addColumn<QRect>("editor");
-        QTest::addColumn<int>("order");
-        QTest::addColumn<QPoint>("caption");
-        const auto row = [](int n, int l, int t, int w, int h, int o, int cx, int cy) {
-            QTest::addRow("%d", n) << n << QRect(l, t, w, h) << o << QPoint(cx, cy);
-        };
-        row(1, 6, 20, 257, 24, 0, 7, 6);
-        row(2, 70, 53, 193, 24, 1, 6, 58);
-        row(3, 70, 84, 193, 24, 2, 6, 89);
-        row(4, 6, 127, 115, 24, 3, 7, 113);
-        row(5, 126, 127, 137, 24, 4, 127, 113);
-        row(6, 6, 169, 115, 24, 5, 7, 155);
-        row(7, 6, 209, 115, 24, 6, 7, 195);
-        row(8, 6, 249, 115, 24, 7, 7, 235);
-        row(9, 6, 289, 115, 24, 8, 7, 275);
-        row(10, 126, 169, 137, 145, 9, 127, 155);
-        row(11, 6, 21, 112, 24, 0, 7, 7);
-        row(12, 123, 21, 140, 24, 1, 125, 7);
-        row(13, 70, 58, 193, 24, 2, 6, 63);
-        row(14, 70, 93, 193, 24, 3, 6, 98);
-        row(15, 70, 129, 193, 24, 4, 6, 134);
-        row(16, 70, 164, 193, 24, 5, 6, 169);
-        row(17, 70, 199, 193, 24, 6, 6, 204);
-        row(18, 6, 246, 113, 24, 7, 7, 232);
-        row(19, 124, 246, 139, 24, 8, 125, 232);
-        row(20, 6, 290, 113, 24, 9, 7, 276);
-        row(21, 124, 290, 139, 24, 10, 125, 276);
-        row(22, 6, 18, 257, 301, 0, 6, 4);
-        row(23, 6, 16, 260, 305, 0, 8, 2);
-    }
-    void layoutAndHints() {
-        QFETCH(int, number);
-        QFETCH(QRect, editor);
-        QFETCH(int, order);
-        QFETCH(QPoint, caption);
-        const store::FieldDescriptor &f = store::recordField(number);
-        QCOMPARE(f.editor, editor);
-        QCOMPARE(f.tabOrder, order);
-        QCOMPARE(f.captionAt, caption);
-        QString hint;
-        if (QList<int>{1, 4, 5, 8, 14, 17, 22}.contains(number))
-            hint = QStringLiteral("Enter Text Here");
-        else if (number == 12)
-            hint = QStringLiteral("E-Mail field - see Help on how to link it with E-Mail Applications");
-        else if (number == 13)
-            hint = QStringLiteral("Internet Address Field - see Help on how to use it with your Web Browser");
-        QCOMPARE(f.hint, hint);
+    // The hints the editors show.
+    void hints() {
+        for (const store::FieldDescriptor &f : store::recordFields()) {
+            QString hint;
+            if (QList<int>{1, 4, 5, 8, 14, 17, 22}.contains(f.number))
+                hint = QStringLiteral("Enter Text Here");
+            else if (f.number == 12)
+                hint = QStringLiteral("E-Mail field - see Help on how to link it with E-Mail Applications");
+            else if (f.number == 13)
+                hint = QStringLiteral(
+                    "Internet Address Field - see Help on how to use it with your Web Browser");
+            QCOMPARE(f.hint, hint);
+        }
     }
 
+    // The right page lays the editors out from the places the fields give (where they must hold
+    // is checked on that layout: tst_fieldlayout).
+    void theRightPageStartsFromThesePlaces() {
+        for (const store::FieldDescriptor &f : store::recordFields()) {
+            const FieldPlacement *p = findPlacement(baseFieldLayout(), f.number);
+            QVERIFY(p);
+            QCOMPARE(p->tab, f.tab);
+            QCOMPARE(p->kind, f.kind);
+            QCOMPARE(p->editor, f.editor);
+            QCOMPARE(p->caption, f.captionAt);
+        }
+    }
+
+    // Each tab's order is a permutation of its fields: the fields of the tab in field order.
     void tabOrdersAreUniquePerTab() {
         for (int tab = 1; tab <= store::kTabCount; ++tab) {
             QList<int> orders;
             for (const store::FieldDescriptor &f : store::recordFields())
-                if (f.tab == tab)
+                if (f.tab == tab) {
+                    QCOMPARE(f.tabOrder, int(orders.size()));
                     orders << f.tabOrder;
+                }
+            QVERIFY(!orders.isEmpty());
             std::sort(orders.begin(), orders.end());
             for (int i = 0; i < orders.size(); ++i)
                 QCOMPARE(orders[i], i);

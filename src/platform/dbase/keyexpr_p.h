@@ -128,15 +128,6 @@ struct Program {
     int length = 0;
     int scratchSize = 0;
     QVector<int> fields;
-
-    int evalChar(int i, const RowView &row, char *dst, char *scratch) const;
-    Int128 evalNum(int i, const RowView &row, char *scratch) const;
-    int64_t evalDate(int i, const RowView &row, char *scratch) const;
-    bool evalBool(int i, const RowView &row, char *scratch) const;
-    int evalInt(int i, const RowView &row, char *scratch) const {
-        const Int128 v = evalNum(i, row, scratch) / kScale;
-        return static_cast<int>(std::clamp<Int128>(v, -1000000000, 1000000000));
-    }
 };
 
 // ---- tokens of the text

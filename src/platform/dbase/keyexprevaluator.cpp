@@ -281,9 +281,25 @@ bool compareResult(Rel rel, int cmp) {
     return false;
 }
 
-} // namespace
+// Evaluates the nodes of a program over a row (a class of this file alone, so that the compiler
+// sees every call of these recursive functions).
+class Evaluator {
+public:
+    explicit Evaluator(const Program &program) : nodes(program.nodes) {}
+    int evalChar(int i, const RowView &row, char *dst, char *scratch) const;
+    Int128 evalNum(int i, const RowView &row, char *scratch) const;
+    int64_t evalDate(int i, const RowView &row, char *scratch) const;
+    bool evalBool(int i, const RowView &row, char *scratch) const;
+    int evalInt(int i, const RowView &row, char *scratch) const {
+        const Int128 v = evalNum(i, row, scratch) / kScale;
+        return static_cast<int>(std::clamp<Int128>(v, -1000000000, 1000000000));
+    }
 
-int Program::evalChar(int i, const RowView &row, char *dst, char *scratch) const {
+private:
+    const std::vector<Node> &nodes;
+};
+
+int Evaluator::evalChar(int i, const RowView &row, char *dst, char *scratch) const {
     const Node &n = nodes[i];
     switch (n.op) {
     case Op::FieldChar: {
@@ -406,7 +422,7 @@ int Program::evalChar(int i, const RowView &row, char *dst, char *scratch) const
     }
 }
 
-Int128 Program::evalNum(int i, const RowView &row, char *scratch) const {
+Int128 Evaluator::evalNum(int i, const RowView &row, char *scratch) const {
     const Node &n = nodes[i];
     switch (n.op) {
     case Op::FieldNum: {
@@ -434,7 +450,7 @@ Int128 Program::evalNum(int i, const RowView &row, char *scratch) const {
     }
 }
 
-int64_t Program::evalDate(int i, const RowView &row, char *scratch) const {
+int64_t Evaluator::evalDate(int i, const RowView &row, char *scratch) const {
     const Node &n = nodes[i];
     switch (n.op) {
     case Op::FieldDate: return parseDate(row.fieldBytes(n.field));
@@ -451,7 +467,7 @@ int64_t Program::evalDate(int i, const RowView &row, char *scratch) const {
     }
 }
 
-bool Program::evalBool(int i, const RowView &row, char *scratch) const {
+bool Evaluator::evalBool(int i, const RowView &row, char *scratch) const {
     const Node &n = nodes[i];
     switch (n.op) {
     case Op::FieldBool: {
@@ -497,19 +513,22 @@ bool Program::evalBool(int i, const RowView &row, char *scratch) const {
     }
 }
 
+} // namespace
+
 QByteArray KeyExpression::evaluate(const RowView &row) const {
     if (!d)
         return {};
     QByteArray key(d->length, Qt::Uninitialized);
     QVarLengthArray<char, 1024> scratch(d->scratchSize);
+    const Evaluator program(*d);
     switch (d->type) {
     case 'C': {
-        const int len = d->evalChar(d->root, row, key.data(), scratch.data());
+        const int len = program.evalChar(d->root, row, key.data(), scratch.data());
         std::memset(key.data() + len, ' ', d->length - len);
         break;
     }
-    case 'N': encodeNumericKey(d->evalNum(d->root, row, scratch.data()), key.data()); break;
-    case 'D': encodeDateKey(d->evalDate(d->root, row, scratch.data()), key.data()); break;
+    case 'N': encodeNumericKey(program.evalNum(d->root, row, scratch.data()), key.data()); break;
+    case 'D': encodeDateKey(program.evalDate(d->root, row, scratch.data()), key.data()); break;
     default: break;
     }
     return key;

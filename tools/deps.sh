@@ -9,7 +9,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-qpa-plugins fonts-liberation)
 if [ "${1:-}" = "--test" ]; then
     # independent dBASE readers the tests compare against, and the benchmark's reference
-    pkgs+=(python3 python3-dbfread libdbd-xbase-perl sqlite3 xvfb xauth clang libclang-rt-14-dev)
+    # and poppler-utils (pdftotext, pdfinfo) to read back the PDF files of reports
+    pkgs+=(python3 python3-dbfread libdbd-xbase-perl sqlite3 xvfb xauth clang libclang-rt-14-dev poppler-utils)
 fi
 
 missing=()

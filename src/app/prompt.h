@@ -57,6 +57,17 @@ public:
         Q_UNUSED(startFolder)
         return QString();
     }
+    // Where to print: a printer of the system, or a PDF file (which needs no printer).
+    struct PrinterChoice {
+        QString printerName; // empty: the system's default printer
+        QString pdfFile;     // not empty: print into this file instead
+        int copies = 1;
+    };
+    virtual bool choosePrinter(const QString &caption, PrinterChoice &choice) {
+        Q_UNUSED(caption)
+        Q_UNUSED(choice)
+        return false;
+    }
 
     // Shorthands.
     void error(const QString &text) { ask({QString(), text, Icon::Error, Ok, 0}); }

@@ -32,6 +32,7 @@ QString AppContext::loadUserSettings() {
     QString databaseFile = QStringLiteral("data.dbf");
     startup::readUserOptions(m_folders, m_session, m_userOptions, databaseFile);
     m_templates.loadLists(m_folders.dataFolder);
+    m_report.readCurrent(dataFile(QStringLiteral("rep.dat")));
     QStringList captions;
     settings::loadLabels(dataFile(QStringLiteral("labels.dat")), captions);
     m_schema.setCaptions(captions);
@@ -91,6 +92,10 @@ void AppContext::saveOptions() {
     startup::writeProgramOptions(m_folders, m_programOptions);
     startup::writeUserOptions(m_folders, m_userOptions,
                               m_database ? m_database->fileName() : QStringLiteral("data.dbf"));
+}
+
+void AppContext::saveReport() {
+    m_report.writeCurrent(dataFile(QStringLiteral("rep.dat")));
 }
 
 void AppContext::closeDatabase() {

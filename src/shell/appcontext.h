@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/folders.h"
+#include "printing/reportrec.h"
 #include "search/filterlist.h"
 #include "settings/colorblock.h"
 #include "settings/options.h"
@@ -41,6 +42,8 @@ public:
     // The captions of labels.dat and the date formats of date.dat.
     store::RecordSchema &schema() { return m_schema; }
     const settings::ColorScheme &colors() const { return m_colors; }
+    // The current report definition (rep.dat).
+    printing::ReportRec &report() { return m_report; }
 
     // Null until the database is prepared.
     store::Database *database() { return m_database.get(); }
@@ -71,6 +74,8 @@ public:
     void saveDatabaseChoices();
     // On the way out: both options files.
     void saveOptions();
+    // On the way out: the current report definition.
+    void saveReport();
     // The end of the database: its record operations, then its tables.
     void closeDatabase();
 
@@ -84,6 +89,7 @@ private:
     settings::TemplateLists m_templates;
     store::RecordSchema m_schema;
     settings::ColorScheme m_colors;
+    printing::ReportRec m_report;
     std::unique_ptr<store::Database> m_database;
     std::unique_ptr<store::SortIndex> m_index;
     std::unique_ptr<store::RecordOps> m_recordOps;

@@ -70,6 +70,15 @@ public:
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
 
+    QList<PrinterChoice> printers;
+    bool choosePrinter(const QString &caption, PrinterChoice &choice) override {
+        shown << Message{caption, QStringLiteral("choose printer"), Icon::Information, Ok | Cancel, 0};
+        if (printers.isEmpty())
+            return false;
+        choice = printers.takeFirst();
+        return true;
+    }
+
     QStringList shownTexts() const {
         QStringList out;
         for (const Message &m : shown)

@@ -13,6 +13,7 @@
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/findcontroller.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/printcontroller.h"
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
 #include "store/database.h"
@@ -151,6 +152,7 @@ void ProgramBody::createMainWindow() {
         m_book = std::make_unique<BookController>(context, *window);
         m_filter = std::make_unique<FilterController>(context, *m_book);
         m_find = std::make_unique<FindController>(context, *m_book, *window);
+        m_print = std::make_unique<PrintController>(context, *m_book, *window);
         store::Database &db = *context.database();
         const QString name = db.catalog().asString(store::kCatalogNameColumn);
         window->setDatabaseCaption(name.isEmpty() ? db.fileName() : name, context.readOnly());
@@ -235,6 +237,8 @@ void ProgramBody::shutDown() {
         saveWindowGeometry();
     context.saveDatabaseChoices();
     context.saveOptions();
+    context.saveReport();
+    m_print.reset();
     m_find.reset();
     m_filter.reset();
     if (m_mainWindow) {

@@ -14,6 +14,7 @@ class BookController;
 class FilterController;
 class FindController;
 class LeftPageWidget;
+class PrintController;
 class RightPageWidget;
 class SharedFolderWatch;
 
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<BookController> m_book;
     std::unique_ptr<FilterController> m_filter;
     std::unique_ptr<FindController> m_find;
+    std::unique_ptr<PrintController> m_print;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

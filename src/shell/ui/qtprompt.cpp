@@ -10,6 +10,8 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace gb::shell {
 
@@ -83,6 +85,23 @@ QString QtPrompt::chooseFileToSave(const QString &caption, const QString &filter
 
 QString QtPrompt::chooseFolder(const QString &caption, const QString &startFolder) {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder);
+}
+
+bool QtPrompt::choosePrinter(const QString &caption, PrinterChoice &choice) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choice.printerName.isEmpty())
+        printer.setPrinterName(choice.printerName);
+    if (!choice.pdfFile.isEmpty())
+        printer.setOutputFileName(choice.pdfFile);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice.pdfFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    choice.printerName = choice.pdfFile.isEmpty() ? printer.printerName() : QString();
+    choice.copies = printer.copyCount();
+    return true;
 }
 
 } // namespace gb::shell

@@ -15,6 +15,7 @@ public:
     QString chooseFileToOpen(const QString &caption, const QString &filter) override;
     QString chooseFileToSave(const QString &caption, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
+    bool choosePrinter(const QString &caption, PrinterChoice &choice) override;
 };
 
 } // namespace gb::shell

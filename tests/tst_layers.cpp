@@ -1,8 +1,9 @@
 // The layers of the program, from the bottom up: the text codec, the dBASE engine, app/, then
 // settings/ and store/, then search/ printing/ html/ exchange/, then editors/ pictures/ links/,
-// and shell/, which assembles everything (main.cpp above it). A file may include its own
-// folder's files and those of the layers below it, nothing above and no peer. Outside ui/
-// folders no file includes window code: the engine uses Qt Core alone, the rest Qt Core and Gui.
+// and shell/, which assembles everything (main.cpp and the command line in cli/ above it). A
+// file may include its own folder's files and those of the layers below it, nothing above and no
+// peer. Outside ui/ folders no file includes window code: the engine uses Qt Core alone, the
+// rest Qt Core and Gui.
 #include <QDirIterator>
 #include <QFile>
 #include <QLibraryInfo>
@@ -27,7 +28,7 @@ Place placeOf(const QString &relativePath) {
         {QStringLiteral("printing"), 5},      {QStringLiteral("html"), 5},
         {QStringLiteral("exchange"), 5},      {QStringLiteral("editors"), 6},
         {QStringLiteral("pictures"), 6},      {QStringLiteral("links"), 6},
-        {QStringLiteral("shell"), 7},
+        {QStringLiteral("shell"), 7},         {QStringLiteral("cli"), 8},
     };
     Place p;
     if (relativePath == QLatin1String("main.cpp")) {

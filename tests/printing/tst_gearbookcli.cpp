@@ -1,0 +1,147 @@
+// gearbook-cli report: the current definition of an installation's current database printed
+// into a PDF file, one record of it, and the failures that end with a message and exit code.
+
+#include "printing/reportrec.h"
+
+#include "support/bookfixture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gb;
+using namespace gb::printing;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString errors;
+};
+
+QString cliPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/gearbook-cli");
+}
+
+Run cli(const QStringList &arguments) {
+    QProcess p;
+    p.start(cliPath(), arguments);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString pdfText(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestGearbookCli : public QObject {
+    Q_OBJECT
+
+    test::BookFixture m_book;
+    QString m_root; // the installation's folder (the one that holds DATA)
+    uint32_t m_mouse = 0;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(QFileInfo(cliPath()).isExecutable(), "build gearbook-cli first");
+        QVERIFY(m_book.open());
+        m_book.addRecord({{2, QStringLiteral("Laser Printer")}, {3, QStringLiteral("Acme")}, {10, 1000.0}});
+        m_mouse = m_book.addRecord({{2, QStringLiteral("Mouse")}, {3, QStringLiteral("Rodent")}, {10, 30.5}});
+        m_root = m_book.folders.dataRootFolder;
+        m_book.close();
+        ReportRec def;
+        def.title = QStringLiteral("From the command line");
+        def.addColumn(0, 250);
+        def.addColumn(1, 200);
+        def.addColumn(8, 150);
+        QVERIFY(def.writeCurrent(m_book.dataPath(QStringLiteral("rep.dat"))));
+    }
+
+    void theReportGoesIntoAPdf() {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        const Run r =
+            cli({QStringLiteral("report"), QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), m_root});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        const QString text = pdfText(pdf);
+        for (const char *expected :
+             {"From the command line", "Laser Printer", "Acme", "Mouse", "Rodent", "Totals:", "1,030.50"})
+            QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
+    }
+
+    void oneRecord() {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("one.pdf"));
+        const Run r =
+            cli({QStringLiteral("report"), QStringLiteral("--pdf"), pdf, QStringLiteral("--one-record"),
+                 QString::number(m_mouse), QStringLiteral("--data"), m_root + QStringLiteral("/DATA")});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QLatin1String("Rodent")));
+        QVERIFY(!text.contains(QLatin1String("Laser Printer")));
+    }
+
+    void failuresEndWithAMessage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString root = m_root;
+        QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("Usage: gearbook-cli report");
+        QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("labels")} << 2 << QStringLiteral("unknown command \"labels\"");
+        QTest::newRow("no file") << QStringList{QStringLiteral("report"), QStringLiteral("--data"), root} << 2
+                                 << QStringLiteral("report needs --pdf FILE");
+        QTest::newRow("no such record") << QStringList{QStringLiteral("report"),
+                                                       QStringLiteral("--pdf"),
+                                                       QStringLiteral("/tmp/x.pdf"),
+                                                       QStringLiteral("--one-record"),
+                                                       QStringLiteral("999"),
+                                                       QStringLiteral("--data"),
+                                                       root}
+                                        << 1 << QStringLiteral("no record number 999");
+        QTest::newRow("no data folder")
+            << QStringList{QStringLiteral("report"), QStringLiteral("--pdf"), QStringLiteral("/tmp/x.pdf"),
+                           QStringLiteral("--data"), QStringLiteral("/nonexistent")}
+            << 1 << QStringLiteral("no data folder in /nonexistent");
+        QTest::newRow("unwritable file")
+            << QStringList{QStringLiteral("report"), QStringLiteral("--pdf"),
+                           QStringLiteral("/nonexistent/folder/x.pdf"), QStringLiteral("--data"), root}
+            << 1 << QStringLiteral("Could not write the file");
+    }
+    void failuresEndWithAMessage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const Run r = cli(arguments);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.errors.contains(message), qPrintable(r.errors));
+    }
+
+    void marginsThatLeaveNoRoomAreRefused() {
+        ReportRec def;
+        def.addColumn(0, 200);
+        def.marginTop = QStringLiteral("6");
+        def.marginBottom = QStringLiteral("6");
+        QVERIFY(def.writeCurrent(m_book.dataPath(QStringLiteral("rep.dat"))));
+        QTemporaryDir dir;
+        const Run r = cli({QStringLiteral("report"), QStringLiteral("--pdf"),
+                           dir.filePath(QStringLiteral("m.pdf")), QStringLiteral("--data"), m_root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.errors.contains(QLatin1String("Top/Bottom Margins too large or Page Heiht too small!")),
+                 qPrintable(r.errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGearbookCli)
+#include "tst_gearbookcli.moc"

@@ -259,7 +259,7 @@ private Q_SLOTS:
 
         // a folder that cannot take the file
         QVERIFY(!written.saveFilterFile(m_book.scratchPath(QStringLiteral("no/such/folder"))));
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FilterList::kSaveError});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Error Saving Filter to a file.")});
         QCOMPARE(m_book.prompt().shown.first().icon, Prompt::Icon::Error);
     }
 
@@ -549,7 +549,7 @@ private Q_SLOTS:
         FilterShowResult result;
         QCOMPARE(search::quickFilter(*m_filters, m_book.db(), m_book.index(), path, {}, &result), loaded);
         if (!loaded) {
-            QCOMPARE(m_book.prompt().shownTexts(), QStringList{FilterList::kLoadTemplateError});
+            QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Error Loading Template.")});
             QCOMPARE(m_filters->count(), 1); // the filter as it was
             QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
             return;

@@ -312,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->findPrevious(), FindEngine::Result::Found);
         QCOMPARE(foundWhere(), QStringLiteral("Beta@2"));
         QCOMPARE(m_engine->findPrevious(), FindEngine::Result::NotFound);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNotFound});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Text Not Found!")});
         QVERIFY(!m_engine->canFindPrevious());
         QVERIFY(m_engine->canFindNext());
         QCOMPARE(m_engine->positionText(), QString());
@@ -385,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(seen, found);
         // Past "Z" (before "A"): not found, and the book goes back to the letter it showed last.
         QCOMPARE(r, FindEngine::Result::NotFound);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNotFound});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Text Not Found!")});
         QCOMPARE(m_log.last(), QStringLiteral("page1 %1").arg(QLatin1Char(fromEnd ? 'C' : 'M')));
         QCOMPARE(namesInSet().first().at(0), QLatin1Char(fromEnd ? 'C' : 'M'));
     }
@@ -457,7 +457,8 @@ private Q_SLOTS:
         open({named(QStringLiteral("A1"))}, false);
         QCOMPARE(m_engine->find(FindDirection::Forward), FindEngine::Result::NoText);
         QCOMPARE(m_engine->findNonStop().ran, false);
-        QCOMPARE(m_book.prompt().shownTexts(), (QStringList{FindEngine::kEnterText, FindEngine::kEnterText}));
+        QCOMPARE(m_book.prompt().shownTexts(), (QStringList{QStringLiteral("You have to enter Text!"),
+                                                            QStringLiteral("You have to enter Text!")}));
         QVERIFY(m_log.isEmpty());
     }
 
@@ -543,7 +544,7 @@ private Q_SLOTS:
         m_engine->query.text = QStringLiteral("nothing like it");
         const FindEngine::NonStopResult r = m_engine->findNonStop();
         QCOMPARE(r.found, 0);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNoRecordsFound});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("No Records Found!")});
         QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
         QVERIFY(!m_book.index().filterVariant);
         QCOMPARE(marks(), (QStringList{QStringLiteral("Anvil=0"), QStringLiteral("Brush=0")}));
@@ -632,7 +633,7 @@ private Q_SLOTS:
         m_engine->query.text = QStringLiteral("brush");
         const FindEngine::NonStopResult held = m_engine->findNonStop();
         QVERIFY(held.failed);
-        QCOMPARE(m_book.prompt().shownTexts().last(), FindEngine::kNoRecordsFound);
+        QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("No Records Found!"));
         other.cancel();
         other.close();
         QCOMPARE(marks(), (QStringList{QStringLiteral("Anvil xq=0"), QStringLiteral("Brush=0")}));

@@ -337,7 +337,9 @@ private Q_SLOTS:
         MemoryEditors e = sentinels();
         QVERIFY(!m_store->load(table(), e));
         QCOMPARE(m_book.prompt().shown.size(), 1);
-        QCOMPARE(m_book.prompt().shown.first().text, RecordStore::corruptMemoMessage(QStringLiteral("Acme")));
+        QCOMPARE(m_book.prompt().shown.first().text,
+                 QStringLiteral("Corrupt Memo Field!!! You should delete record: Acme\rYou may have to use "
+                                "Advanced/Maintenance/Repair Data File function."));
         QCOMPARE(m_book.prompt().shown.first().helpTopic, 62);
         QCOMPARE(e.amount(9), std::optional<double>(1234.5));
         QVERIFY(e.picture(10).isEmpty());

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->position(), 1);
         QVERIFY(!m_page->isNewRecord());
         QCOMPARE(m_page->editTable().state(), dbase::DbfTable::State::Edit);
-        QCOMPARE(m_page->statusText(), RightPage::kReadWriteAccess);
+        QCOMPARE(m_page->statusText(), QStringLiteral("Read/Write Access"));
         QVERIFY(m_page->recordNumber() > 0);
         QCOMPARE(m_left->currentRecordNumber, m_page->recordNumber());
     }
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(m_page->newRecord());
         QVERIFY(m_page->isNewRecord());
         QCOMPARE(m_page->position(), 2);
-        QCOMPARE(m_page->statusText(), RightPage::kNewRecord);
+        QCOMPARE(m_page->statusText(), QStringLiteral("New Record"));
         const int posts = m_posts;
         QVERIFY(m_page->showRecord(1));
         QCOMPARE(allNames(), QStringList{QStringLiteral("Alpha")});
@@ -255,7 +255,7 @@ private Q_SLOTS:
         m_book.options.deleteMode = settings::UserOptions::DeleteMode::Confirm;
         m_page->confirmDelete = [] { return false; };
         QVERIFY(!m_page->deleteRecord());
-        QCOMPARE(m_book.prompt().shownTexts().last(), RecordOps::kNotDeleted);
+        QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Record not Deleted."));
         QCOMPARE(allNames(), QStringList{QStringLiteral("Alpha")});
     }
 
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(m_book.ops().bufferFilled());
         QVERIFY(m_page->newRecord());
         QVERIFY(!m_page->copyRecord());
-        QCOMPARE(m_book.prompt().shown.last().text, RecordOps::kEmptyNotCopied);
+        QCOMPARE(m_book.prompt().shown.last().text, QStringLiteral("Empty Record - Not Copied!"));
         QCOMPARE(m_book.prompt().shown.last().icon, Prompt::Icon::Warning);
         auto &buffer = m_book.db().copyBuffer();
         buffer.first();
@@ -316,12 +316,12 @@ private Q_SLOTS:
 
         QVERIFY(m_page->showRecord(2));
         QVERIFY(m_page->isInUse());
-        QCOMPARE(m_page->statusText(), RightPage::kRecordInUse);
+        QCOMPARE(m_page->statusText(), QStringLiteral("Read Only Access - Record In Use"));
         QVERIFY(!m_page->enabled().editors);
         QVERIFY(!m_page->enabled().deleteRecord);
         m_editors.setText(store::kNameField, QStringLiteral("Overwritten"));
         QVERIFY(!m_page->deleteRecord());
-        QCOMPARE(m_book.prompt().shownTexts().last(), RecordOps::kInUseNotDeleted);
+        QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Record in use - not Deleted!"));
         const int posts = m_posts;
         QVERIFY(m_page->showRecord(1));
         QCOMPARE(m_posts, posts); // nothing written when leaving it
@@ -342,10 +342,10 @@ private Q_SLOTS:
         // This copy finds Alpha in use: shown, not written, not deleted.
         QVERIFY(m_page->showRecord(1));
         QVERIFY(m_page->isInUse());
-        QCOMPARE(m_page->statusText(), RightPage::kRecordInUse);
+        QCOMPARE(m_page->statusText(), QStringLiteral("Read Only Access - Record In Use"));
         QCOMPARE(shownName(), QStringLiteral("Alpha"));
         QVERIFY(!m_page->deleteRecord());
-        QCOMPARE(m_book.prompt().shownTexts().last(), RecordOps::kInUseNotDeleted);
+        QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Record in use - not Deleted!"));
         m_editors.setText(5, QStringLiteral("mine"));
         QVERIFY(m_page->showRecord(2));
 
@@ -376,7 +376,9 @@ private Q_SLOTS:
         m_editors.setText(store::kNameField, QStringLiteral("Changed"));
         m_book.prompt().answers = {Prompt::Button(answer)};
         QCOMPARE(m_page->showRecord(2), leaves);
-        QCOMPARE(m_book.prompt().shownTexts().last(), RightPage::kCouldNotUpdate);
+        QCOMPARE(m_book.prompt().shownTexts().last(),
+                 QStringLiteral("Could not Update the record!\rDo you want to continue anyway?\r(If you "
+                                "answer Yes changes to the current record will be discarded.)"));
         QCOMPARE(shownName(), leaves ? QStringLiteral("Beta") : QStringLiteral("Changed"));
     }
 
@@ -384,7 +386,7 @@ private Q_SLOTS:
         open({QStringLiteral("Alpha"), QStringLiteral("Beta")}, false);
         m_page->readOnly = true;
         QVERIFY(m_page->showFirst());
-        QCOMPARE(m_page->statusText(), RightPage::kReadOnlyAccess);
+        QCOMPARE(m_page->statusText(), QStringLiteral("Read Only Access"));
         const RightPage::Enabled e = m_page->enabled();
         QVERIFY(!e.editors && !e.copy && !e.newRecord && !e.paste && !e.deleteRecord && !e.maintenance);
         m_editors.setText(store::kNameField, QStringLiteral("Changed"));

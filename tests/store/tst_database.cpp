@@ -15,6 +15,15 @@ using namespace gb;
 using namespace gb::store;
 using dbase::DbfTable;
 
+namespace {
+
+// The message of a data table that was set aside.
+const QString setAsideText =
+    QStringLiteral("Could not Open the database! A new database will be created. The original "
+                   "file (if existed) was renamed to BAD$$$.DBF.");
+
+} // namespace
+
 class TestDatabase : public QObject {
     Q_OBJECT
 
@@ -257,7 +266,8 @@ private Q_SLOTS:
         Database db(m_folders);
         DbfTable t;
         QVERIFY(!db.openTable(t, QStringLiteral("data.dbf"), false));
-        QCOMPARE(prompt.shownTexts(), QStringList(2, Database::retryQuestion(QStringLiteral("data.dbf"))));
+        QCOMPARE(prompt.shownTexts(),
+                 QStringList(2, QStringLiteral("Cannot open the file: data.dbf\rRetry?")));
         QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Warning);
         prompt.shown.clear();
         QVERIFY(!db.openTable(t, QStringLiteral("data.dbf"), true));
@@ -266,7 +276,7 @@ private Q_SLOTS:
         // opening the whole database does not take the held table for a damaged one
         prompt.answers = {Prompt::No};
         QVERIFY(!db.openDatabase());
-        QVERIFY(!prompt.shownTexts().contains(Database::kSetAside));
+        QVERIFY(!prompt.shownTexts().contains(setAsideText));
         QVERIFY(!QFileInfo::exists(data() + QStringLiteral("/bad$$$.dbf")));
         db.closeDatabase();
 
@@ -295,7 +305,7 @@ private Q_SLOTS:
         prompt.answers = {Prompt::No};
         Database db(m_folders);
         QVERIFY(!db.openDatabase());
-        QVERIFY(!prompt.shownTexts().contains(Database::kSetAside));
+        QVERIFY(!prompt.shownTexts().contains(setAsideText));
         db.closeDatabase();
         QCOMPARE(test::readAll(data() + QStringLiteral("/data.mdx")),
                  before.value(QStringLiteral("data.mdx")));

@@ -221,14 +221,14 @@ private Q_SLOTS:
         RecordOps ops(m_book.db(), letters.tabs(), m_book.options);
         QCOMPARE(ops.copyToBuffer(1), Outcome::NoRecord);
         QCOMPARE(m_book.prompt().shown.size(), 1);
-        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kEmptyNotCopied);
+        QCOMPARE(m_book.prompt().shown[0].text, QStringLiteral("Empty Record - Not Copied!"));
         QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Warning);
         QVERIFY(!ops.bufferFilled());
 
         QCOMPARE(ops.copyToBuffer(0), Outcome::Done);
         m_book.prompt().shown.clear();
         QCOMPARE(ops.copyToBuffer(7), Outcome::NoRecord);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{RecordOps::kEmptyNotCopied});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Empty Record - Not Copied!")});
         QVERIFY(ops.bufferFilled());
         m_book.db().copyBuffer().first();
         QCOMPARE(m_book.db().copyBuffer().asString(kName).trimmed(), QStringLiteral("Keyboard"));
@@ -352,14 +352,14 @@ private Q_SLOTS:
         QCOMPARE(ops.deleteRecord(0, [&] { return ++asked, false; }), Outcome::NotConfirmed);
         QCOMPARE(asked, 1);
         QCOMPARE(m_book.prompt().shown.size(), 1);
-        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kNotDeleted);
+        QCOMPARE(m_book.prompt().shown[0].text, QStringLiteral("Record not Deleted."));
         QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Information);
         QCOMPARE(refreshed, 0);
         QCOMPARE(m_book.data().rowCount(), 2);
         // no way to ask: not confirmed either
         m_book.prompt().shown.clear();
         QCOMPARE(ops.deleteRecord(0, {}), Outcome::NotConfirmed);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{RecordOps::kNotDeleted});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Record not Deleted.")});
 
         // confirmed
         m_book.prompt().shown.clear();
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(ops.deleteRecord(1, [&] { return ++asked, true; }), Outcome::NoRecord);
         QCOMPARE(asked, 0);
         QCOMPARE(m_book.prompt().shown.size(), 1);
-        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kEmptyNotDeleted);
+        QCOMPARE(m_book.prompt().shown[0].text, QStringLiteral("Empty Record cannot be Deleted."));
         QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Information);
         QCOMPARE(m_book.data().rowCount(), 1);
     }
@@ -395,7 +395,7 @@ private Q_SLOTS:
         auto other = holder(QStringLiteral("data.dbf"), 2); // "Beta"
         QCOMPARE(ops.deleteRecord(1, {}), Outcome::Failed);
         QCOMPARE(m_book.prompt().shown.size(), 1);
-        QCOMPARE(m_book.prompt().shown[0].text, RecordOps::kInUseNotDeleted);
+        QCOMPARE(m_book.prompt().shown[0].text, QStringLiteral("Record in use - not Deleted!"));
         QCOMPARE(m_book.prompt().shown[0].icon, Prompt::Icon::Error);
         QCOMPARE(m_book.data().state(), DbfTable::State::Browse);
         QCOMPARE(refreshed, 0);

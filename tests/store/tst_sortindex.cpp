@@ -16,6 +16,11 @@ using dbase::FieldList;
 
 namespace {
 
+// What the user is told when the order cannot be changed.
+const QString cannotCreateIndexText =
+    QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - this function requires "
+                   "Exclusive Database Use.");
+
 FieldDef col(const char *name, char type, int length = 0, int decimals = 0) {
     FieldDef f;
     f.name = name;
@@ -380,7 +385,7 @@ private Q_SLOTS:
             t.open();
         }
         QVERIFY(!sortBy(kPurchased, 0));
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{cannotCreateIndexText});
         QCOMPARE(m_book.index().choice.primary, kName);
         QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX1"));
         QVERIFY(m_book.data().isOpen());
@@ -404,7 +409,7 @@ private Q_SLOTS:
             test::openTable(other, m_book.folders.databaseFolder, QStringLiteral("data.dbf"));
             QVERIFY(!m_book.index().setFilterState(FilterState::Normal));
         }
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{cannotCreateIndexText});
         QCOMPARE(m_book.index().filterState, FilterState::AllRecords);
         QVERIFY(!m_book.index().filterVariant);
         QCOMPARE(m_book.index().choice.primary, kPrice);
@@ -436,7 +441,7 @@ private Q_SLOTS:
         DbfTable other;
         test::openTable(other, m_book.folders.databaseFolder, QStringLiteral("data.dbf"));
         QVERIFY(!sortBy(kPurchased, 1));
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{SortIndex::kCannotCreateIndex});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{cannotCreateIndexText});
         QCOMPARE(m_book.data().currentTag(), QStringLiteral("IDX1"));
         QCOMPARE(m_book.index().choice.primary, kName);
         // an existing tag needs no exclusive use

@@ -495,7 +495,7 @@ void TestFieldEditors::calendarPicksDate() {
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->selectedDate(), QDate(2024, 3, 15));
     QCOMPARE(popup->calendar()->firstDayOfWeek(), Qt::Sunday);
-    QCOMPARE(popup->calendar()->toolTip(), TfrmCalPop::kHint);
+    QCOMPARE(popup->calendar()->toolTip(), QStringLiteral("Click on a Day to update Date Field"));
 
     QWidget *view = calendarView(popup);
     QVERIFY(view);
@@ -519,8 +519,8 @@ void TestFieldEditors::calendarTodayAndCancel() {
     QPointer<TfrmCalPop> popup = e->calendarPopup();
     QVERIFY(popup);
     QCOMPARE(popup->selectedDate(), QDate::currentDate());
-    QCOMPARE(popup->todayButton()->toolTip(), TfrmCalPop::kTodayHint);
-    QCOMPARE(popup->cancelButton()->toolTip(), TfrmCalPop::kCancelHint);
+    QCOMPARE(popup->todayButton()->toolTip(), QStringLiteral("Set Today Date"));
+    QCOMPARE(popup->cancelButton()->toolTip(), QStringLiteral("Close Calendar Without Updating Date Field."));
     QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!popup);
     QVERIFY(e->date().isNull());
@@ -680,7 +680,7 @@ void TestFieldEditors::lookupItemsSorted() {
              {QStringLiteral("Zeta"), QStringLiteral("Acme"), QStringLiteral("Bolt")});
     LookupEdit e;
     QVERIFY(e.isEditable());
-    QCOMPARE(e.toolTip(), LookupEdit::kHint);
+    QCOMPARE(e.toolTip(), QStringLiteral("Lookup Field - click on the down arrow to see the choices"));
     e.setListTable(data(), QStringLiteral("list1.dbf"));
     QCOMPARE(e.listFolder(), data());
     QCOMPARE(e.listFileName(), QStringLiteral("list1.dbf"));
@@ -759,9 +759,11 @@ void TestFieldEditors::lookupTemplateMissing() {
 void TestFieldEditors::linkEditorsTakeText_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("phone") << int(MakePhoneEdit) << PhoneEdit::kHint;
-    QTest::newRow("e-mail") << int(MakeEMailEdit) << EmailEdit::kHint;
-    QTest::newRow("web") << int(MakeWebEdit) << WebEdit::kHint;
+    QTest::newRow("phone") << int(MakePhoneEdit) << QStringLiteral("Phone Field - Enter Phone Number Here");
+    QTest::newRow("e-mail") << int(MakeEMailEdit) << QStringLiteral("E-Mail Address Field");
+    QTest::newRow("web") << int(MakeWebEdit)
+                         << QStringLiteral(
+                                "Internet Address Field - see Help on how to use it with your Web Browser");
 }
 
 void TestFieldEditors::linkEditorsTakeText() {
@@ -785,7 +787,7 @@ void TestFieldEditors::linkEditorsTakeText() {
 
 void TestFieldEditors::attachmentShowsName() {
     AttachmentEdit e;
-    QCOMPARE(e.toolTip(), AttachmentEdit::kHint);
+    QCOMPARE(e.toolTip(), QStringLiteral("Attachment Field - see help for more information"));
     QSignalSpy changed(&e, &ButtonEdit::textChanged);
     e.setText(QStringLiteral("/home/user/docs/manual.pdf"));
     QCOMPARE(e.text(), QStringLiteral("/home/user/docs/manual.pdf"));
@@ -894,8 +896,10 @@ void TestFieldEditors::pictureLoadAndClear() {
     });
     QSignalSpy changed(&c, &PictureControl::changed);
     QTest::mouseClick(c.loadButton(), Qt::LeftButton);
-    QCOMPARE(askedTitle, PictureControl::kLoadTitle);
-    QCOMPARE(askedFilter, PictureControl::kLoadFilter);
+    QCOMPARE(askedTitle, QStringLiteral("Load Image From"));
+    QCOMPARE(askedFilter,
+             QStringLiteral("All Images (*.jpg *.gif *.pcx *.bmp *.png);;BMP Images (*.bmp);;GIF Images "
+                            "(*.gif);;PCX Images (*.pcx);;JPG Images (*.jpg);;PNG Images (*.png)"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(pictures::pictureFormat(c.picture()), QStringLiteral("png"));
     QCOMPARE(c.image().convertToFormat(QImage::Format_RGB32), sampleImage());
@@ -933,8 +937,8 @@ void TestFieldEditors::pictureLoadUnreadable() {
     c.setFileChooser([&](QWidget *, const QString &, const QString &) { return path; });
     QVERIFY(!c.loadFromFile());
     QCOMPARE(c.picture(), png);
-    QCOMPARE(prompt.shownTexts(),
-             QStringList{PictureControl::cannotLoadMessage(QDir::toNativeSeparators(path))});
+    QCOMPARE(prompt.shownTexts(), QStringList{QStringLiteral("Could not load the picture from the file: ") +
+                                              QDir::toNativeSeparators(path)});
     QCOMPARE(prompt.shown.first().icon, Prompt::Icon::Error);
 }
 
@@ -972,8 +976,8 @@ void TestFieldEditors::pictureToolBar() {
     QCOMPARE(c->toolBar()->height(), PictureControl::kToolBarHeight);
     QCOMPARE(c->toolBar()->geometry().bottom(), c->height() - 1); // along the bottom edge
     QCOMPARE(c->panelRect().height(), c->height() - PictureControl::kToolBarHeight);
-    QCOMPARE(c->clearButton()->toolTip(), PictureControl::kClearHint);
-    QCOMPARE(c->loadButton()->toolTip(), PictureControl::kLoadHint);
+    QCOMPARE(c->clearButton()->toolTip(), QStringLiteral("Clear"));
+    QCOMPARE(c->loadButton()->toolTip(), QStringLiteral("Load"));
     QVERIFY(c->clearButton()->geometry().left() < c->loadButton()->geometry().left());
 
     // Too narrow for it: hidden although the switch is on.

@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>("B_FindPrevious")->isEnabled());
 
         QTest::mouseClick(child<QPushButton>("B_FindNext"), Qt::LeftButton);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kNotFound});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Text Not Found!")});
         QVERIFY(!child<QPushButton>("B_FindNext")->isEnabled());
         QVERIFY(child<QPushButton>("B_FindPrevious")->isEnabled());
         QCOMPARE(child<QLabel>("L_Position")->text(), QString());
@@ -305,7 +305,7 @@ private Q_SLOTS:
         showDialog();
         type(QString());
         child<QPushButton>("B_Find")->click();
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{FindEngine::kEnterText});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("You have to enter Text!")});
         QVERIFY(m_log.isEmpty());
         QVERIFY(findSettings().history.isEmpty());
     }

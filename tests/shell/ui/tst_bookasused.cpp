@@ -178,7 +178,9 @@ private Q_SLOTS:
                                                 QStringLiteral("Charlie")})); // still descending
         QVERIFY(book.chooseSortMenuItem(3, QStringLiteral("Normal Filter")));
         QCOMPARE(body->context().sortIndex()->filterState, store::FilterState::Normal);
-        QVERIFY2(!prompt.shownTexts().contains(store::SortIndex::kCannotCreateIndex),
+        QVERIFY2(!prompt.shownTexts().contains(
+                     QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - this "
+                                    "function requires Exclusive Database Use.")),
                  qPrintable(prompt.shownTexts().join(QLatin1Char('\n'))));
 
         // Another copy on the same folder has the table open.
@@ -191,7 +193,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - "
                                             "this function requires Exclusive Database Use.")});
         QCOMPARE(body->context().sortIndex()->choice.primary, 0); // Entry Order stays
-        QCOMPARE(book.left()->sortButton()->label1(), SortButton::kEntryOrder);
+        QCOMPARE(book.left()->sortButton()->label1(), QStringLiteral("Entry Order"));
         QCOMPARE(book.lineTexts(), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha"),
                                                 QStringLiteral("Charlie")})); // still descending
         // The record shown is still held for editing and saved where it belongs.

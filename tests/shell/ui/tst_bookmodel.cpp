@@ -459,9 +459,13 @@ class TestBookModel : public QObject {
         if (m_body && !m_stale)
             checkLeftPage();
         // With another user at work a new sort tag may be refused: that is the rule, not a fault.
-        QStringList refused = {RightPage::kCouldNotUpdate, RightPage::kNotOpen};
+        QStringList refused = {
+            QStringLiteral("Could not Update the record!\rDo you want to continue anyway?\r(If you answer "
+                           "Yes changes to the current record will be discarded.)"),
+            QStringLiteral("Database is not Open! Cannot display details.")};
         if (!m_other)
-            refused << store::SortIndex::kCannotCreateIndex;
+            refused << QStringLiteral("Unable to create Index!\rDatabase may be used by someone else - this "
+                                      "function requires Exclusive Database Use.");
         for (const Prompt::Message &m : m_prompt->shown)
             if (refused.contains(m.text))
                 fail(QStringLiteral("the program said: ") +

@@ -147,7 +147,7 @@ private Q_SLOTS:
             QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
         }
-        QCOMPARE(m_w->lines().first()->toolTip(), LeftPageWidget::kLineHint);
+        QCOMPARE(m_w->lines().first()->toolTip(), QStringLiteral("Left Click - Details; Right Click - Menu"));
         QVERIFY(m_w->lines().first()->stayDown());
         QCOMPARE(m_w->letterBar()->scrollUpButton()->toolTip(), QStringLiteral("Scroll Letter Bar Up"));
         QCOMPARE(m_w->letterBar()->scrollDownButton()->toolTip(), QStringLiteral("Scroll Letter Bar Down"));
@@ -315,15 +315,15 @@ private Q_SLOTS:
     void entryOrderGreysTheTabs() {
         open(QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}, true);
         QCOMPARE(m_w->sortButton()->label1(), QStringLiteral("Name:"));
-        QCOMPARE(m_w->sortButton()->label2(), SortButton::kNone);
+        QCOMPARE(m_w->sortButton()->label2(), QStringLiteral("NONE"));
         QVERIFY(tab('A')->isEnabled());
         // The sort strip's menu chooses Entry Order.
         QMenu *menu = m_w->sortButton()->buildSortMenu1();
         QMenu *fields = menu->findChild<QMenu *>(QStringLiteral("PrimaryFieldMenu"));
         QVERIFY(fields);
-        item(fields, SortButton::kEntryOrder)->trigger();
+        item(fields, QStringLiteral("Entry Order"))->trigger();
         QCOMPARE(m_book.index().choice.primary, 0);
-        QCOMPARE(m_w->sortButton()->label1(), SortButton::kEntryOrder);
+        QCOMPARE(m_w->sortButton()->label1(), QStringLiteral("Entry Order"));
         QVERIFY(!tab('A')->isEnabled());
         QCOMPARE(shown(), (QStringList{QStringLiteral("Bolt"), QStringLiteral("Anvil")}));
 
@@ -415,7 +415,8 @@ private Q_SLOTS:
         m_book.data().close();
         QTest::mouseClick(m_w->lines()[2], Qt::LeftButton);
         QCOMPARE(chosen.count(), 2);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{LeftPage::kNotOpen});
+        QCOMPARE(m_book.prompt().shownTexts(),
+                 QStringList{QStringLiteral("Database is not Open! Cannot display details.")});
         QCOMPARE(m_book.prompt().shown.last().icon, Prompt::Icon::Error);
     }
 
@@ -439,7 +440,7 @@ private Q_SLOTS:
                                      QStringLiteral("|"),
                                      QStringLiteral("&Help-"),
                                  }));
-        QMenu *quick = item(menu, LeftPageWidget::kQuickView)->menu();
+        QMenu *quick = item(menu, QStringLiteral("&Quick View"))->menu();
         QCOMPARE(quick->actions().size(), store::kFieldCount);
         QCOMPARE(quick->actions()[0]->text(), QStringLiteral("Bolt"));
         QCOMPARE(quick->actions()[1]->text(), QStringLiteral("Acme && Co"));
@@ -447,17 +448,17 @@ private Q_SLOTS:
         for (const QAction *a : quick->actions())
             QVERIFY(!a->isEnabled());
         // An empty line has nothing to view.
-        QVERIFY(!item(m_w->buildLineMenu(7), LeftPageWidget::kQuickView)->isEnabled());
+        QVERIFY(!item(m_w->buildLineMenu(7), QStringLiteral("&Quick View"))->isEnabled());
 
         // Copy line 0, paste over line 2.
-        item(m_w->buildLineMenu(0), LeftPageWidget::kCopyRecord)->trigger();
+        item(m_w->buildLineMenu(0), QStringLiteral("&Copy Record"))->trigger();
         QVERIFY(m_book.ops().bufferFilled());
         menu = m_w->buildLineMenu(2);
-        QVERIFY(item(menu, LeftPageWidget::kViewCopyBuffer)->isEnabled());
-        QCOMPARE(item(menu, LeftPageWidget::kViewCopyBuffer)->menu()->actions().first()->text(),
+        QVERIFY(item(menu, QStringLiteral("&View Copy Buffer"))->isEnabled());
+        QCOMPARE(item(menu, QStringLiteral("&View Copy Buffer"))->menu()->actions().first()->text(),
                  QStringLiteral("Anvil"));
-        QVERIFY(item(menu, LeftPageWidget::kPasteRecord)->isEnabled());
-        item(menu, LeftPageWidget::kPasteRecord)->trigger();
+        QVERIFY(item(menu, QStringLiteral("&Paste Record"))->isEnabled());
+        item(menu, QStringLiteral("&Paste Record"))->trigger();
         QCOMPARE(shown(),
                  (QStringList{QStringLiteral("Anvil"), QStringLiteral("Anvil"), QStringLiteral("Bolt")}));
 
@@ -468,28 +469,28 @@ private Q_SLOTS:
             ++asked;
             return answer;
         };
-        item(m_w->buildLineMenu(2), LeftPageWidget::kDeleteRecord)->trigger();
+        item(m_w->buildLineMenu(2), QStringLiteral("&Delete Record"))->trigger();
         QCOMPARE(asked, 1);
         QCOMPARE(shown().size(), 3);
-        QCOMPARE(m_book.prompt().shownTexts(), QStringList{RecordOps::kNotDeleted});
+        QCOMPARE(m_book.prompt().shownTexts(), QStringList{QStringLiteral("Record not Deleted.")});
         answer = true;
-        item(m_w->buildLineMenu(2), LeftPageWidget::kDeleteRecord)->trigger();
+        item(m_w->buildLineMenu(2), QStringLiteral("&Delete Record"))->trigger();
         QCOMPARE(asked, 2);
         QCOMPARE(shown(), (QStringList{QStringLiteral("Anvil"), QStringLiteral("Anvil")}));
         m_book.options.deleteMode = settings::UserOptions::DeleteMode::Immediate;
-        item(m_w->buildLineMenu(0), LeftPageWidget::kDeleteRecord)->trigger();
+        item(m_w->buildLineMenu(0), QStringLiteral("&Delete Record"))->trigger();
         QCOMPARE(asked, 2);
         QCOMPARE(shown(), QStringList{QStringLiteral("Anvil")});
 
         // Read-only: nothing that writes, and no copy buffer.
         m_w->setReadOnly(true);
         menu = m_w->buildLineMenu(0);
-        QVERIFY(item(menu, LeftPageWidget::kQuickView)->isEnabled());
-        QVERIFY(!item(menu, LeftPageWidget::kViewCopyBuffer)->isEnabled());
-        QVERIFY(!item(menu, LeftPageWidget::kCopyRecord)->isEnabled());
-        QVERIFY(!item(menu, LeftPageWidget::kPasteRecord)->isEnabled());
-        QVERIFY(!item(menu, LeftPageWidget::kDeleteRecord)->isEnabled());
-        QVERIFY(item(menu, LeftPageWidget::kFont)->isEnabled());
+        QVERIFY(item(menu, QStringLiteral("&Quick View"))->isEnabled());
+        QVERIFY(!item(menu, QStringLiteral("&View Copy Buffer"))->isEnabled());
+        QVERIFY(!item(menu, QStringLiteral("&Copy Record"))->isEnabled());
+        QVERIFY(!item(menu, QStringLiteral("&Paste Record"))->isEnabled());
+        QVERIFY(!item(menu, QStringLiteral("&Delete Record"))->isEnabled());
+        QVERIFY(item(menu, QStringLiteral("&Font..."))->isEnabled());
     }
 
     void lineMenuFromTheKeyboardAndTheMouse() {
@@ -499,14 +500,14 @@ private Q_SLOTS:
         m_w->lines()[2]->setFocus();
         key(Qt::Key_F3, Qt::NoModifier);
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(item(menu, LeftPageWidget::kQuickView)->menu()->actions().first()->text(),
+        QCOMPARE(item(menu, QStringLiteral("&Quick View"))->menu()->actions().first()->text(),
                  QStringLiteral("C03"));
         menu->hide();
         QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 m_w->lines()[4]->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(m_w->lines()[4], &right);
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(item(menu, LeftPageWidget::kQuickView)->menu()->actions().first()->text(),
+        QCOMPARE(item(menu, QStringLiteral("&Quick View"))->menu()->actions().first()->text(),
                  QStringLiteral("C05"));
         menu->hide();
     }

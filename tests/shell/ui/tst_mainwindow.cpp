@@ -1,5 +1,4 @@
 #include "app/folders.h"
-#include "app/product.h"
 #include "links/browserlink.h"
 #include "settings/colorblock.h"
 #include "shell/ui/bookcommands.h"
@@ -41,6 +40,9 @@ using gb::shell::LeftPageWidget;
 using gb::shell::MainWindow;
 
 namespace {
+
+const QString manualErrorText =
+    QStringLiteral("Could not load Manual.rtf file!\rTry to load Manual.rtf file into your word processor.");
 
 QAction *displayItem(MainWindow &w, const char *name) {
     return w.displayMenu()->findChild<QAction *>(QString::fromLatin1(name));
@@ -122,7 +124,7 @@ private Q_SLOTS:
 
     void captionNamesTheDatabase() {
         MainWindow w;
-        QCOMPARE(w.windowTitle(), gb::app::product::kFullName);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvard Gearbook"));
         w.setDatabaseCaption(QStringLiteral("Office"), false);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvard Gearbook - Database: Office"));
         w.setDatabaseCaption(QStringLiteral("Office"), true);
@@ -384,7 +386,7 @@ private Q_SLOTS:
         }
         if (key == Qt::Key_F3) {
             // No line has the focus: the menu is the first line's.
-            const QMenu *quick = test::item(m, LeftPageWidget::kQuickView)->menu();
+            const QMenu *quick = test::item(m, QStringLiteral("&Quick View"))->menu();
             QCOMPARE(quick->actions().first()->text(), QStringLiteral("Anvil"));
         }
         m->hide();
@@ -542,21 +544,24 @@ private Q_SLOTS:
         QTest::newRow("manual") << int(BookCommands::Manual) << true << true << QStringLiteral("manual")
                                 << none;
         QTest::newRow("manual missing")
-            << int(BookCommands::Manual) << false << true << none << MainWindow::kManualError;
-        QTest::newRow("manual not opened") << int(BookCommands::Manual) << true << false
-                                           << QStringLiteral("manual") << MainWindow::kManualError;
+            << int(BookCommands::Manual) << false << true << none << manualErrorText;
+        QTest::newRow("manual not opened")
+            << int(BookCommands::Manual) << true << false << QStringLiteral("manual") << manualErrorText;
         QTest::newRow("home page") << int(BookCommands::HomePage) << false << true
                                    << QStringLiteral("https://gearbook.example/") << none;
         QTest::newRow("home page, no browser")
             << int(BookCommands::HomePage) << false << false << QStringLiteral("https://gearbook.example/")
-            << MainWindow::kBrowserNotFound;
+            << QStringLiteral("Browser Not Found!\rYou have to start your Web Browser before using this "
+                              "function.\rSee Help for a list of currently supported browsers.");
         QTest::newRow("faq") << int(BookCommands::OnlineFaq) << false << true
                              << QStringLiteral("https://gearbook.example/faq.html") << none;
         QTest::newRow("email") << int(BookCommands::EmailSupport) << false << true
                                << QStringLiteral("mailto:support@gearbook.example") << none;
         QTest::newRow("email, no program")
             << int(BookCommands::EmailSupport) << false << false
-            << QStringLiteral("mailto:support@gearbook.example") << MainWindow::kEmailError;
+            << QStringLiteral("mailto:support@gearbook.example")
+            << QStringLiteral("Could not locate your email client software!\rMake sure you have selected "
+                              "Email software in Internet Properties (Programs page).");
     }
     void helpEntriesOpenTheirAddresses() {
         QFETCH(int, command);
@@ -592,10 +597,10 @@ private Q_SLOTS:
         Book book;
         QVERIFY(book.open({QStringLiteral("Anvil")}, false));
         QTest::keyClick(book.edit, Qt::Key_G, Qt::ControlModifier);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl(app::product::kHomePage)});
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://gearbook.example/"))});
         QTest::mouseClick(book.page->pagingButton(LeftPageWidget::Home), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 2);
-        QCOMPARE(m_opened.last(), QUrl(app::product::kHomePage));
+        QCOMPARE(m_opened.last(), QUrl(QStringLiteral("https://gearbook.example/")));
         QCOMPARE(book.page->pagingButton(LeftPageWidget::Home)->toolTip(),
                  QStringLiteral("Click to visit Halvard home page"));
     }

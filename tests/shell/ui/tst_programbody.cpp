@@ -1,4 +1,3 @@
-#include "app/product.h"
 #include "platform/dbase/dberror.h"
 #include "search/filterlist.h"
 #include "search/ui/finddialog.h"
@@ -107,7 +106,7 @@ private Q_SLOTS:
                 QVERIFY2(QFileInfo::exists(prog() + QLatin1Char('/') + QLatin1String(t)), t);
             QVERIFY(body.mainWindow()->isVisible());
             QCOMPARE(body.mainWindow()->windowTitle(),
-                     app::product::kFullName + QStringLiteral(" - Database: data.dbf"));
+                     QStringLiteral("Halvard Gearbook - Database: data.dbf"));
             QVERIFY(body.context().session().supervisor);
             QCOMPARE(body.context().folders().databaseFolder, data());
             QCOMPARE(body.context().folders().dataFolder, data());
@@ -160,7 +159,11 @@ private Q_SLOTS:
             QVERIFY(body.start());
             body.firstActivation();
             QCOMPARE(prompt.shown.size(), 1);
-            QCOMPARE(prompt.shown[0].text, shutdownmarker::notClosedWarning(app::product::kFullName));
+            QCOMPARE(
+                prompt.shown[0].text,
+                QStringLiteral(
+                    "Halvard Gearbook was not Closed normally!\rIt is STRONGLY recommended that you Restore "
+                    "the last used database from your backup. For more information click on Help."));
             QCOMPARE(prompt.shown[0].icon, Prompt::Icon::Warning);
             QCOMPARE(prompt.shown[0].buttons, Prompt::Ok | Prompt::Help);
             QCOMPARE(prompt.shown[0].helpTopic, 123);
@@ -180,11 +183,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << "Supervisor"
-                                        << "nope" << store::kIncorrectLoginText;
+                                        << "nope" << QStringLiteral("Incorrect Login!");
         QTest::newRow("unknown user") << "nobody"
-                                      << "" << store::kIncorrectLoginText;
-        QTest::newRow("inactive account") << "sam"
-                                          << "pw" << store::kAccountDisabledText;
+                                      << "" << QStringLiteral("Incorrect Login!");
+        QTest::newRow("inactive account")
+            << "sam"
+            << "pw"
+            << QStringLiteral("Your acount has been disactivated! Please, contact the System Supervisor.");
     }
     void failedLoginTouchesNothing() {
         QFETCH(QString, userId);
@@ -276,7 +281,7 @@ private Q_SLOTS:
 
         test::ScriptedPrompt prompt;
         TipsDialog missing(prog() + QStringLiteral("/none.txt"));
-        QCOMPARE(prompt.shownTexts(), QStringList{TipsDialog::kCannotOpen});
+        QCOMPARE(prompt.shownTexts(), QStringList{QStringLiteral("Cannot open the Hints file.")});
     }
 
     void tipsChoiceIsKept() {
@@ -363,7 +368,9 @@ private Q_SLOTS:
         QVERIFY(body.rightPage()->page().showFirst());
         prompt.answers = {Prompt::No};
         body.mainWindow()->close(); // the user stays with the record
-        QCOMPARE(prompt.shownTexts().last(), RightPage::kCouldNotUpdate);
+        QCOMPARE(prompt.shownTexts().last(),
+                 QStringLiteral("Could not Update the record!\rDo you want to continue anyway?\r(If you "
+                                "answer Yes changes to the current record will be discarded.)"));
         QVERIFY(body.mainWindow()->isVisible());
         body.context().database()->data().beforePost = nullptr;
         body.rightPage()->page().openEditTable();

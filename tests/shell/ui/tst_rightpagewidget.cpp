@@ -130,7 +130,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(tabs->tabText(i), QStringLiteral("Part %1").arg(i + 1));
             QCOMPARE(tabs->widget(i)->objectName(), QStringLiteral("Part%1").arg(i + 1));
-            QCOMPARE(tabs->tabToolTip(i), RightPageWidget::kTabHint);
+            QCOMPARE(tabs->tabToolTip(i), QStringLiteral("Use Drag and Drop to change the Tab Order"));
         }
         QVERIFY(qobject_cast<QLineEdit *>(m_w->editor(1)));
         QVERIFY(qobject_cast<editors::LookupEdit *>(m_w->editor(2)));
@@ -242,13 +242,13 @@ private Q_SLOTS:
 
     void statusAndCounter() {
         open({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
-        QCOMPARE(m_w->statusLabel()->text(), RightPage::kReadWriteAccess);
+        QCOMPARE(m_w->statusLabel()->text(), QStringLiteral("Read/Write Access"));
         QCOMPARE(m_w->positionLabel()->text(), QStringLiteral("1"));
         QCOMPARE(m_w->percentLabel()->text(), QStringLiteral("50%"));
         QVERIFY(!m_w->speedButton(RightPageWidget::Previous)->isEnabled());
         QVERIFY(m_w->speedButton(RightPageWidget::Next)->isEnabled());
         m_w->newRecord();
-        QCOMPARE(m_w->statusLabel()->text(), RightPage::kNewRecord);
+        QCOMPARE(m_w->statusLabel()->text(), QStringLiteral("New Record"));
         QCOMPARE(m_w->positionLabel()->text(), QString());
         QCOMPARE(m_w->percentLabel()->text(), QStringLiteral("100%"));
         QVERIFY(!m_w->speedButton(RightPageWidget::Next)->isEnabled());
@@ -319,9 +319,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("new") << QStringLiteral("Title:") << QString();
-        QTest::newRow("its own") << QStringLiteral("Name:") << RightPage::kDuplicateLabel;
-        QTest::newRow("another, other case") << QStringLiteral("PRICE:") << RightPage::kDuplicateLabel;
-        QTest::newRow("blank") << QStringLiteral("  ") << RightPage::kEmptyLabel;
+        QTest::newRow("its own") << QStringLiteral("Name:")
+                                 << QStringLiteral("Duplicate Labels are not Allowed!");
+        QTest::newRow("another, other case")
+            << QStringLiteral("PRICE:") << QStringLiteral("Duplicate Labels are not Allowed!");
+        QTest::newRow("blank") << QStringLiteral("  ") << QStringLiteral("Empty Labels are not Allowed!");
     }
     void renamingACaption() {
         QFETCH(QString, text);
@@ -334,7 +336,7 @@ private Q_SLOTS:
                               QStringLiteral("&Load From Template...-"),
                               QStringLiteral("&Save As Template...-")}));
         m_book.prompt().texts = {text};
-        test::item(menu.get(), RightPageWidget::kCaptionText)->trigger();
+        test::item(menu.get(), QStringLiteral("&Text..."))->trigger();
         if (message.isEmpty()) {
             QCOMPARE(changed.size(), 1);
             QCOMPARE(m_w->caption(1)->text(), text);
@@ -356,12 +358,12 @@ private Q_SLOTS:
         other.last();
         other.edit();
         QVERIFY(m_w->page().showRecord(2));
-        QCOMPARE(m_w->statusLabel()->text(), RightPage::kRecordInUse);
+        QCOMPARE(m_w->statusLabel()->text(), QStringLiteral("Read Only Access - Record In Use"));
         QVERIFY(!m_w->editor(1)->isEnabled());
         QVERIFY(!m_w->speedButton(RightPageWidget::Delete)->isEnabled());
         QVERIFY(!m_w->speedButton(RightPageWidget::Undo)->isEnabled());
         std::unique_ptr<QMenu> menu(m_w->buildPageMenu());
-        QVERIFY(!test::item(menu.get(), RightPageWidget::kDeleteRecord)->isEnabled());
+        QVERIFY(!test::item(menu.get(), QStringLiteral("&Delete Record"))->isEnabled());
         other.cancel();
         QVERIFY(m_w->page().showRecord(1));
         QVERIFY(m_w->editor(1)->isEnabled());
@@ -379,10 +381,10 @@ private Q_SLOTS:
                               QStringLiteral("P&rint Record-"), QStringLiteral("S&ynchronize"),
                               QStringLiteral("|"), QStringLiteral("&Help-")}));
         // After a copy, paste and the buffer's values are offered.
-        test::item(menu.get(), RightPageWidget::kCopyRecord)->trigger();
+        test::item(menu.get(), QStringLiteral("&Copy Record"))->trigger();
         menu.reset(m_w->buildPageMenu());
-        QVERIFY(test::item(menu.get(), RightPageWidget::kPasteRecord)->isEnabled());
-        QMenu *buffer = test::item(menu.get(), RightPageWidget::kViewCopyBuffer)->menu();
+        QVERIFY(test::item(menu.get(), QStringLiteral("&Paste Record"))->isEnabled());
+        QMenu *buffer = test::item(menu.get(), QStringLiteral("&View Copy Buffer"))->menu();
         QVERIFY(buffer->isEnabled());
         QCOMPARE(buffer->actions().first()->text(), QStringLiteral("Alpha"));
     }
@@ -415,7 +417,7 @@ private Q_SLOTS:
                               QStringLiteral("|"), QStringLiteral("Select &All-"), QStringLiteral("|"),
                               QStringLiteral("&Font..."), QStringLiteral("C&olor...-"), QStringLiteral("|"),
                               QStringLiteral("&Help-")}));
-        test::item(menu.get(), FieldMenu::kDelete)->trigger();
+        test::item(menu.get(), QStringLiteral("&Delete"))->trigger();
         QCOMPARE(name->text(), QStringLiteral("pha"));
 
         // The notes load and save text files; nothing selected offers Select All.
@@ -429,10 +431,10 @@ private Q_SLOTS:
                               QStringLiteral("|"), QStringLiteral("&Font...")}));
         const QString file = m_book.root() + QStringLiteral("/note.txt");
         m_book.prompt().files = {file, file}; // the save, then the load
-        test::item(menu.get(), FieldMenu::kSave)->trigger();
+        test::item(menu.get(), QStringLiteral("&Save"))->trigger();
         QCOMPARE(test::readAll(file), QByteArray("one\r\ntwo"));
         memo->clear();
-        test::item(menu.get(), FieldMenu::kLoad)->trigger();
+        test::item(menu.get(), QStringLiteral("&Load"))->trigger();
         QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo"));
 
         // The lookup variant: no undo, its list and the auto-fill switch.
@@ -441,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(lookup.first(), QStringLiteral("Cu&t-"));
         QVERIFY(lookup.contains(QStringLiteral("&Edit List...-")));
         QVERIFY(lookup.contains(QStringLiteral("Auto-F&ill*")));
-        test::item(menu.get(), FieldMenu::kAutoFill)->trigger();
+        test::item(menu.get(), QStringLiteral("Auto-F&ill"))->trigger();
         QCOMPARE(m_book.options.autoFill, uint8_t(0));
         // Kinds with menus of their own get none of this one.
         QVERIFY(!FieldMenu::hasFieldMenu(store::FieldKind::Date));
@@ -463,13 +465,13 @@ private Q_SLOTS:
         // Saving: the captions as labels.dat holds them, under a name of the user's.
         const QStringList saved = m_schema.captions;
         m_book.prompt().texts = {QStringLiteral("Mine"), QStringLiteral("Mine")};
-        test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
+        test::item(menu.get(), QStringLiteral("&Save As Template..."))->trigger();
         QCOMPARE(m_book.prompt().shown.last().caption, QStringLiteral("Save Labels As Template"));
         QCOMPARE(m_book.prompt().shown.last().text, QStringLiteral("Template Name:"));
         QCOMPARE(list.names(), QStringList{QStringLiteral("Mine")});
         const QString payload = m_book.dataPath(QStringLiteral("tml1.lab"));
         QCOMPARE(test::readAll(payload), settings::serialiseLabels(saved));
-        test::item(menu.get(), RightPageWidget::kCaptionSave)->trigger();
+        test::item(menu.get(), QStringLiteral("&Save As Template..."))->trigger();
         QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(list.count(), 1);
         QCOMPARE(changed.size(), 0);
@@ -486,11 +488,11 @@ private Q_SLOTS:
             });
         };
         pick(false);
-        test::item(menu.get(), RightPageWidget::kCaptionLoad)->trigger();
+        test::item(menu.get(), QStringLiteral("&Load From Template..."))->trigger();
         QCOMPARE(changed.size(), 0);
         QCOMPARE(m_w->caption(1)->text(), QStringLiteral("Title:"));
         pick(true);
-        test::item(menu.get(), RightPageWidget::kCaptionLoad)->trigger();
+        test::item(menu.get(), QStringLiteral("&Load From Template..."))->trigger();
         QCOMPARE(changed.size(), 1);
         QCOMPARE(m_schema.captions, saved);
         QCOMPARE(m_w->caption(1)->text(), saved.first());
@@ -501,7 +503,7 @@ private Q_SLOTS:
         fromFile[1] = QStringLiteral("Maker:");
         QVERIFY(settings::saveLabels(m_book.folders.dataFolder + QStringLiteral("/labels.dat"), fromFile));
         pick(true);
-        test::item(menu.get(), RightPageWidget::kCaptionLoad)->trigger();
+        test::item(menu.get(), QStringLiteral("&Load From Template..."))->trigger();
         QCOMPARE(m_book.prompt().shownTexts().last(), QStringLiteral("Error Loading Template."));
         QCOMPARE(m_schema.captions, fromFile);
         QCOMPARE(m_w->caption(2)->text(), QStringLiteral("Maker:"));

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QSignalSpy changed(&h, &ColumnHeader::columnsChanged);
         QMenu *m = h.buildMenu();
         const QString next = kCaptions[before.size()];
-        item(submenu(m, ColumnHeader::kInsertField), next)->trigger();
+        item(submenu(m, QStringLiteral("&Insert New Field")), next)->trigger();
         QCOMPARE(changed.size(), 1);
         QList<int> widths;
         for (const ColumnHeader::Section &s : h.sections())
@@ -141,13 +141,13 @@ private Q_SLOTS:
         QCOMPARE(describe(m),
                  split("&Insert New Field>,&Remove Field>,|,&Load From Template>-,&Save As Template,"
                        "&Delete Template>-,|,&Help-"));
-        QCOMPARE(describe(submenu(m, ColumnHeader::kInsertField)), split("Producer,Model"));
+        QCOMPARE(describe(submenu(m, QStringLiteral("&Insert New Field"))), split("Producer,Model"));
         m->adjustSize();
         shoot(*m, QStringLiteral("headermenu"));
-        QCOMPARE(describe(submenu(m, ColumnHeader::kRemoveField)), split("Price,Name"));
+        QCOMPARE(describe(submenu(m, QStringLiteral("&Remove Field"))), split("Price,Name"));
 
         QSignalSpy changed(&h, &ColumnHeader::columnsChanged);
-        item(submenu(m, ColumnHeader::kRemoveField), QStringLiteral("Price"))->trigger();
+        item(submenu(m, QStringLiteral("&Remove Field")), QStringLiteral("Price"))->trigger();
         QCOMPARE(changed.size(), 1);
         QCOMPARE(h.count(), 1);
         QCOMPARE(h.sections()[0].caption, QStringLiteral("Name"));
@@ -162,11 +162,11 @@ private Q_SLOTS:
         QCOMPARE(describe(m).value(3), QStringLiteral("&Load From Template>"));
         QSignalSpy load(&h, &ColumnHeader::templateLoadChosen);
         QSignalSpy save(&h, &ColumnHeader::templateSaveChosen);
-        item(submenu(m, ColumnHeader::kLoadTemplate), QStringLiteral("Short"))->trigger();
+        item(submenu(m, QStringLiteral("&Load From Template")), QStringLiteral("Short"))->trigger();
         QCOMPARE(load.value(0).value(0).toString(), QStringLiteral("Short"));
         test::ScriptedPrompt prompt;
         prompt.texts << QStringLiteral("Wide");
-        item(m, ColumnHeader::kSaveTemplate)->trigger();
+        item(m, QStringLiteral("&Save As Template"))->trigger();
         QCOMPARE(prompt.shown.value(0).caption, QStringLiteral("Save Header As Template"));
         QCOMPARE(prompt.shown.value(0).text, QStringLiteral("Template Name:"));
         QCOMPARE(save.value(0).value(0).toString(), QStringLiteral("Wide"));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QMenu *m = h.buildMenu();
         QCOMPARE(describe(m).mid(3, 3), split("&Load From Template>-,&Save As Template,&Delete Template>-"));
         prompt.texts << QStringLiteral("  Wide ");
-        item(m, ColumnHeader::kSaveTemplate)->trigger();
+        item(m, QStringLiteral("&Save As Template"))->trigger();
         QCOMPARE(list.names(), QStringList{QStringLiteral("Wide")});
         QCOMPARE(list.header(), &h);
         QList<settings::HeaderColumn> columns;
@@ -278,7 +278,7 @@ private Q_SLOTS:
 
         // The same name again is refused.
         prompt.texts << QStringLiteral("Wide");
-        item(m, ColumnHeader::kSaveTemplate)->trigger();
+        item(m, QStringLiteral("&Save As Template"))->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
         QCOMPARE(list.count(), 1);
@@ -286,8 +286,8 @@ private Q_SLOTS:
         // Loading puts the columns back and tells the owner.
         h.setSections({{QStringLiteral("Model"), 300, 0, 5}});
         m = h.buildMenu();
-        QCOMPARE(describe(submenu(m, ColumnHeader::kLoadTemplate)), split("Wide"));
-        item(submenu(m, ColumnHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
+        QCOMPARE(describe(submenu(m, QStringLiteral("&Load From Template"))), split("Wide"));
+        item(submenu(m, QStringLiteral("&Load From Template")), QStringLiteral("Wide"))->trigger();
         QCOMPARE(h.count(), 2);
         QCOMPARE(h.sections()[0], (ColumnHeader::Section{QStringLiteral("Name"), 120, 30, 0}));
         QCOMPARE(h.sections()[1], (ColumnHeader::Section{QStringLiteral("Price"), 80, 20, 2}));
@@ -297,14 +297,14 @@ private Q_SLOTS:
         // A template whose file is gone: the message, and the header as the load left it.
         const int messages = int(prompt.shown.size());
         QVERIFY(QFile::remove(folder + QStringLiteral("/tml1.hdr")));
-        item(submenu(m, ColumnHeader::kLoadTemplate), QStringLiteral("Wide"))->trigger();
+        item(submenu(m, QStringLiteral("&Load From Template")), QStringLiteral("Wide"))->trigger();
         QCOMPARE(prompt.shown.size(), messages + 1);
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Error Loading Template."));
         QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
         QCOMPARE(h.count(), 0);
         QCOMPARE(changed.size(), 2);
 
-        item(submenu(m, ColumnHeader::kDeleteTemplate), QStringLiteral("Wide"))->trigger();
+        item(submenu(m, QStringLiteral("&Delete Template")), QStringLiteral("Wide"))->trigger();
         QCOMPARE(list.count(), 0);
         QCOMPARE(describe(h.buildMenu()).value(3), QStringLiteral("&Load From Template>-"));
     }

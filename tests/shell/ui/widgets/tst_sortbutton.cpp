@@ -160,20 +160,20 @@ private Q_SLOTS:
         SortFixture f(choice);
         QMenu *m1 = f.button.buildSortMenu1();
         QCOMPARE(describe(m1), split("&Primary Sort Field>,&Sort Direction>,|,&Help"));
-        QCOMPARE(describe(submenu(m1, SortButton::kPrimaryField)), primaryFields);
-        QCOMPARE(describe(submenu(m1, SortButton::kPrimaryDirection)), primaryDirection);
+        QCOMPARE(describe(submenu(m1, QStringLiteral("&Primary Sort Field"))), primaryFields);
+        QCOMPARE(describe(submenu(m1, QStringLiteral("&Sort Direction"))), primaryDirection);
         QMenu *m2 = f.button.buildSortMenu2();
         QCOMPARE(describe(m2), menu2);
-        QCOMPARE(describe(submenu(m2, SortButton::kSecondaryField)), secondaryFields);
-        QCOMPARE(describe(submenu(m2, SortButton::kSecondaryDirection)), secondaryDirection);
+        QCOMPARE(describe(submenu(m2, QStringLiteral("&Secondary Sort Field"))), secondaryFields);
+        QCOMPARE(describe(submenu(m2, QStringLiteral("Sort &Direction"))), secondaryDirection);
         // Built again, the menus are the same.
         f.button.buildSortMenu2();
         QCOMPARE(describe(f.button.buildSortMenu2()), menu2);
         if (QByteArray(QTest::currentDataTag()) == "both text, descending") {
-            QMenu *direction = submenu(m2, SortButton::kSecondaryDirection);
+            QMenu *direction = submenu(m2, QStringLiteral("Sort &Direction"));
             direction->adjustSize();
             shoot(*direction, QStringLiteral("sortmenu2-direction"));
-            QMenu *fields = submenu(m1, SortButton::kPrimaryField);
+            QMenu *fields = submenu(m1, QStringLiteral("&Primary Sort Field"));
             fields->adjustSize();
             shoot(*fields, QStringLiteral("sortmenu1-fields"));
             m2->adjustSize();
@@ -189,8 +189,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Choice>("after");
         QTest::addColumn<QString>("signal"); // "" for none
-        const QString p = SortButton::kPrimaryField, pd = SortButton::kPrimaryDirection;
-        const QString s = SortButton::kSecondaryField, sd = SortButton::kSecondaryDirection;
+        const QString p = QStringLiteral("&Primary Sort Field"), pd = QStringLiteral("&Sort Direction");
+        const QString s = QStringLiteral("&Secondary Sort Field"), sd = QStringLiteral("Sort &Direction");
         QTest::newRow("entry order clears both")
             << Choice{Producer, 1, Model, 1} << 1 << p << "Entry Order" << Choice{0, 1, 0, 1} << "sortBy";
         QTest::newRow("the checked field does nothing")
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(sort2.size(), signal == QLatin1String("sort2") ? 1 : 0);
         // The choice before the change is saved; nothing is saved when nothing changed.
         QCOMPARE(f.index.saved, signal.isEmpty() ? saved : before);
-        if (sub == SortButton::kPrimaryDirection || sub == SortButton::kSecondaryDirection) {
+        if (sub == QStringLiteral("&Sort Direction") || sub == QStringLiteral("Sort &Direction")) {
             // The check marks moved to the chosen direction.
             QVERIFY(a->isChecked());
             for (QAction *other : s->actions())
@@ -276,26 +276,26 @@ private Q_SLOTS:
         m = f.button.buildFilterMenu();
         QCOMPARE(describe(m), split("All Records,Normal Filter-,Reversed Filter,|,&Load From Template>,"
                                     "&Save As Template,&Delete Template>,|,&Help"));
-        QCOMPARE(describe(submenu(m, SortButton::kLoadTemplate)), split("Disks,Old"));
+        QCOMPARE(describe(submenu(m, QStringLiteral("&Load From Template"))), split("Disks,Old"));
         QSignalSpy load(&f.button, &SortButton::templateLoadChosen);
         QSignalSpy del(&f.button, &SortButton::templateDeleteChosen);
         QSignalSpy save(&f.button, &SortButton::templateSaveChosen);
         QSignalSpy help(&f.button, &SortButton::helpRequested);
-        item(submenu(m, SortButton::kLoadTemplate), QStringLiteral("Old"))->trigger();
-        item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("Disks"))->trigger();
+        item(submenu(m, QStringLiteral("&Load From Template")), QStringLiteral("Old"))->trigger();
+        item(submenu(m, QStringLiteral("&Delete Template")), QStringLiteral("Disks"))->trigger();
         QCOMPARE(load.value(0).value(0).toString(), QStringLiteral("Old"));
         QCOMPARE(del.value(0).value(0).toString(), QStringLiteral("Disks"));
 
         test::ScriptedPrompt prompt;
         prompt.texts << QStringLiteral("Graphics cards");
-        item(m, SortButton::kSaveTemplate)->trigger();
+        item(m, QStringLiteral("&Save As Template"))->trigger();
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("Save Filter As Template"));
         QCOMPARE(prompt.shown[0].text, QStringLiteral("Template Name:"));
         QCOMPARE(save.value(0).value(0).toString(), QStringLiteral("Graphics cards"));
-        item(m, SortButton::kSaveTemplate)->trigger(); // cancelled: nothing
+        item(m, QStringLiteral("&Save As Template"))->trigger(); // cancelled: nothing
         QCOMPARE(save.size(), 1);
-        item(m, SortButton::kHelp)->trigger();
+        item(m, QStringLiteral("&Help"))->trigger();
         QCOMPARE(help.size(), 1);
     }
 
@@ -326,35 +326,35 @@ private Q_SLOTS:
         QCOMPARE(describe(m), split("All Records-,Normal Filter,Reversed Filter,|,&Load From Template>-,"
                                     "&Save As Template,&Delete Template>-,|,&Help"));
         prompt.texts << QStringLiteral("Expensive") << QStringLiteral("R&D") << QStringLiteral("Expensive");
-        item(m, SortButton::kSaveTemplate)->trigger();
+        item(m, QStringLiteral("&Save As Template"))->trigger();
         filter = "Producer = X";
-        item(m, SortButton::kSaveTemplate)->trigger();
+        item(m, QStringLiteral("&Save As Template"))->trigger();
         QCOMPARE(prompt.shown.size(), 2);
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("Save Filter As Template"));
-        item(m, SortButton::kSaveTemplate)->trigger();
+        item(m, QStringLiteral("&Save As Template"))->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Duplicate name - Template Not Saved!"));
         QCOMPARE(list.names(), (QStringList{QStringLiteral("Expensive"), QStringLiteral("R&D")}));
         QVERIFY(requests.isEmpty());
 
         // A name with "&" shows it as it is.
         m = f.button.buildFilterMenu();
-        QCOMPARE(describe(submenu(m, SortButton::kLoadTemplate)), split("Expensive,R&&D"));
-        item(submenu(m, SortButton::kLoadTemplate), QStringLiteral("Expensive"))->trigger();
+        QCOMPARE(describe(submenu(m, QStringLiteral("&Load From Template"))), split("Expensive,R&&D"));
+        item(submenu(m, QStringLiteral("&Load From Template")), QStringLiteral("Expensive"))->trigger();
         QCOMPARE(filter, QByteArray("Price > 100"));
         QCOMPARE(quick.size(), 1);
 
         // A failed load tells the user and applies nothing.
         QVERIFY(QFile::remove(folder + QStringLiteral("/tml2.flt")));
-        item(submenu(m, SortButton::kLoadTemplate), QStringLiteral("R&&D"))->trigger();
+        item(submenu(m, QStringLiteral("&Load From Template")), QStringLiteral("R&&D"))->trigger();
         QCOMPARE(prompt.shown.last().text, QStringLiteral("Error Loading Template."));
         QCOMPARE(quick.size(), 1);
 
         // Item i of "&Delete Template" is template i.
-        item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("Expensive"))->trigger();
+        item(submenu(m, QStringLiteral("&Delete Template")), QStringLiteral("Expensive"))->trigger();
         QCOMPARE(list.names(), QStringList{QStringLiteral("R&D")});
         QVERIFY(!QFile::exists(folder + QStringLiteral("/tml1.flt")));
         // A stale menu does not delete another template in its place.
-        item(submenu(m, SortButton::kDeleteTemplate), QStringLiteral("R&&D"))->trigger();
+        item(submenu(m, QStringLiteral("&Delete Template")), QStringLiteral("R&&D"))->trigger();
         QCOMPARE(list.names(), QStringList{QStringLiteral("R&D")});
         QCOMPARE(f.button.templateList(), &list);
     }

@@ -97,11 +97,16 @@ void PrintJob::setFont(const FontSpec &font) {
 }
 
 const FontMeasure &PrintJob::measure() const {
-    if (!m_measure || !(m_measureFont == m_font)) {
-        m_measure = std::make_unique<FontMeasure>(m_font);
-        m_measureFont = m_font;
-    }
-    return *m_measure;
+    if (m_measureIndex >= 0 && m_measures[m_measureIndex].first == m_font)
+        return *m_measures[m_measureIndex].second;
+    for (qsizetype i = 0; i < m_measures.size(); ++i)
+        if (m_measures[i].first == m_font) {
+            m_measureIndex = int(i);
+            return *m_measures[i].second;
+        }
+    m_measures.append({m_font, std::make_shared<FontMeasure>(m_font)});
+    m_measureIndex = int(m_measures.size()) - 1;
+    return *m_measures.last().second;
 }
 
 void PrintJob::firstLine() {
@@ -161,7 +166,7 @@ void PrintJob::addTab(TabStop tab, std::optional<double> x) {
     m_tabs.append(tab);
 }
 
-void PrintJob::printTab(const QString &text) {
+void PrintJob::printTab(const QString &text, std::optional<double> width) {
     if (m_tabIndex >= m_tabs.size() || !m_page) {
         ++m_tabIndex;
         return;
@@ -172,7 +177,7 @@ void PrintJob::printTab(const QString &text) {
     if (t.shade > 0)
         m_page->addShade(cell, t.shade);
     if (!text.isEmpty()) {
-        const double w = textWidth(text);
+        const double w = width ? *width : textWidth(text);
         double x = t.innerStart();
         if (t.align == Align::Center)
             x = t.innerStart() + (t.innerWidth() - w) / 2;

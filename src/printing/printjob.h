@@ -139,8 +139,9 @@ public:
     const TabStop &tab(int n) const { return m_tabs.at(n); }
     void firstTab() { m_tabIndex = 0; }
     int tabIndex() const { return m_tabIndex; }
-    // Prints text in the current tab (its lines and shade too) and moves to the next tab.
-    void printTab(const QString &text);
+    // Prints text in the current tab (its lines and shade too) and moves to the next tab. width:
+    // the text's width when the caller measured it already.
+    void printTab(const QString &text, std::optional<double> width = std::nullopt);
     // Moves to the next tab, drawing nothing.
     void skipTab() { ++m_tabIndex; }
 
@@ -165,8 +166,8 @@ private:
     double m_pageWidth = 8.5;
     double m_pageHeight = 11;
     FontSpec m_font;
-    mutable std::unique_ptr<FontMeasure> m_measure;
-    mutable FontSpec m_measureFont;
+    mutable QList<std::pair<FontSpec, std::shared_ptr<FontMeasure>>> m_measures;
+    mutable int m_measureIndex = -1;
     double m_y = 0;
     QList<TabStop> m_tabs;
     int m_tabIndex = 0;

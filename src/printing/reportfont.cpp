@@ -26,10 +26,32 @@ QFont referenceFont(const FontSpec &spec) {
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
 }
 
-FontMeasure::FontMeasure(const FontSpec &spec) : m_font(referenceFont(spec)), m_metrics(m_font) {}
+FontMeasure::FontMeasure(const FontSpec &spec) : m_font(referenceFont(spec)), m_metrics(m_font) {
+    m_latin.fill(-1);
+}
+
+double FontMeasure::width(QStringView text) const {
+    double sum = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < m_latin.size()) {
+            double &a = m_latin[c.unicode()];
+            if (a < 0)
+                a = m_metrics.horizontalAdvance(c);
+            sum += a;
+        } else if (c.isHighSurrogate() && i + 1 < text.size()) {
+            sum += m_metrics.horizontalAdvance(text.mid(i, 2).toString());
+            ++i;
+        } else {
+            sum += m_metrics.horizontalAdvance(c);
+        }
+    }
+    return sum / kReferenceDpi;
+}
 
 } // namespace gb::printing

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QRgb>
 #include <QString>
+#include <QStringView>
+#include <array>
 
 namespace gb::printing {
 
@@ -35,11 +37,13 @@ QString resolvedFamily(const QString &family);
 // The font at the reference resolution (pixel size, no hinting), for measuring and drawing.
 QFont referenceFont(const FontSpec &spec);
 
-// Text measures in inches of one font, cached per font.
+// Text measures in inches of one font. The width of a text is the sum of its characters'
+// advances (the reference font draws without kerning, so that is what it takes on the page),
+// kept per character: a report measures every value it prints.
 class FontMeasure {
 public:
     explicit FontMeasure(const FontSpec &spec);
-    double width(const QString &text) const { return m_metrics.horizontalAdvance(text) / kReferenceDpi; }
+    double width(QStringView text) const;
     double ascent() const { return m_metrics.ascent() / kReferenceDpi; }
     double height() const { return m_metrics.height() / kReferenceDpi; }
     const QFont &font() const { return m_font; }
@@ -47,6 +51,7 @@ public:
 private:
     QFont m_font;
     QFontMetricsF m_metrics;
+    mutable std::array<double, 256> m_latin; // advances in reference pixels; -1 not yet known
 };
 
 } // namespace gb::printing

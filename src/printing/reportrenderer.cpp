@@ -56,6 +56,7 @@ struct ReportRenderer::Entry {
     Kind kind = Kind::Text;
     int decimals = 0;
     QString caption;
+    QString datePattern;
     long double total = 0;
     int memoLine = 0; // columns: the memo's next line, 0 when not in the middle of it
     std::shared_ptr<MemoText> memo;
@@ -128,13 +129,19 @@ QString ReportRenderer::formatNumber(long double value, int decimals) {
     if (!std::isfinite(double(value)))
         value = 0;
     QString digits = QString::number(double(std::fabs(value)), 'f', places);
-    const QLocale locale = QLocale::system();
-    QString group = locale.groupSeparator();
-    QString point = locale.decimalPoint();
-    if (point.isEmpty())
-        point = QStringLiteral(".");
-    if (group.isEmpty() || group == point)
-        group = point == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+    // The system's separators, looked up once.
+    static const std::pair<QString, QString> separators = [] {
+        const QLocale locale = QLocale::system();
+        QString g = locale.groupSeparator();
+        QString p = locale.decimalPoint();
+        if (p.isEmpty())
+            p = QStringLiteral(".");
+        if (g.isEmpty() || g == p)
+            g = p == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+        return std::pair{g, p};
+    }();
+    const QString &group = separators.first;
+    const QString &point = separators.second;
     QString whole = places ? digits.left(digits.size() - places - 1) : digits;
     const QString fraction = places ? digits.right(places) : QString();
     for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
@@ -184,9 +191,7 @@ QString ReportRenderer::formatted(const Entry &e) const {
         const QDate d = t.asDate(e.column);
         if (!d.isValid())
             return QString();
-        const QString pattern =
-            m_source.schema ? m_source.schema->datePattern(e.field) : settings::dateFormatPattern(0);
-        return settings::formatDate(d, pattern, settings::systemDateSeparator());
+        return settings::formatDate(d, e.datePattern, m_dateSeparator);
     }
     case Kind::Memo:
     case Kind::Picture: return QString();
@@ -243,6 +248,7 @@ void ReportRenderer::beforePrinting() {
 
     // The entries of this job.
     m_entries.clear();
+    m_dateSeparator = settings::systemDateSeparator();
     int tab = -1;
     for (int i = 0; i < m_def.columnCount(); ++i) {
         Entry e;
@@ -259,6 +265,8 @@ void ReportRenderer::beforePrinting() {
         e.kind = kindOf(t.field(e.column).type);
         e.decimals = t.field(e.column).decimals;
         e.caption = m_source.schema ? m_source.schema->caption(e.field) : QString();
+        e.datePattern =
+            m_source.schema ? m_source.schema->datePattern(e.field) : settings::dateFormatPattern(0);
         m_entries.append(std::move(e));
     }
     if (!m_rows) {
@@ -668,9 +676,12 @@ bool ReportRenderer::printColumns() {
                     e.total += numberOf(e);
                 QString value = valueWithFollowers(i, true);
                 const double inner = job.tab(job.tabIndex()).innerWidth();
-                while (!value.isEmpty() && job.textWidth(value) > inner + kEpsilon)
+                double width = job.textWidth(value);
+                while (!value.isEmpty() && width > inner + kEpsilon) {
                     value.chop(1);
-                job.printTab(value);
+                    width = job.textWidth(value);
+                }
+                job.printTab(value, width);
             }
             textPrinted = true;
             lowest = rowTop + lh;

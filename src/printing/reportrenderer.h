@@ -104,6 +104,7 @@ private:
     bool m_fieldNames = true, m_grid = true, m_totals = true, m_rows = false;
     QList<Entry> m_entries;
     QString m_requiredMark;
+    QChar m_dateSeparator = QLatin1Char('/');
     bool m_liftedLetters = false;
     // job state
     double m_labelWidth = 0;

@@ -302,9 +302,7 @@ FilterApplyResult FilterList::apply(DbfTable &data, const FilterProgress &progre
                     continue; // deleted since the block was read
                 }
             }
-            try {
-                data.edit();
-            } catch (const dbase::DbLockError &) {
+            if (!data.tryEdit()) {
                 ++result.inUse;
                 continue;
             }
@@ -313,11 +311,7 @@ FilterApplyResult FilterList::apply(DbfTable &data, const FilterProgress &progre
                 setFilterMark(data, inside);
                 data.post();
             } catch (...) {
-                try {
-                    data.cancel();
-                } catch (const DbError &e) {
-                    app::ignoreError(Q_FUNC_INFO, e);
-                }
+                data.cancel();
                 throw;
             }
             ++result.written;

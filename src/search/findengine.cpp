@@ -484,11 +484,7 @@ FindEngine::NonStopResult FindEngine::markAll() {
         t.saveChanges();
     } catch (const DbError &) {
         result.failed = true;
-        try {
-            t.cancel();
-        } catch (const DbError &e) {
-            app::ignoreError(Q_FUNC_INFO, e);
-        }
+        t.cancel();
     }
     try {
         markTags.close();

@@ -1,6 +1,5 @@
 #include "shell/recordstore.h"
 
-#include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "store/sortindex.h"
@@ -175,7 +174,8 @@ bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const s
         bool ownEdit = false;
         try {
             if (table.state() != DbfTable::State::Edit && table.state() != DbfTable::State::Insert) {
-                table.edit();
+                if (!table.tryEdit())
+                    continue; // another user holds the record: the next attempt waits for them
                 ownEdit = true;
             }
             writeFields(table, editors);
@@ -188,13 +188,8 @@ bool RecordStore::postRow(DbfTable &table, const RecordEditors &editors, const s
             // attempt reads it afresh; the caller's own edit or insert stays and is written
             // over again. Once posted, the row is in the table; a failure to flush it does not
             // undo that.
-            if (!posted && ownEdit) {
-                try {
-                    table.cancel();
-                } catch (const DbError &cancelError) {
-                    app::ignoreError(Q_FUNC_INFO, cancelError);
-                }
-            }
+            if (!posted && ownEdit)
+                table.cancel();
             // Only another user's lock can go away by waiting; any other failure would fail
             // the same way a hundred times over while the window stood still.
             if (!posted && !dynamic_cast<const dbase::DbLockError *>(&e))

@@ -68,13 +68,7 @@ bool RightPage::openEditCursor() {
 }
 
 void RightPage::closeEditTable() {
-    if (m_edit.isOpen()) {
-        try {
-            m_edit.close();
-        } catch (const DbError &e) {
-            app::ignoreError(Q_FUNC_INFO, e);
-        }
-    }
+    m_edit.close();
     m_inUse = false;
 }
 
@@ -123,13 +117,7 @@ bool RightPage::onShownRow() {
 }
 
 void RightPage::releaseEdit() {
-    if (!m_edit.isOpen())
-        return;
-    try {
-        m_edit.cancel();
-    } catch (const DbError &e) {
-        app::ignoreError(Q_FUNC_INFO, e);
-    }
+    m_edit.cancel();
 }
 
 // ---------------------------------------------------------------- state
@@ -398,13 +386,8 @@ bool RightPage::copyRecord() {
     } catch (const DbError &) {
         ok = false;
     }
-    if (!ok) {
-        try {
-            buffer.cancel(); // a row appended for the copy is not left pending
-        } catch (const DbError &e) {
-            app::ignoreError(Q_FUNC_INFO, e);
-        }
-    }
+    if (!ok)
+        buffer.cancel(); // a row appended for the copy is not left pending
     if (ok)
         m_ops.markBufferFilled();
     notify();

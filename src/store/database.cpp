@@ -34,13 +34,6 @@ QString companion(const QString &fileName, const char *lowerExt) {
     return stemOf(fileName) + (upper ? ext.toUpper() : ext);
 }
 
-void closeQuietly(DbfTable &t) {
-    try {
-        t.close();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 Database::Database(app::Folders &folders) : m_folders(folders) {}
@@ -163,7 +156,7 @@ bool Database::openWithIndexRepair(DbfTable &table, bool allowRegenerate) {
         repairProductionIndex(table);
         if (allowRegenerate) {
             const bool wasExclusive = table.isExclusive();
-            closeQuietly(table);
+            table.close();
             const QString tag = table.currentTag();
             table.setCurrentTag(QString());
             table.setExclusive(true);
@@ -171,7 +164,7 @@ bool Database::openWithIndexRepair(DbfTable &table, bool allowRegenerate) {
                 table.open();
                 table.regenerateIndexes();
             } catch (const DbError &) {
-                closeQuietly(table);
+                table.close();
                 table.setExclusive(wasExclusive);
                 table.setCurrentTag(tag);
                 return false;
@@ -333,7 +326,7 @@ bool Database::openDataTable() {
                 afterDataOpened(false);
             return true;
         } catch (const DbError &) {
-            closeQuietly(m_data);
+            m_data.close();
             opened = false;
         }
     }
@@ -344,7 +337,7 @@ bool Database::openDataTable() {
 
 bool Database::setAsideAndCreate() {
     const QString folder = m_folders.databaseFolder;
-    closeQuietly(m_data);
+    m_data.close();
     if (dbase::engine::isInUse(folder, m_fileName))
         return false; // others have it open: it is not ours to set aside
 
@@ -400,7 +393,7 @@ bool Database::setAsideAndCreate() {
         if (afterDataOpened)
             afterDataOpened(true);
     } catch (const DbError &) {
-        closeQuietly(m_data);
+        m_data.close();
         prompt().error(kCannotOpenNew);
         return false;
     }
@@ -408,18 +401,18 @@ bool Database::setAsideAndCreate() {
 }
 
 void Database::closeDatabase() {
-    closeQuietly(m_copy);
-    closeQuietly(m_data);
-    closeQuietly(m_catalog);
+    m_copy.close();
+    m_data.close();
+    m_catalog.close();
 }
 
 bool Database::switchDatabase(const QString &fileName) {
     if (beforeSwitch)
         beforeSwitch();
-    closeQuietly(m_data);
+    m_data.close();
     m_data.setCurrentTag(QString());
-    closeQuietly(m_catalog);
-    closeQuietly(m_copy);
+    m_catalog.close();
+    m_copy.close();
     m_fileName = fileName;
     return openDatabase();
 }
@@ -429,15 +422,12 @@ void Database::assignRecordNumber(DbfTable &table) {
         return;
     // The counter row is locked before it is read, so two users adding records at the same
     // moment never get the same number.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            m_catalog.edit();
+    for (int attempt = 0; !m_catalog.tryEdit(); ++attempt) {
+        if (attempt >= 50) {
+            m_catalog.edit(); // held too long: a failure now
             break;
-        } catch (const DbLockError &) {
-            if (attempt >= 50)
-                throw;
-            QThread::msleep(20);
         }
+        QThread::msleep(20);
     }
     try {
         const auto c = static_cast<int64_t>(std::llround(m_catalog.asFloat(kCatalogCounterColumn)));

@@ -17,14 +17,6 @@ using dbase::EngineError;
 
 namespace {
 
-void cancelQuietly(DbfTable &table) {
-    try {
-        table.cancel();
-    } catch (const DbError &e) {
-        app::ignoreError(Q_FUNC_INFO, e);
-    }
-}
-
 // Puts the row into edit mode unless it is being edited or inserted already; edit takes the
 // row's lock.
 void ensureEditing(DbfTable &table) {
@@ -133,7 +125,7 @@ RecordOps::Outcome RecordOps::copyToBuffer(int index, LineRecord shown) {
         copyFields(buffer, data);
         buffer.post();
     } catch (const DbError &) {
-        cancelQuietly(buffer);
+        buffer.cancel();
         return Outcome::Failed;
     }
     m_bufferFilled = true;
@@ -171,7 +163,7 @@ RecordOps::Outcome RecordOps::pasteFromBuffer(int index, LineRecord shown) {
         if (m_letters.adjust)
             m_letters.adjust(oldLetter, m_letters.firstLetter ? m_letters.firstLetter() : 0);
     } catch (const DbError &) {
-        cancelQuietly(data);
+        data.cancel();
         return Outcome::Failed;
     }
     return Outcome::Done;
@@ -209,7 +201,10 @@ RecordOps::Outcome RecordOps::deleteRecord(int index, const std::function<bool()
         // The window asking for confirmation may have let the cursor move.
         if (data.recno() != recno || data.eof())
             data.gotoRecno(recno);
-        data.edit(); // takes the row's lock
+        if (!data.tryEdit()) { // takes the row's lock
+            prompt().error(kInUseNotDeleted);
+            return Outcome::Failed;
+        }
         if (shown && uint32_t(data.asInteger(kRecordNumberColumn)) != *shown) {
             data.cancel(); // another user's change while the question was open
             return Outcome::Stale;
@@ -219,7 +214,7 @@ RecordOps::Outcome RecordOps::deleteRecord(int index, const std::function<bool()
         if (m_letters.adjust)
             m_letters.adjust(letter, 0);
     } catch (const DbError &) {
-        cancelQuietly(data);
+        data.cancel();
         prompt().error(kInUseNotDeleted);
         return Outcome::Failed;
     }

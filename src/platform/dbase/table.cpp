@@ -627,12 +627,17 @@ bool DbfTable::findKey(const QString &key) {
 // ---------------------------------------------------------------- editing and saving
 
 void DbfTable::edit() {
+    if (!tryEdit())
+        failLocked(QStringLiteral("record %1 is locked by another user").arg(m_recno));
+}
+
+bool DbfTable::tryEdit() {
     requireBrowse("edit");
     requireWritable();
     if (m_recno == 0)
         fail(QStringLiteral("there is no current row to edit"));
     if (!m_exclusive && !m_dbf.tryLock(locks::recordOffset(m_recno), 1, DbFile::LockKind::Exclusive))
-        failLocked(QStringLiteral("record %1 is locked by another user").arg(m_recno));
+        return false;
     m_lockedRecno = m_exclusive ? 0 : m_recno;
     try {
         UpdateGuard guard(*this, false);
@@ -645,6 +650,7 @@ void DbfTable::edit() {
     m_original = m_record;
     m_pendingMemos.clear();
     m_state = State::Edit;
+    return true;
 }
 
 void DbfTable::insert() {

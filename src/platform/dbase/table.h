@@ -111,6 +111,10 @@ public:
     bool findKey(const QString &key);
 
     // --- editing
+    // Puts the current row into edit mode, holding its lock. False, with nothing changed, when
+    // another user holds the row: the expected case callers test for. Any other failure throws.
+    bool tryEdit();
+    // The same, where a held row is a failure: throws DbLockError then.
     void edit();
     void insert();
     void append();

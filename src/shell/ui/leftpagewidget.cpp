@@ -399,7 +399,8 @@ void LeftPageWidget::refresh() {
         if (dataOpen() && m_page.first > 0 && m_page.first >= m_page.recordCount())
             m_page.lastPage();
         m_shown = m_page.fill();
-    } catch (const dbase::DbError &) {
+    } catch (const dbase::DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e); // the page shows empty lines until the next refresh
         m_shown = QVector<LeftPage::Line>(m_page.linesPerPage);
         m_page.selectedLine = -1;
     }

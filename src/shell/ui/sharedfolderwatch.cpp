@@ -1,5 +1,6 @@
 #include "shell/ui/sharedfolderwatch.h"
 
+#include "app/ignorederror.h"
 #include "platform/dbase/dberror.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ void SharedFolderWatch::seen() {
             m_last = m_table.changeStamp();
             m_haveLast = true;
         }
-    } catch (const dbase::DbError &) {
+    } catch (const dbase::DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e); // the next look counts as a change
         m_haveLast = false;
     }
 }
@@ -41,8 +43,9 @@ bool SharedFolderWatch::look() {
     dbase::DbfTable::ChangeStamp now;
     try {
         now = m_table.changeStamp();
-    } catch (const dbase::DbError &) {
-        return false; // looked at again next time
+    } catch (const dbase::DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e); // looked at again next time
+        return false;
     }
     if (m_haveLast && now == m_last)
         return false;

@@ -134,11 +134,16 @@ private Q_SLOTS:
         DbfTable t;
         openTable(t, folder(), QStringLiteral("items.dbf"));
         t.gotoRecno(2);
-        QVERIFY_THROWS_EXCEPTION(DbError, t.edit());
+        // The held row is the expected case: tryEdit says so and changes nothing; edit throws.
+        QVERIFY(!t.tryEdit());
+        QCOMPARE(t.state(), DbfTable::State::Browse);
+        QCOMPARE(t.recno(), 2u);
+        QVERIFY_THROWS_EXCEPTION(DbLockError, t.edit());
         QVERIFY_THROWS_EXCEPTION(DbError, t.deleteRecord());
         QCOMPARE(t.rowCount(), 3);
         t.gotoRecno(1);
-        t.edit(); // other rows are free
+        QVERIFY(t.tryEdit()); // other rows are free
+        QCOMPARE(t.state(), DbfTable::State::Edit);
         t.setString(ColName, QStringLiteral("uno"));
         t.post();
         p->write("post\n");

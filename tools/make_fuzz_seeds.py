@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Writes seed inputs for the dBASE fuzz targets in src/platform/dbase/fuzz/.
+"""Writes seed inputs for the dBASE fuzz targets in src/platform/dbase/fuzz/, a folder for each
+target (OUTPUT_FOLDER/fuzz_dbase, OUTPUT_FOLDER/fuzz_keyexpr) as in tests/data/fuzz-corpus.
 
 For fuzz_dbase, each seed is one table in the target's input layout: the table file's length
 and the memo file's length as little-endian 32-bit numbers, then the table, memo and index
 files. Tables are made with gbdbf (so with the engine itself); the third-party samples in
 tests/data/dbase-samples are added cut down to a few records.
 
-For fuzz_keyexpr (in OUTPUT_FOLDER/keyexpr, with a dictionary keyexpr.dict beside it): a key
-expression, a newline, then a row of that target's table and a memo.
+For fuzz_keyexpr: a key expression, a newline, then a row of that target's table and a memo,
+whose first bytes also choose how many rows the target's table gets (see keyexprfuzzer.h):
+each expression once with a few rows and once with many. Its dictionary is
+tests/data/fuzz-keyexpr.dict.
 
     tools/make_fuzz_seeds.py [--gbdbf build/src/gbdbf] OUTPUT_FOLDER
 """
@@ -73,7 +76,10 @@ def sample(name, keep_records, memo=None, memo_bytes=4096):
 
 
 KEYEXPR_ROW = (b"Widget 12           " + b"    123.45" + b"   42" + b"20240229" + b"T" + b"         1"
-               + b"\x01\x00\x00\x00" + b"      3.1416" + b"X" + b"line one\r\nline two\r\nthree")
+               + b"\x01\x00\x00\x00" + b"      3.1416" + b"X")
+KEYEXPR_MEMO = b"line one\r\nline two\r\nthree"
+# Memo bytes that steer the table part to many rows: 0 of 8 (the many-rows case), then 64 rows.
+KEYEXPR_MANY_ROWS = b"\x00\x00\x40\x00"
 KEYEXPRS = [
     "UPPER(NAME)", "SUBSTR(NAME,2,5)+STR(QTY,5)", "UPPER(MLINE(NOTES,2))", "DTOS(BORN)", "STR(PRICE,10,2)",
     "STR({12/31/3099}-BORN,10,0)", "LEFT(NAME,4)+RIGHT(TRIM(NAME),3)", "LTRIM(STR(RATE,12,4))",
@@ -81,20 +87,16 @@ KEYEXPRS = [
     "IIF(NAME $ 'dget', BORN, BORN-1)", "PRICE-QTY+COUNT", "STR(999999999999999999-PRICE, 20, 4)",
     "IIF(.NOT. OK .OR. QTY<>42, 'a', 'b')", "A->NAME-TAG", "UPPE(NAME)", "STR(-RATE*RATE/3,20,9)", "BORN",
     "RATE", 'IIF(NAME="Wid",1,2)']
-KEYEXPR_WORDS = [
-    "UPPER", "SUBSTR", "MLINE", "DTOS", "DTOC", "STR", "LEFT", "RIGHT", "TRIM", "RTRIM", "LTRIM", "VAL", "IIF",
-    ".AND.", ".OR.", ".NOT.", ".T.", ".F.", "->", "<>", "<=", ">=", "==", "$", "{", "}", "NAME", "PRICE", "QTY",
-    "BORN", "OK", "NOTES", "COUNT", "RATE", "TAG"]
 
 
 def keyexpr_seeds(output):
-    folder = os.path.join(output, "keyexpr")
+    folder = os.path.join(output, "fuzz_keyexpr")
     os.makedirs(folder, exist_ok=True)
     for i, e in enumerate(KEYEXPRS):
         with open(os.path.join(folder, "seed-%02d" % i), "wb") as f:
-            f.write(e.encode() + b"\n" + KEYEXPR_ROW)
-    with open(os.path.join(output, "keyexpr.dict"), "w") as f:
-        f.writelines('"%s"\n' % w for w in KEYEXPR_WORDS)
+            f.write(e.encode() + b"\n" + KEYEXPR_ROW + KEYEXPR_MEMO)
+        with open(os.path.join(folder, "seed-%02d-many-rows" % i), "wb") as f:
+            f.write(e.encode() + b"\n" + KEYEXPR_ROW + KEYEXPR_MANY_ROWS + KEYEXPR_MEMO)
 
 
 def main():
@@ -160,8 +162,10 @@ def main():
     seeds["sample_cp1251"] = sample("cp1251.dbf", 10)
 
     keyexpr_seeds(a.output)
+    folder = os.path.join(a.output, "fuzz_dbase")
+    os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
-        with open(os.path.join(a.output, "seed-" + name), "wb") as f:
+        with open(os.path.join(folder, "seed-" + name), "wb") as f:
             f.write(data)
         print("%-24s %6d bytes" % ("seed-" + name, len(data)))
     return 0

@@ -1,10 +1,14 @@
 #include "platform/dbase/dberror.h"
+#include "platform/dbase/fuzz/keyexprfuzzer.h"
 #include "platform/dbase/keyexpr.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -143,6 +147,8 @@ private Q_SLOTS:
     void memoErrorsPropagate();
     void garbageRecords();
     void garbageExpressions();
+    void fuzzCorpusKeepsItsPromises_data();
+    void fuzzCorpusKeepsItsPromises();
     void speed();
 };
 
@@ -196,7 +202,8 @@ void TestKeyExpr::keys_data() {
     row("mline cr", "MLINE(NOTES, 3)", {"NOTES=one\rtwo\rthree"}, pad("three", 50));
     row("mline empty line", "MLINE(NOTES, 2)", {"NOTES=one\r\n\r\nthree"}, pad("", 50));
     row("mline after empty line", "MLINE(NOTES, 3)", {"NOTES=one\r\n\r\nthree"}, pad("three", 50));
-    row("mline cut at the memo width", "MLINE(NOTES, 1)", {"NOTES=" + QByteArray(150, 'x')}, QByteArray(50, 'x'));
+    row("mline cut at the memo width", "MLINE(NOTES, 1)", {"NOTES=" + QByteArray(150, 'x')},
+        QByteArray(50, 'x'));
     row("mline no memo", "MLINE(NOTES, 1)", {}, pad("", 50));
     row("mline end of text mark", "MLINE(NOTES, 1)", {"NOTES=abc\x1a\x1a"}, pad("abc", 50));
     row("substr of mline", "UPPER(SUBSTR(MLINE(NOTES, 1), 1, 40))", {"NOTES=Dell laptop with dock\r\nmore"},
@@ -633,6 +640,29 @@ void TestKeyExpr::garbageExpressions() {
     } catch (const DbError &e) {
         QVERIFY(e.message().contains(QStringLiteral("nested too deeply")));
     }
+}
+
+// The inputs of the fuzz target's corpus (src/platform/dbase/fuzz/fuzz_keyexpr.cpp), run the same
+// way: compiling gives DbError at worst, and a table with a tag on the expression stays sound
+// through every change and walks in the tag's order.
+void TestKeyExpr::fuzzCorpusKeepsItsPromises_data() {
+    QTest::addColumn<QString>("input");
+    const QDir dir(QStringLiteral(GB_TEST_DATA "/fuzz-corpus/fuzz_keyexpr"));
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    QVERIFY(!files.isEmpty());
+    for (const QString &f : files)
+        QTest::newRow(qPrintable(f)) << dir.filePath(f);
+}
+
+void TestKeyExpr::fuzzCorpusKeepsItsPromises() {
+    QFETCH(QString, input);
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    static QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    static fuzz::KeyExprFuzzer fuzzer(folder.path());
+    const QString problem = fuzzer.run(file.readAll());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestKeyExpr::speed() {

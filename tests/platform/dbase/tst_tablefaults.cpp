@@ -341,18 +341,17 @@ private Q_SLOTS:
         QVERIFY(cutInSwap >= 3);
     }
 
-    // The inputs the fuzz target (src/platform/dbase/fuzz/fuzz_dbase.cpp) found trouble with,
-    // run the same way: the table file's and memo file's lengths (little-endian 32-bit), then
+    // The inputs of the fuzz target's corpus (src/platform/dbase/fuzz/fuzz_dbase.cpp), run the
+    // same way: the table file's and memo file's lengths (little-endian 32-bit), then
     // the table, memo and index files. Reading every row in every order, changing rows and
     // packing gives DbError at worst, and never makes a file grow wildly.
     void fuzzCorpusGivesOnlyDbErrors_data() {
         QTest::addColumn<QString>("input");
-        const QDir dir(QStringLiteral(GB_TEST_DATA "/fuzz-corpus"));
+        const QDir dir(QStringLiteral(GB_TEST_DATA "/fuzz-corpus/fuzz_dbase"));
         const QStringList files = dir.entryList(QDir::Files, QDir::Name);
         QVERIFY(!files.isEmpty());
         for (const QString &f : files)
-            if (!f.startsWith(QLatin1String("README")))
-                QTest::newRow(qPrintable(f)) << dir.filePath(f);
+            QTest::newRow(qPrintable(f)) << dir.filePath(f);
     }
     void fuzzCorpusGivesOnlyDbErrors() {
         QFETCH(QString, input);

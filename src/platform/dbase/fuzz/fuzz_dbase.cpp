@@ -6,9 +6,9 @@
 //
 // Input layout: two little-endian 32-bit lengths (table file, memo file), then the table file,
 // the memo file, and the rest as the index file. Build with -DGB_FUZZ=ON (clang); seeds come
-// from tools/make_fuzz_seeds.py, and tests/data/fuzz-corpus holds the inputs that found
-// trouble (tst_table runs them all). Run e.g.
-//   build-fuzz/src/fuzz_dbase -max_total_time=600 corpus/ tests/data/fuzz-corpus/
+// from tools/make_fuzz_seeds.py, and tests/data/fuzz-corpus/fuzz_dbase holds the corpus, with
+// the inputs that found trouble (tst_tablefaults runs them all). Run e.g.
+//   build-fuzz/src/fuzz_dbase -max_total_time=600 corpus/ tests/data/fuzz-corpus/fuzz_dbase/
 
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"

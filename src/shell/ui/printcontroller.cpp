@@ -2,6 +2,7 @@
 
 #include "app/prompt.h"
 #include "platform/dbase/table.h"
+#include "printing/pagepainter.h"
 #include "printing/pagestore.h"
 #include "printing/printjob.h"
 #include "printing/reportoutput.h"
@@ -35,7 +36,7 @@ PrintController::PrintController(AppContext &context, BookController &book, Main
     connect(record, &QAction::triggered, this, [this] { printReport(true); });
 }
 
-void PrintController::printReport(bool oneRecord) {
+void PrintController::printReport(bool oneRecord, Target target) {
     store::Database *db = m_context.database();
     LeftPageWidget *left = m_book.leftPage();
     if (!db || !db->data().isOpen() || !left || !m_book.saveBeforeCommand())
@@ -70,32 +71,45 @@ void PrintController::printReport(bool oneRecord) {
     source.oneRecord = oneRecord;
 
     const PageSetup setup = ReportRenderer::pageSetupOf(def);
-    PageStore pages;
     PrintJob job(setup);
     ReportRenderer renderer(def, source);
-    JobResult result = JobResult::Completed;
-    {
+    auto run = [&](PageSink &sink) {
         ReportStatusDialog status(&m_window);
-        result = status.runJob(job, [&] { return renderer.run(job, pages); });
-    }
-    left->refresh(); // the report walked the record set
-    if (result == JobResult::Failed) {
-        prompt().error(job.errorText());
+        const JobResult result = status.runJob(job, [&] { return renderer.run(job, sink); });
+        left->refresh(); // the report walked the record set
+        if (result == JobResult::Failed)
+            prompt().error(job.errorText());
+        return result;
+    };
+    // A printer or PDF file for the pages: false when none was chosen or there is none.
+    auto choosePrinter = [](Prompt::PrinterChoice &choice) {
+        if (!prompt().choosePrinter(QStringLiteral("Print"), choice))
+            return false;
+        if (choice.pdfFile.isEmpty() && !printersInstalled()) {
+            prompt().warning(kNoPrinters);
+            return false;
+        }
+        return true;
+    };
+
+    if (target == Target::Printer) {
+        Prompt::PrinterChoice choice;
+        if (!choosePrinter(choice))
+            return;
+        const std::unique_ptr<QPrinter> printer = printerFor(choice, setup);
+        DeviceSink sink(*printer, setup);
+        if (run(sink) != JobResult::Failed && !sink.finish())
+            prompt().error(kCannotPrint);
         return;
     }
-    if (result != JobResult::Completed)
+    PageStore pages;
+    if (run(pages) != JobResult::Completed)
         return;
     ReportPreview preview(pages, &m_window);
     preview.printRequested = [&] {
         Prompt::PrinterChoice choice;
-        if (!prompt().choosePrinter(QStringLiteral("Print"), choice))
-            return;
-        if (choice.pdfFile.isEmpty() && !printersInstalled()) {
-            prompt().warning(kNoPrinters);
-            return;
-        }
-        if (!printPages(pages, setup, choice))
-            prompt().error(QStringLiteral("The report could not be printed."));
+        if (choosePrinter(choice) && !printPages(pages, setup, choice))
+            prompt().error(kCannotPrint);
     };
     preview.exec();
 }

@@ -16,11 +16,16 @@ public:
     static inline const QString kEmptyRecord = QStringLiteral("Empty Record cannot be Printed.");
     static inline const QString kNoPrinters =
         QStringLiteral("No printers installed on your system! Cannot perform this function.");
+    static inline const QString kCannotPrint = QStringLiteral("The report could not be printed.");
 
     PrintController(AppContext &context, BookController &book, MainWindow &window, QObject *parent = nullptr);
 
-    // Runs the report of all records (or of the record on the right page) into the preview.
-    void printReport(bool oneRecord);
+    // Where a report goes: the preview (which prints from there), or straight to a printer or
+    // PDF file chosen first.
+    enum class Target { Preview, Printer };
+
+    // Runs the report of all records (or of the record on the right page).
+    void printReport(bool oneRecord, Target target = Target::Preview);
 
 private:
     AppContext &m_context;

@@ -43,6 +43,7 @@ public:
     RightPageWidget *rightPage();
     FilterController *filter() { return m_filter.get(); }
     FindController *find() { return m_find.get(); }
+    PrintController *print() { return m_print.get(); }
 
     bool loginFailed() const { return m_loginFailed; }
     bool accountDisabled() const { return m_accountDisabled; }

@@ -4,9 +4,11 @@
 
 #include "printing/reportrec.h"
 #include "printing/ui/reportpreview.h"
+#include "printing/ui/reportprinter.h"
 #include "shell/appcontext.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/leftpagewidget.h"
+#include "shell/ui/printcontroller.h"
 #include "shell/ui/programbody.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
@@ -156,6 +158,37 @@ private Q_SLOTS:
             QStringLiteral("Left/Right Margins too large or Page Width too small!")));
         QCOMPARE(m_statusWindows, 0);
         QVERIFY(m_previewPages.isEmpty());
+        body->shutDown();
+    }
+
+    // Straight to the chosen printer or file, without the preview; with neither a file nor any
+    // printer the job is not started.
+    void printStraightToTheDevice() {
+        test::ScriptedPrompt prompt;
+        const QString pdf = m_out.filePath(QStringLiteral("direct.pdf"));
+        std::unique_ptr<test::ModalWindows> modals = answerPrintWindows(QString());
+        auto body = m_folder.start();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        enterRecords(book);
+        body->context().report() = definition();
+        prompt.printers << Prompt::PrinterChoice{QString(), pdf, 1};
+        body->print()->printReport(false, PrintController::Target::Printer);
+        QCOMPARE(m_statusWindows, 1);
+        QVERIFY(m_previewPages.isEmpty());
+        QVERIFY(pdfText(pdf).contains(QLatin1String("Beta modem")));
+
+        prompt.shown.clear();
+        body->print()->printReport(false, PrintController::Target::Printer); // the chooser cancelled
+        QCOMPARE(prompt.shownTexts(), QStringList{QStringLiteral("choose printer")});
+        QCOMPARE(m_statusWindows, 1);
+        if (!printing::printersInstalled()) {
+            prompt.printers << Prompt::PrinterChoice{};
+            body->print()->printReport(false, PrintController::Target::Printer);
+            QVERIFY(prompt.shownTexts().contains(
+                QStringLiteral("No printers installed on your system! Cannot perform this function.")));
+            QCOMPARE(m_statusWindows, 1);
+        }
         body->shutDown();
     }
 

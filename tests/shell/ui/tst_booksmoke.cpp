@@ -102,8 +102,9 @@ private Q_SLOTS:
             else
                 w->close();
         };
+        // The print commands show the report's status window and its preview.
         for (const char *name : {"QFontDialog", "QColorDialog", "QFileDialog", "QInputDialog", "DeleteDlg1",
-                                 "AboutBox", "LoadLabelsDlg"})
+                                 "AboutBox", "LoadLabelsDlg", "ReportForm", "RptPreviewForm"})
             modals.answer(QLatin1String(name), closeIt);
         QStringList opened;
         const links::UrlOpener previous = links::setUrlOpener([&opened](const QUrl &url) {

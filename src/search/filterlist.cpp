@@ -211,13 +211,7 @@ public:
         m_file.lockWait(dbase::locks::kUpdate, 1, DbFile::LockKind::Shared);
         struct Unlock {
             DbFile &f;
-            ~Unlock() {
-                try {
-                    f.unlock(dbase::locks::kUpdate, 1);
-                } catch (const DbError &) {
-                    // the lock goes with the file at the latest
-                }
-            }
+            ~Unlock() { f.unlock(dbase::locks::kUpdate, 1); }
         } unlock{m_file};
         uchar b[4];
         m_file.readExact(dbase::DbfHeader::kOffsetRecordCount, b, 4);

@@ -444,8 +444,8 @@ bool RightPage::deleteRecord() {
     }
     try {
         m_edit.saveChanges();
-    } catch (const DbError &) {
-        // The row is deleted; only the flush to disk failed.
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e); // the row is deleted; only the flush to disk failed
     }
     if (letter != 0)
         m_index.adjustLetterCounts(letter, 0);

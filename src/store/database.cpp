@@ -210,7 +210,8 @@ void Database::repairProductionIndex(DbfTable &table) {
     try {
         if (dbase::fileExistsNoCase(program, name))
             deleteTableFiles(program, name);
-    } catch (...) {
+    } catch (const DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e); // a leftover scratch copy is replaced below
     }
     if (createTableFromTemplate(program, name, true)) {
         copyWholeFile(dbase::resolvePathNoCase(program, stem + QStringLiteral(".mdx")), target);

@@ -102,18 +102,18 @@ void DateEdit::setText(const QString &text) {
 void DateEdit::showCalendar() {
     if (m_popup)
         return;
-    auto *popup = new TfrmCalPop(this);
+    auto *popup = new CalendarPopup(this);
     m_popup = popup;
     const settings::DateReading r = settings::readDate(text(), pattern());
     popup->setDate(r.state == settings::DateTextState::Valid ? r.date : QDate::currentDate());
-    connect(popup, &TfrmCalPop::datePicked, this, [this](const QDate &picked) {
+    connect(popup, &CalendarPopup::datePicked, this, [this](const QDate &picked) {
         if (!isReadOnly() && isEnabled())
             setDate(picked);
     });
     // Once the calendar is gone (not while it still holds the keyboard), the editor takes the
     // focus back with the caret at the start.
     connect(
-        popup, &TfrmCalPop::closed, this,
+        popup, &CalendarPopup::closed, this,
         [this] {
             edit()->setFocus(Qt::PopupFocusReason);
             edit()->deselect();

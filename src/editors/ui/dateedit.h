@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/ui/buttonedit.h"
-#include "editors/ui/calpop.h"
+#include "editors/ui/calendarpopup.h"
 #include "settings/datetext.h"
 
 #include <QDate>
@@ -47,7 +47,7 @@ public:
     void setText(const QString &text) override;
 
     // The calendar while it is open, else nullptr.
-    TfrmCalPop *calendarPopup() const { return m_popup; }
+    CalendarPopup *calendarPopup() const { return m_popup; }
 
 public Q_SLOTS:
     // Opens the calendar on the editor's date (today when it has none).
@@ -58,7 +58,7 @@ private:
 
     int m_format = 0;
     QChar m_separator;
-    QPointer<TfrmCalPop> m_popup;
+    QPointer<CalendarPopup> m_popup;
 };
 
 } // namespace gb::editors

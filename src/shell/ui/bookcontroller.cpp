@@ -91,6 +91,11 @@ void BookController::registerCommands() {
     on(BookCommands::UndoRecord, m_rightPage.data(), &RightPageWidget::undo);
     on(BookCommands::CopyRecord, m_rightPage.data(), &RightPageWidget::copyRecord);
     on(BookCommands::PasteRecord, m_rightPage.data(), &RightPageWidget::pasteRecord);
+    // The page's Print Record is the book's command, wherever it was chosen.
+    QAction *printRecord = commands->action(BookCommands::PrintRecord);
+    connect(m_rightPage, &RightPageWidget::printRecordRequested, printRecord, &QAction::trigger);
+    m_rightPage->setPrintEnabled(printRecord->isEnabled());
+    connect(printRecord, &QAction::enabledChanged, m_rightPage, &RightPageWidget::setPrintEnabled);
     // The keys of the record commands work only while their buttons do.
     connect(m_rightPage, &RightPageWidget::commandsChanged, this, &BookController::followRecordCommands);
 }

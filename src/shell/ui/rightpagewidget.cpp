@@ -12,6 +12,7 @@
 #include "shell/ui/fieldmenu.h"
 #include "shell/ui/fonts.h"
 #include "shell/ui/leftpagewidget.h"
+#include "shell/ui/rightpagemenus.h"
 #include "shell/ui/widgets/hotbutton.h"
 #include "shell/ui/widgets/recordglyphs.h"
 #include "store/database.h"
@@ -59,6 +60,7 @@ RightPageWidget::RightPageWidget(store::Database &database, store::SortIndex &in
     resize(kInitialWidth, 420);
 
     m_fieldMenu = std::make_unique<FieldMenu>(options);
+    m_menus = std::make_unique<RightPageMenus>(*this);
     m_fieldMenu->fontChanged = [this](bool) { applyFonts(); };
 
     buildStatusStrip();
@@ -105,14 +107,10 @@ void RightPageWidget::buildStatusStrip() {
     m_template->setFocusPolicy(Qt::NoFocus);
     m_template->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_template, &QPushButton::clicked, this, [this] {
-        QMenu *menu = buildTemplateMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_template->mapToGlobal(QPoint(10, 10)));
+        m_menus->popup(m_menus->buildTemplateMenu(), m_template->mapToGlobal(QPoint(10, 10)));
     });
     connect(m_template, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu *menu = buildTemplatePopupMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_template->mapToGlobal(pos));
+        m_menus->popup(m_menus->buildTemplatePopupMenu(), m_template->mapToGlobal(pos));
     });
 }
 
@@ -247,8 +245,9 @@ void RightPageWidget::buildSpeedBar() {
     // The web page commands are not offered in this product.
     m_buttons[Capture]->hide();
     m_buttons[GoTo]->hide();
-    // Printing comes with the reports.
+    // Printing is offered once a print command is connected.
     m_buttons[Print]->setEnabled(false);
+    connect(m_buttons[Print], &QAbstractButton::clicked, this, &RightPageWidget::printRecordRequested);
     connect(m_buttons[Synchronize], &QAbstractButton::clicked, this, &RightPageWidget::synchronise);
     connect(m_buttons[Delete], &QAbstractButton::clicked, this, &RightPageWidget::deleteRecord);
     connect(m_buttons[Undo], &QAbstractButton::clicked, this, &RightPageWidget::undo);
@@ -639,92 +638,8 @@ void RightPageWidget::clearFindMatch() {
 
 // ---------------------------------------------------------------- menus
 
-void RightPageWidget::fillValueMenu(QMenu *menu, const QStringList &values) {
-    for (const QString &v : values)
-        menu->addAction(menuText(v))->setEnabled(false);
-}
-
-QMenu *RightPageWidget::buildTemplateMenu() {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("TemplateMenu"));
-    menu->addAction(kTemplatesHeading)->setEnabled(false);
-    QAction *blank = menu->addAction(kBlank);
-    blank->setObjectName(QStringLiteral("M_TemplateBlank"));
-    blank->setCheckable(true);
-    blank->setChecked(m_template->text() == kBlank);
-    connect(blank, &QAction::triggered, this, [this] { m_template->setText(kBlank); });
-    return menu;
-}
-
-QMenu *RightPageWidget::buildTemplatePopupMenu() {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("TemplatePopupMenu"));
-    QMenu *replace = menu->addMenu(kTemplateReplace);
-    replace->setObjectName(QStringLiteral("M_ReplaceWithTemplate"));
-    replace->setEnabled(m_page->enabled().replaceWithTemplate);
-    QAction *blank = replace->addAction(kBlank);
-    connect(blank, &QAction::triggered, this, [this] {
-        RecordStore::clear(m_editors);
-        updateState();
-    });
-    menu->addAction(kSaveToTemplate)->setEnabled(false); // record templates come later
-    menu->addSeparator();
-    menu->addAction(kHelp)->setEnabled(false);
-    return menu;
-}
-
-QMenu *RightPageWidget::buildPageMenu() {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("RightPageMenu"));
-    const RightPage::Enabled e = m_page->enabled();
-    QMenu *replace = menu->addMenu(kReplaceWithTemplate);
-    replace->setObjectName(QStringLiteral("M_ReplaceRecordWithTemplate"));
-    replace->setEnabled(e.replaceWithTemplate);
-    connect(replace->addAction(kBlank), &QAction::triggered, this, [this] {
-        RecordStore::clear(m_editors);
-        updateState();
-    });
-    QAction *save = menu->addAction(kSaveToTemplate);
-    save->setObjectName(QStringLiteral("M_SaveRecordToTemplate"));
-    save->setEnabled(false); // record templates come later
-    menu->addSeparator();
-    QMenu *buffer = menu->addMenu(kViewCopyBuffer);
-    buffer->setObjectName(QStringLiteral("M_ViewCopyBuffer"));
-    buffer->setEnabled(e.paste);
-    if (e.paste) {
-        settings::DateFormats formats{};
-        for (int i = 0; i < settings::kDateFieldCount; ++i)
-            formats[size_t(i)] = m_schema.dateFormat(store::kDateFields[size_t(i)]);
-        fillValueMenu(buffer, m_ops.copyBufferValues(formats));
-    }
-    menu->addSeparator();
-    auto add = [menu](const QString &text, const char *name, bool enabled) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(enabled);
-        return a;
-    };
-    connect(add(kPasteRecord, "M_PasteRecord", e.paste), &QAction::triggered, this,
-            &RightPageWidget::pasteRecord);
-    connect(add(kCopyRecord, "M_CopyRecord", e.copy), &QAction::triggered, this,
-            &RightPageWidget::copyRecord);
-    connect(add(kUndoChanges, "M_UndoChanges", e.undo), &QAction::triggered, this, &RightPageWidget::undo);
-    connect(add(kDeleteRecord, "M_DeleteRecord", e.deleteRecord), &QAction::triggered, this,
-            &RightPageWidget::deleteRecord);
-    add(kPrintRecord, "M_PrintRecord", false); // printing comes with the reports
-    connect(add(kSynchronize, "M_Synchronize", !m_page->isNewRecord()), &QAction::triggered, this,
-            &RightPageWidget::synchronise);
-    menu->addSeparator();
-    add(kHelp, "M_Help", false);
-    return menu;
-}
-
 void RightPageWidget::showPageMenu(const QPoint &globalPos) {
-    if (m_menu)
-        m_menu->close();
-    m_menu = buildPageMenu();
-    m_menu->setAttribute(Qt::WA_DeleteOnClose);
-    m_menu->popup(globalPos);
+    m_menus->popup(m_menus->buildPageMenu(), globalPos);
 }
 
 void RightPageWidget::contextMenuEvent(QContextMenuEvent *event) {
@@ -732,44 +647,23 @@ void RightPageWidget::contextMenuEvent(QContextMenuEvent *event) {
     event->accept();
 }
 
-QMenu *RightPageWidget::buildCaptionMenu(int field) {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("CaptionMenu"));
-    QAction *text = menu->addAction(kCaptionText);
-    text->setObjectName(QStringLiteral("M_CaptionText"));
-    connect(text, &QAction::triggered, this, [this, field] { changeCaptionText(field); });
-    menu->addAction(kCaptionColor)->setEnabled(false); // the colour dialog comes with the schemes
-    QAction *load = menu->addAction(kCaptionLoad);
-    load->setObjectName(QStringLiteral("M_CaptionLoad"));
-    load->setEnabled(m_labelTemplates != nullptr);
-    connect(load, &QAction::triggered, this, [this] {
-        // The captions are read again, from the template or, when that fails, from labels.dat:
-        // they are shown again and written to labels.dat (captionsChanged).
-        if (!m_labelTemplates || !loadCaptionTemplate(*m_labelTemplates, m_schema.captions, this))
-            return;
-        m_schema.setCaptions(m_schema.captions);
-        applyCaptions();
-        Q_EMIT captionsChanged();
-    });
-    QAction *save = menu->addAction(kCaptionSave);
-    save->setObjectName(QStringLiteral("M_CaptionSave"));
-    save->setEnabled(m_labelTemplates != nullptr);
-    connect(save, &QAction::triggered, this, [this] {
-        if (m_labelTemplates)
-            saveCaptionTemplate(*m_labelTemplates, m_schema.captions);
-    });
-    return menu;
+void RightPageWidget::showCaptionMenu(int field) {
+    if (QLabel *c = caption(field))
+        m_menus->popup(m_menus->buildCaptionMenu(field), c->mapToGlobal(QPoint(10, 10)));
 }
 
-void RightPageWidget::showCaptionMenu(int field) {
-    QLabel *c = caption(field);
-    if (!c)
-        return;
-    if (m_menu)
-        m_menu->close();
-    m_menu = buildCaptionMenu(field);
-    m_menu->setAttribute(Qt::WA_DeleteOnClose);
-    m_menu->popup(c->mapToGlobal(QPoint(10, 10)));
+void RightPageWidget::captionsReplaced() {
+    applyCaptions();
+    Q_EMIT captionsChanged();
+}
+
+bool RightPageWidget::printEnabled() const {
+    return m_printEnabled;
+}
+
+void RightPageWidget::setPrintEnabled(bool enabled) {
+    m_printEnabled = enabled;
+    m_buttons[Print]->setEnabled(enabled);
 }
 
 void RightPageWidget::changeCaptionText(int field) {

@@ -28,6 +28,7 @@ namespace gb::shell {
 
 class LeftPageWidget;
 class FieldMenu;
+class RightPageMenus;
 
 // The right page of the book: the status strip with the template button, the four tabs of
 // field editors and the record speed bar with the record counter. What it does with the record
@@ -39,26 +40,10 @@ public:
     static inline const QString kBlank = QStringLiteral("Blank");
     static inline const QString kTemplateHint =
         QStringLiteral("Left Click - Select New Record Template; Right Click - Popup Menu");
-    static inline const QString kTemplatesHeading = QStringLiteral("Templates For Adding New Records:");
     static inline const QString kSpeedBarHint =
         QStringLiteral("This is a Speed Bar for the Current Record (above)");
     static inline const QString kTabHint = QStringLiteral("Use Drag and Drop to change the Tab Order");
     static inline const QString kCaptionHint = QStringLiteral("Click to Display Popup Menu");
-    static inline const QString kReplaceWithTemplate = QStringLiteral("R&eplace Record With Template");
-    static inline const QString kTemplateReplace = QStringLiteral("&Replace Record With Template");
-    static inline const QString kSaveToTemplate = QStringLiteral("&Save Record To Template");
-    static inline const QString kViewCopyBuffer = QStringLiteral("&View Copy Buffer");
-    static inline const QString kPasteRecord = QStringLiteral("&Paste Record");
-    static inline const QString kCopyRecord = QStringLiteral("&Copy Record");
-    static inline const QString kUndoChanges = QStringLiteral("&Undo Changes");
-    static inline const QString kDeleteRecord = QStringLiteral("&Delete Record");
-    static inline const QString kPrintRecord = QStringLiteral("P&rint Record");
-    static inline const QString kSynchronize = QStringLiteral("S&ynchronize");
-    static inline const QString kHelp = QStringLiteral("&Help");
-    static inline const QString kCaptionText = QStringLiteral("&Text...");
-    static inline const QString kCaptionColor = QStringLiteral("&Color...");
-    static inline const QString kCaptionLoad = QStringLiteral("&Load From Template...");
-    static inline const QString kCaptionSave = QStringLiteral("&Save As Template...");
     static inline const QString kChangeLabelCaption = QStringLiteral("Change Label Text");
     static inline const QString kChangeLabelPrompt = QStringLiteral("Enter New Text:");
 
@@ -127,11 +112,17 @@ public:
     int oneLineHeight() const { return m_oneLineHeight; }
     const FieldLayout &layout() const { return m_layout; }
 
-    // --- menus, built as they are when they open (and not shown)
-    QMenu *buildPageMenu();
-    QMenu *buildCaptionMenu(int field);
-    QMenu *buildTemplateMenu();
-    QMenu *buildTemplatePopupMenu();
+    // --- the pop-up menus
+    RightPageMenus &menus() { return *m_menus; }
+    // What the menus work with.
+    store::RecordOps &recordOps() { return m_ops; }
+    store::RecordSchema &schema() { return m_schema; }
+    // The captions were replaced as a whole: shown again and reported (captionsChanged).
+    void captionsReplaced();
+    // Print Record (the speed bar button and the page menu's item), on once a print command is
+    // connected to printRecordRequested.
+    bool printEnabled() const;
+    void setPrintEnabled(bool enabled);
 
     // A found text: the field's tab comes forward, the editor is highlighted and, in the notes,
     // the match selected. A field without an editor does nothing.
@@ -163,6 +154,8 @@ Q_SIGNALS:
     void captionsChanged();
     // The enabled state of the record commands changed.
     void commandsChanged();
+    // Print Record was chosen on the page.
+    void printRecordRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -179,7 +172,6 @@ private:
     void applyEditorColors();
     void focusField(int field);
     QVector<int> tabDisplayOrder() const;
-    void fillValueMenu(QMenu *menu, const QStringList &values);
 
     store::Database &m_db;
     store::RecordOps &m_ops;
@@ -189,6 +181,8 @@ private:
     WidgetEditors m_editors;
     std::unique_ptr<RightPage> m_page;
     std::unique_ptr<FieldMenu> m_fieldMenu;
+    std::unique_ptr<RightPageMenus> m_menus;
+    bool m_printEnabled = false;
 
     QWidget *m_statusStrip = nullptr;
     QLabel *m_status = nullptr;
@@ -201,7 +195,6 @@ private:
     QAbstractButton *m_buttons[ButtonCount] = {};
     QLabel *m_position = nullptr;
     QLabel *m_percent = nullptr;
-    QPointer<QMenu> m_menu;
 
     settings::ColorScheme m_colors;
     FieldLayout m_layout = baseFieldLayout();

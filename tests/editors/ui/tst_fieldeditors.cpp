@@ -1,7 +1,7 @@
 #include "app/folders.h"
 #include "editors/lookuplist.h"
 #include "editors/ui/buttonedit.h"
-#include "editors/ui/calpop.h"
+#include "editors/ui/calendarpopup.h"
 #include "editors/ui/currencyedit.h"
 #include "editors/ui/dateedit.h"
 #include "editors/ui/linkedits.h"
@@ -103,7 +103,7 @@ bool showActive(QWidget &window) {
     return QTest::qWaitForWindowActive(&window);
 }
 
-QWidget *calendarView(TfrmCalPop *popup) {
+QWidget *calendarView(CalendarPopup *popup) {
     return popup->calendar()->findChild<QAbstractItemView *>();
 }
 
@@ -490,7 +490,7 @@ void TestFieldEditors::calendarPicksDate() {
     QVERIFY(showActive(window));
     QVERIFY(!e->calendarPopup());
     QTest::mouseClick(e->button(), Qt::LeftButton);
-    QPointer<TfrmCalPop> popup = e->calendarPopup();
+    QPointer<CalendarPopup> popup = e->calendarPopup();
     QVERIFY(popup);
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->selectedDate(), QDate(2024, 3, 15));
@@ -516,7 +516,7 @@ void TestFieldEditors::calendarTodayAndCancel() {
 
     // An empty editor opens on today.
     e->showCalendar();
-    QPointer<TfrmCalPop> popup = e->calendarPopup();
+    QPointer<CalendarPopup> popup = e->calendarPopup();
     QVERIFY(popup);
     QCOMPARE(popup->selectedDate(), QDate::currentDate());
     QCOMPARE(popup->todayButton()->toolTip(), QStringLiteral("Set Today Date"));
@@ -546,7 +546,7 @@ void TestFieldEditors::calendarLeavesReadOnlyEditorAlone() {
     e->setReadOnly(true);
     QVERIFY(showActive(window));
     QTest::mouseClick(e->button(), Qt::LeftButton);
-    QPointer<TfrmCalPop> popup = e->calendarPopup();
+    QPointer<CalendarPopup> popup = e->calendarPopup();
     QVERIFY(popup); // it opens, to look at
     QTest::keyClick(calendarView(popup), Qt::Key_Right);
     QTest::keyClick(calendarView(popup), Qt::Key_Return);
@@ -567,7 +567,7 @@ void TestFieldEditors::calendarPlacement() {
     QFETCH(QRect, anchor);
     QFETCH(QPoint, place);
     // A 200 x 150 calendar on a 1000 x 800 screen.
-    QCOMPARE(TfrmCalPop::placeBelow(anchor, QSize(200, 150), QRect(0, 0, 1000, 800)), place);
+    QCOMPARE(CalendarPopup::placeBelow(anchor, QSize(200, 150), QRect(0, 0, 1000, 800)), place);
 }
 
 // --------------------------------------------------------------------------- CurrencyEdit

@@ -12,6 +12,7 @@
 #include "shell/rightpage.h"
 #include "shell/ui/fieldmenu.h"
 #include "shell/ui/leftpagewidget.h"
+#include "shell/ui/rightpagemenus.h"
 #include "shell/ui/rightpagewidget.h"
 #include "store/database.h"
 #include "store/recordops.h"
@@ -330,7 +331,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         open({{QStringLiteral("Alpha")}});
         QSignalSpy changed(m_w.get(), &RightPageWidget::captionsChanged);
-        std::unique_ptr<QMenu> menu(m_w->buildCaptionMenu(1));
+        std::unique_ptr<QMenu> menu(m_w->menus().buildCaptionMenu(1));
         QCOMPARE(test::describe(menu.get()),
                  (QStringList{QStringLiteral("&Text..."), QStringLiteral("&Color...-"),
                               QStringLiteral("&Load From Template...-"),
@@ -362,7 +363,7 @@ private Q_SLOTS:
         QVERIFY(!m_w->editor(1)->isEnabled());
         QVERIFY(!m_w->speedButton(RightPageWidget::Delete)->isEnabled());
         QVERIFY(!m_w->speedButton(RightPageWidget::Undo)->isEnabled());
-        std::unique_ptr<QMenu> menu(m_w->buildPageMenu());
+        std::unique_ptr<QMenu> menu(m_w->menus().buildPageMenu());
         QVERIFY(!test::item(menu.get(), QStringLiteral("&Delete Record"))->isEnabled());
         other.cancel();
         QVERIFY(m_w->page().showRecord(1));
@@ -371,7 +372,7 @@ private Q_SLOTS:
 
     void thePageMenu() {
         open({{QStringLiteral("Alpha")}});
-        std::unique_ptr<QMenu> menu(m_w->buildPageMenu());
+        std::unique_ptr<QMenu> menu(m_w->menus().buildPageMenu());
         QCOMPARE(test::describe(menu.get()),
                  (QStringList{QStringLiteral("R&eplace Record With Template>"),
                               QStringLiteral("&Save Record To Template-"), QStringLiteral("|"),
@@ -382,7 +383,7 @@ private Q_SLOTS:
                               QStringLiteral("|"), QStringLiteral("&Help-")}));
         // After a copy, paste and the buffer's values are offered.
         test::item(menu.get(), QStringLiteral("&Copy Record"))->trigger();
-        menu.reset(m_w->buildPageMenu());
+        menu.reset(m_w->menus().buildPageMenu());
         QVERIFY(test::item(menu.get(), QStringLiteral("&Paste Record"))->isEnabled());
         QMenu *buffer = test::item(menu.get(), QStringLiteral("&View Copy Buffer"))->menu();
         QVERIFY(buffer->isEnabled());
@@ -456,7 +457,7 @@ private Q_SLOTS:
         m_w->setLabelTemplates(&list);
         QCOMPARE(m_w->labelTemplates(), &list);
         QSignalSpy changed(m_w.get(), &RightPageWidget::captionsChanged);
-        std::unique_ptr<QMenu> menu(m_w->buildCaptionMenu(1));
+        std::unique_ptr<QMenu> menu(m_w->menus().buildCaptionMenu(1));
         QCOMPARE(
             test::describe(menu.get()),
             (QStringList{QStringLiteral("&Text..."), QStringLiteral("&Color...-"),

@@ -13,7 +13,7 @@ namespace gb::editors {
 // The small month calendar a date editor drops down below itself. A day clicked, or Enter on
 // the selected day, picks that day; the confirm button picks today; the cancel button and Esc
 // close it without a choice. It closes itself after a choice and deletes itself when closed.
-class TfrmCalPop : public QFrame {
+class CalendarPopup : public QFrame {
     Q_OBJECT
 public:
     // Texts the user sees.
@@ -21,8 +21,8 @@ public:
     static inline const QString kTodayHint = QStringLiteral("Set Today Date");
     static inline const QString kCancelHint = QStringLiteral("Close Calendar Without Updating Date Field.");
 
-    explicit TfrmCalPop(QWidget *owner);
-    ~TfrmCalPop() override;
+    explicit CalendarPopup(QWidget *owner);
+    ~CalendarPopup() override;
 
     // The day shown selected; an invalid date selects today.
     void setDate(const QDate &date);

@@ -1,4 +1,4 @@
-#include "editors/ui/calpop.h"
+#include "editors/ui/calendarpopup.h"
 
 #include <QCalendarWidget>
 #include <QGuiApplication>
@@ -11,7 +11,7 @@
 
 namespace gb::editors {
 
-TfrmCalPop::TfrmCalPop(QWidget *owner) : QFrame(owner, Qt::Popup) {
+CalendarPopup::CalendarPopup(QWidget *owner) : QFrame(owner, Qt::Popup) {
     setObjectName(QStringLiteral("frmCalPop"));
     setAccessibleName(QStringLiteral("Calendar"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -61,23 +61,23 @@ TfrmCalPop::TfrmCalPop(QWidget *owner) : QFrame(owner, Qt::Popup) {
     layout->addWidget(m_calendar);
     layout->addLayout(buttons);
 
-    connect(m_calendar, &QCalendarWidget::clicked, this, &TfrmCalPop::pick);
-    connect(m_calendar, &QCalendarWidget::activated, this, &TfrmCalPop::pick);
+    connect(m_calendar, &QCalendarWidget::clicked, this, &CalendarPopup::pick);
+    connect(m_calendar, &QCalendarWidget::activated, this, &CalendarPopup::pick);
     connect(m_today, &QToolButton::clicked, this, [this] { pick(QDate::currentDate()); });
     connect(m_cancel, &QToolButton::clicked, this, &QWidget::close);
 }
 
-TfrmCalPop::~TfrmCalPop() = default;
+CalendarPopup::~CalendarPopup() = default;
 
-void TfrmCalPop::setDate(const QDate &date) {
+void CalendarPopup::setDate(const QDate &date) {
     m_calendar->setSelectedDate(date.isValid() ? date : QDate::currentDate());
 }
 
-QDate TfrmCalPop::selectedDate() const {
+QDate CalendarPopup::selectedDate() const {
     return m_calendar->selectedDate();
 }
 
-QPoint TfrmCalPop::placeBelow(const QRect &anchor, const QSize &popup, const QRect &screen) {
+QPoint CalendarPopup::placeBelow(const QRect &anchor, const QSize &popup, const QRect &screen) {
     int x = anchor.left();
     int y = anchor.bottom() + 1;
     if (x + popup.width() > screen.right() + 1)
@@ -88,7 +88,7 @@ QPoint TfrmCalPop::placeBelow(const QRect &anchor, const QSize &popup, const QRe
     return {x, y};
 }
 
-void TfrmCalPop::popUp(const QRect &anchor) {
+void CalendarPopup::popUp(const QRect &anchor) {
     adjustSize();
     QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
@@ -99,12 +99,12 @@ void TfrmCalPop::popUp(const QRect &anchor) {
     m_calendar->setFocus(Qt::PopupFocusReason);
 }
 
-void TfrmCalPop::pick(const QDate &date) {
+void CalendarPopup::pick(const QDate &date) {
     Q_EMIT datePicked(date);
     close();
 }
 
-void TfrmCalPop::hideEvent(QHideEvent *event) {
+void CalendarPopup::hideEvent(QHideEvent *event) {
     QFrame::hideEvent(event);
     if (!m_closedSent) {
         m_closedSent = true;

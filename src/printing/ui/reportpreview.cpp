@@ -130,7 +130,11 @@ ReportPreview::ReportPreview(const PageStore &store, QWidget *parent) : QDialog(
     setZoom(100);
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview() {
+    // Hiding the window takes the focus from a box, which would apply it to what is half gone.
+    m_zoomBox->disconnect(this);
+    m_pageBox->disconnect(this);
+}
 
 int ReportPreview::pageCount() const {
     return m_store.pageCount();

@@ -44,6 +44,15 @@ QString ReportStatusDialog::statusText() const {
     return text;
 }
 
+void ReportStatusDialog::reject() {
+    if (m_running) {
+        if (m_job)
+            m_job->abort();
+        return;
+    }
+    QDialog::reject();
+}
+
 void ReportStatusDialog::setStatus(const QString &text) {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));

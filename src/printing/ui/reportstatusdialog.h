@@ -29,6 +29,9 @@ public:
 
     QString statusText() const;
 
+    // Closing the window (or Escape) while the job runs cancels it, as Cancel does.
+    void reject() override;
+
 private:
     void setStatus(const QString &text);
 

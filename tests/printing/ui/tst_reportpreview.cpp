@@ -78,26 +78,40 @@ private Q_SLOTS:
         QCOMPARE(store.pageCount(), 3);
     }
 
+    void cancelStopsAfterThePage_data() {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("closing the window") << true;
+    }
     void cancelStopsAfterThePage() {
+        QFETCH(bool, byClosing);
         PageStore store;
         PrintJob job(ReportRenderer::pageSetupOf(m_def));
         ReportStatusDialog status;
         auto *cancel = status.findChild<QPushButton *>(QStringLiteral("B_Cancel"));
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));
-        // The click comes while the first page's events are let through.
-        bool clicked = false;
+        // The user acts while the first page's events are let through.
+        bool cancelled = false;
         QTimer::singleShot(0, &status, [&] {
             job.betweenPages = [&] {
-                if (!clicked) {
-                    clicked = true;
-                    cancel->click();
+                if (!cancelled) {
+                    cancelled = true;
+                    if (byClosing)
+                        status.reject();
+                    else
+                        cancel->click();
                 }
                 QCoreApplication::processEvents();
             };
         });
-        QTimer::singleShot(2000, &status, [&] { cancel->click(); }); // the window stays for the user
+        bool stayed = false;
+        QTimer::singleShot(1000, &status, [&] {
+            stayed = status.isVisible(); // the window stays for the user
+            cancel->click();
+        });
         QCOMPARE(int(status.runJob(job, [&] { return render(store, job); })), int(JobResult::Canceled));
+        QVERIFY(stayed);
         QCOMPARE(store.pageCount(), 1);
         QVERIFY(status.statusText().endsWith(QLatin1String("\rReport Canceled!")));
         QCOMPARE(cancel->text(), QStringLiteral("OK"));

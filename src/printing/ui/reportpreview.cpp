@@ -37,6 +37,7 @@ public:
     }
     const PageRecord *page = nullptr;
     double dotsPerInch = 96;
+    bool centimetres = false;
 
     QSize sizeFor(const QSizeF &inches) const {
         const double w = inches.width() * dotsPerInch, h = inches.height() * dotsPerInch;
@@ -55,9 +56,53 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        drawRulers(painter, origin, w, h);
         painter.translate(origin);
         painter.setClipRect(QRectF(0, 0, w, h));
         paintPage(painter, *page, dotsPerInch);
+    }
+
+private:
+    // Ticks along the top and left edges of the page on the desk: every unit numbered, halves
+    // and tenths (centimetres) or eighths (inches) between, as far as they stay apart.
+    void drawRulers(QPainter &painter, const QPointF &origin, double w, double h) {
+        const double unit = centimetres ? dotsPerInch / 2.54 : dotsPerInch;
+        const int parts = centimetres ? 10 : 8;
+        const double room = qMin(origin.x(), origin.y());
+        if (unit <= 0 || room < 6)
+            return;
+        painter.save();
+        painter.setPen(QColor(230, 230, 230));
+        QFont small = painter.font();
+        small.setPixelSize(qBound(6, int(room / 3), 11));
+        painter.setFont(small);
+        const double step = unit / parts;
+        const bool fine = step >= 4;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double length = axis == 0 ? w : h;
+            for (int i = 0; i * step <= length + 0.5; ++i) {
+                if (!fine && i % (parts / 2) != 0)
+                    continue;
+                const double at = i * step;
+                const double tick = i % parts == 0         ? room * 0.6
+                                    : i % (parts / 2) == 0 ? room * 0.4
+                                                           : room * 0.2;
+                if (axis == 0)
+                    painter.drawLine(QPointF(origin.x() + at, origin.y() - 1),
+                                     QPointF(origin.x() + at, origin.y() - 1 - tick));
+                else
+                    painter.drawLine(QPointF(origin.x() - 1, origin.y() + at),
+                                     QPointF(origin.x() - 1 - tick, origin.y() + at));
+                if (i % parts == 0 && i > 0) {
+                    const QString n = QString::number(i / parts);
+                    if (axis == 0)
+                        painter.drawText(QPointF(origin.x() + at + 2, origin.y() - room * 0.45), n);
+                    else
+                        painter.drawText(QPointF(origin.x() - room * 0.95, origin.y() + at - 2), n);
+                }
+            }
+        }
+        painter.restore();
     }
 };
 
@@ -187,6 +232,15 @@ void ReportPreview::setPage(int page) {
     m_view->resize(m_view->sizeFor(pageInches()));
     m_view->update();
     showState();
+}
+
+void ReportPreview::setCentimetres(bool on) {
+    m_view->centimetres = on;
+    m_view->update();
+}
+
+bool ReportPreview::centimetres() const {
+    return m_view->centimetres;
 }
 
 QString ReportPreview::pageText() const {

@@ -39,6 +39,9 @@ public:
     void zoomPageWidth();
     void zoomWholePage();
     QString pageText() const;
+    // The rulers along the page's top and left edges count centimetres instead of inches.
+    void setCentimetres(bool on);
+    bool centimetres() const;
     QAction *action(const QString &text) const;
 
 protected:

@@ -106,6 +106,7 @@ void PrintController::printReport(bool oneRecord, Target target) {
     if (run(pages) != JobResult::Completed)
         return;
     ReportPreview preview(pages, &m_window);
+    preview.setCentimetres(def.units == ReportRec::Centimeters);
     preview.printRequested = [&] {
         Prompt::PrinterChoice choice;
         if (choosePrinter(choice) && !printPages(pages, setup, choice))

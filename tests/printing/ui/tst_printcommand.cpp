@@ -45,6 +45,7 @@ class TestPrintCommand : public QObject {
     QStringList m_previewPages; // what each preview's page label showed
     int m_statusWindows = 0;
     QPointer<QWidget> m_lastStatus;
+    bool m_previewCentimetres = false;
 
     // The modal windows of a print: the status window closes by itself; the preview prints
     // into pdf (when given) and is closed with Done.
@@ -61,6 +62,7 @@ class TestPrintCommand : public QObject {
             if (!preview || !preview->isVisible())
                 return;
             m_previewPages << preview->findChild<QLabel *>(QStringLiteral("PageOf"))->text();
+            m_previewCentimetres = preview->centimetres();
             if (!pdf.isEmpty())
                 preview->action(QStringLiteral("Print"))->trigger();
             preview->action(QStringLiteral("Done"))->trigger();
@@ -132,12 +134,18 @@ private Q_SLOTS:
         test::BookDriver book(*body);
         enterRecords(book);
         body->context().report() = definition();
+        printing::ReportRec def = definition();
+        def.units = printing::ReportRec::Centimeters;
+        def.addColumn(2, 0); // widths of 0 cm: only the first two columns print
+        def.setInLine(2, true);
+        body->context().report() = def;
         const int line = book.lineOf(QStringLiteral("Bravo switch"));
         QVERIFY(line >= 0);
         book.clickLine(line);
         prompt.printers << Prompt::PrinterChoice{QString(), pdf, 1};
         book.key(Qt::Key_P, Qt::AltModifier);
         QCOMPARE(m_previewPages.size(), 1);
+        QVERIFY(m_previewCentimetres); // the rulers in the definition's unit
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QLatin1String("Bravo switch")), qPrintable(text));
         QVERIFY(!text.contains(QLatin1String("Alpha router")));

@@ -150,6 +150,16 @@ private Q_SLOTS:
         QVERIFY(p.count(PageOp::Kind::Line) > 20); // boxes, sides, rules
     }
 
+    // A numeric first column shows its total in the first cell; there is no "Totals:" then.
+    void aNumericFirstColumnTakesTheTotalsCell() {
+        const Pages pages = run(columns({{fPrice, 150}, {fName, 200}}));
+        const QStringList t = pages.texts(0);
+        QVERIFY(!t.contains(QStringLiteral("Totals:")));
+        const qsizetype total = t.indexOf(QStringLiteral("1,030.50"));
+        QVERIFY(total > 0);
+        QCOMPARE(t[total - 1], QStringLiteral("Printer")); // right after the last row
+    }
+
     void noGridNoNamesNoTotals() {
         ReportRec def = columns({{fName, 200}, {fProducer, 200}, {fPrice, 150}});
         def.grid = ReportRec::NoGrid;

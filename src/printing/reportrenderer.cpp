@@ -36,6 +36,7 @@ constexpr double kCellMargin = 0.04;
 constexpr double kRowPictureWidth = 2.2;
 constexpr double kPictureInset = 0.1;
 constexpr double kEpsilon = 1e-6;
+constexpr double kMinColumnWidth = 0.05;
 
 QString trimmedRight(QString s) {
     qsizetype n = s.size();
@@ -281,6 +282,10 @@ void ReportRenderer::beforePrinting() {
                 int keep = i + 1;
                 while (keep < m_entries.size() && m_entries[keep].inLine)
                     ++keep;
+                // A column cut to nothing would print nothing (a memo a letter a line): it goes
+                // too.
+                if (m_entries[i].width < kMinColumnWidth)
+                    keep = i;
                 m_entries.resize(keep);
                 break;
             }

@@ -196,10 +196,19 @@ private Q_SLOTS:
         QCOMPARE(def.columnCount(), 3); // the definition keeps them
     }
 
-    void aColumnCutToNothingStillEnds() {
+    // The printable width is taken up before the memo column: it is left out, not printed a
+    // letter a line.
+    void aColumnCutToNothingIsLeftOut() {
+        m_book.data().first();
+        m_book.data().edit();
+        m_book.data().setString(cNotes, longMemo(100));
+        m_book.data().post();
         const Pages pages = run(columns({{fName, 650}, {fNotes, 300}, {fProducer, 100}}));
         QCOMPARE(pages.pages.size(), 1);
-        QVERIFY(pages.texts(0).contains(QStringLiteral("Printer")));
+        const QStringList t = pages.texts(0);
+        QVERIFY(t.contains(QStringLiteral("Printer")));
+        QVERIFY(!t.contains(m_schema.caption(22)));
+        QVERIFY(!t.contains(QStringLiteral("n")));
     }
 
     void aLongMemoContinuesInItsColumn() {

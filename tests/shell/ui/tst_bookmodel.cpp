@@ -7,9 +7,11 @@
 //   GB_MODEL_MINUTES=m     runs fresh seeds for m minutes (the long run; the suite runs three
 //                          fixed seeds)
 #include "platform/dbase/table.h"
+#include "printing/ui/reportpreview.h"
 #include "search/filterlist.h"
 #include "search/ui/finddialog.h"
 #include "shell/appcontext.h"
+#include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/leftpagewidget.h"
@@ -316,6 +318,27 @@ class TestBookModel : public QObject {
         }
     }
 
+    // Print (the report of the record set) or Print Record (the right page's button) into the
+    // preview, which is closed: the record is saved first and the letter the book shows is the
+    // same afterwards.
+    void printSomething() {
+        LeftPageWidget *left = m_body->leftPage();
+        const char letter = left->page().currentLetter;
+        const bool tabs = left->letterTabsInUse();
+        if (pick(2)) {
+            m_log << QStringLiteral("Print");
+            m_body->mainWindow()->commands()->action(BookCommands::Print)->trigger();
+        } else {
+            m_log << QStringLiteral("Print Record");
+            m_book->clickRecordButton("B_Print");
+        }
+        test::BookDriver::settle();
+        if (tabs && left->letterTabsInUse() && left->page().currentLetter != letter)
+            fail(QStringLiteral("the letter %1 became %2 after printing")
+                     .arg(QLatin1Char(letter))
+                     .arg(QLatin1Char(left->page().currentLetter)));
+    }
+
     void runOne() {
         const int kind = pick(100);
         RightPageWidget *right = m_body->rightPage();
@@ -387,6 +410,8 @@ class TestBookModel : public QObject {
             if (item == QLatin1String("Copy Record") && number != 0)
                 m_copying = number;
             m_book->chooseLineMenuItem(line, item);
+        } else if (kind < 98) {
+            printSomething();
         } else {
             m_log << QStringLiteral("close the program and start it again");
             stopProgram();
@@ -575,6 +600,12 @@ class TestBookModel : public QObject {
             auto *edit = w->findChild<QLineEdit *>(QStringLiteral("E_Confirm"));
             edit->setText(QStringLiteral("YES"));
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        // The report's status window and its preview come and go.
+        m_modals->answer(QStringLiteral("ReportForm"), [](QWidget *) {});
+        m_modals->answer(QStringLiteral("RptPreviewForm"), [](QWidget *w) {
+            if (auto *preview = qobject_cast<printing::ReportPreview *>(w); preview && preview->isVisible())
+                preview->action(QStringLiteral("Done"))->trigger();
         });
         m_stale = false;
         if (!startProgram()) {

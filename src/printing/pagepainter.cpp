@@ -44,17 +44,31 @@ void paintPage(QPainter &painter, const PageRecord &page, double dotsPerInch) {
             break;
         }
         case PageOp::Kind::Line:
-        case PageOp::Kind::Box: {
+        case PageOp::Kind::Box:
+        case PageOp::Kind::RoundBox:
+        case PageOp::Kind::Ellipse: {
             painter.setPen(QPen(QColor(op.color), op.penWidth * k));
+            painter.setBrush(Qt::NoBrush);
             currentColor = op.color;
             penSet = true;
             const QRectF r(op.rect.left() * k, op.rect.top() * k, op.rect.width() * k, op.rect.height() * k);
             if (op.kind == PageOp::Kind::Line)
                 painter.drawLine(r.topLeft(), r.bottomRight());
-            else
+            else if (op.kind == PageOp::Kind::Box)
                 painter.drawRect(r);
+            else if (op.kind == PageOp::Kind::RoundBox)
+                painter.drawRoundedRect(r, op.shade / 100.0 * k, op.shade / 100.0 * k);
+            else
+                painter.drawEllipse(r);
             break;
         }
+        case PageOp::Kind::Clip:
+            if (op.rect.isEmpty())
+                painter.setClipping(false);
+            else
+                painter.setClipRect(
+                    QRectF(op.rect.left() * k, op.rect.top() * k, op.rect.width() * k, op.rect.height() * k));
+            break;
         case PageOp::Kind::Shade: {
             const int grey = 255 - op.shade * 255 / 100;
             painter.fillRect(

@@ -64,6 +64,30 @@ void PageRecord::addImage(const QRectF &rect, const QImage &image) {
     ops.append(op);
 }
 
+void PageRecord::addRoundBox(const QRectF &rect, double radius, double penWidth) {
+    PageOp op;
+    op.kind = PageOp::Kind::RoundBox;
+    op.rect = rect;
+    op.penWidth = penWidth;
+    op.shade = int(radius * 100 + 0.5);
+    ops.append(op);
+}
+
+void PageRecord::addEllipse(const QRectF &rect, double penWidth) {
+    PageOp op;
+    op.kind = PageOp::Kind::Ellipse;
+    op.rect = rect;
+    op.penWidth = penWidth;
+    ops.append(op);
+}
+
+void PageRecord::setClip(const QRectF &rect) {
+    PageOp op;
+    op.kind = PageOp::Kind::Clip;
+    op.rect = rect;
+    ops.append(op);
+}
+
 QStringList PageRecord::texts() const {
     QStringList out;
     for (const PageOp &op : ops)

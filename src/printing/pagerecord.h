@@ -15,11 +15,14 @@ namespace gb::printing {
 // One drawing operation of a page, in inches from the paper's top-left corner.
 struct PageOp {
     enum class Kind : quint8 {
-        Text,  // text with its top-left corner at rect.topLeft(); rect.width() is its measured width
-        Line,  // a straight line from rect.topLeft() to rect.bottomRight()
-        Box,   // the outline of rect
-        Shade, // rect filled with a grey of shade percent (0 white .. 100 black)
-        Image, // image number image stretched into rect
+        Text,     // text with its top-left corner at rect.topLeft(); rect.width() is its measured width
+        Line,     // a straight line from rect.topLeft() to rect.bottomRight()
+        Box,      // the outline of rect
+        Shade,    // rect filled with a grey of shade percent (0 white .. 100 black)
+        Image,    // image number image stretched into rect
+        RoundBox, // the outline of rect with rounded corners of radius shade / 100 inch
+        Ellipse,  // the outline of the ellipse inside rect
+        Clip,     // what follows is drawn inside rect only; an empty rect ends the clipping
     };
     Kind kind = Kind::Text;
     QRectF rect;
@@ -47,6 +50,10 @@ public:
     void addBox(const QRectF &rect, double penWidth);
     void addShade(const QRectF &rect, int percent);
     void addImage(const QRectF &rect, const QImage &image);
+    void addRoundBox(const QRectF &rect, double radius, double penWidth);
+    void addEllipse(const QRectF &rect, double penWidth);
+    // An empty rect ends the clipping.
+    void setClip(const QRectF &rect);
 
     // The texts of the page in drawing order (what tests and text searches look at).
     QStringList texts() const;

@@ -1,8 +1,10 @@
 // gearbook-cli: Gearbook's work for scripts and cron jobs, on the same code as the program.
 //
 //   gearbook-cli report --pdf FILE [--one-record N] [--data DIR] [--user ID --password PW]
+//   gearbook-cli labels --pdf FILE [--template NAME] [--one-record N] [--data DIR] [...]
 //
-// prints the current report definition of the current database into a PDF file. The data are
+// prints the current report definition, or the current label definition, of the current
+// database into a PDF file. The data are
 // those of the program beside it, or of DIR (the program's folder or its DATA folder). Exits
 // with 0 when the file was written, else with a message on standard error and a code above 0.
 
@@ -10,6 +12,8 @@
 #include "app/prompt.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
+#include "printing/labellist.h"
+#include "printing/labeloutput.h"
 #include "printing/reportoutput.h"
 #include "shell/appcontext.h"
 #include "shell/startup.h"
@@ -32,9 +36,15 @@ constexpr int kFailed = 1;
 
 const char *const kUsage =
     "Usage: gearbook-cli report --pdf FILE [--one-record N] [--data DIR] [--user ID --password PW]\n"
+    "       gearbook-cli labels --pdf FILE [--template NAME] [--one-record N] [--data DIR]\n"
+    "                           [--user ID --password PW]\n"
     "\n"
     "  report       prints the current report definition of the current database\n"
+    "  labels       prints the current label definition of the current database (the\n"
+    "               program's defaults: the stock \"AV 12_294\" and every field but memos\n"
+    "               and pictures, one a line)\n"
     "  --pdf FILE   the PDF file to write\n"
+    "  --template NAME  labels: the saved label definition of this name (label.dat)\n"
     "  --one-record N  only the record with record number N\n"
     "  --data DIR   the folder of the installation, or its DATA folder (default: the\n"
     "               folder of this program)\n"
@@ -59,6 +69,8 @@ public:
 };
 
 struct Options {
+    bool labels = false;
+    QString labelTemplate;
     QString pdf;
     QString data;
     QString user;
@@ -132,8 +144,28 @@ int runReport(const Options &o) {
             return fail(QStringLiteral("no record number %1 in %2").arg(o.oneRecord).arg(databaseFile));
         source.oneRecord = true;
     }
-    const QString error =
-        printing::reportToPdf(context.report(), source, QFileInfo(o.pdf).absoluteFilePath());
+    QString error;
+    if (o.labels) {
+        printing::LabelRec labels;
+        if (!o.labelTemplate.isEmpty()) {
+            printing::LabelList list;
+            list.loadList(app::Folders::join(folders.dataFolder, QStringLiteral("label.dat")));
+            const int at = list.indexOfName(o.labelTemplate);
+            if (at < 0) {
+                context.closeDatabase();
+                return fail(QStringLiteral("no label definition named \"%1\"").arg(o.labelTemplate));
+            }
+            labels = list.at(at);
+        }
+        error = printing::applyStock(labels, programFolder);
+        if (error.isEmpty()) {
+            const printing::LabelSettings settings =
+                printing::LabelSettings::of(printing::printableLabels(labels, table));
+            error = printing::labelsToPdf(settings, source, QFileInfo(o.pdf).absoluteFilePath());
+        }
+    } else {
+        error = printing::reportToPdf(context.report(), source, QFileInfo(o.pdf).absoluteFilePath());
+    }
     context.closeDatabase();
     if (!error.isEmpty())
         return fail(error);
@@ -156,10 +188,11 @@ int main(int argc, char *argv[]) {
         return args.isEmpty() ? kUsageError : 0;
     }
     const QString command = args.takeFirst();
-    if (command != QLatin1String("report"))
+    if (command != QLatin1String("report") && command != QLatin1String("labels"))
         return fail(QStringLiteral("unknown command \"%1\"\n").arg(command) + QLatin1String(kUsage),
                     kUsageError);
     Options o;
+    o.labels = command == QLatin1String("labels");
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (args.isEmpty())
@@ -167,6 +200,8 @@ int main(int argc, char *argv[]) {
         const QString value = args.takeFirst();
         if (a == QLatin1String("--pdf")) {
             o.pdf = value;
+        } else if (a == QLatin1String("--template") && o.labels) {
+            o.labelTemplate = value;
         } else if (a == QLatin1String("--data")) {
             o.data = value;
         } else if (a == QLatin1String("--user")) {
@@ -183,7 +218,7 @@ int main(int argc, char *argv[]) {
         }
     }
     if (o.pdf.isEmpty())
-        return fail(QStringLiteral("report needs --pdf FILE"), kUsageError);
+        return fail(QStringLiteral("%1 needs --pdf FILE").arg(command), kUsageError);
     const int rc = runReport(o);
     gb::setPrompt(nullptr);
     return rc;

@@ -1,10 +1,51 @@
 #include "printing/labelstock.h"
 
 #include "platform/text/codepage.h"
+#include "printing/reportrec.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocale>
 
 namespace gb::printing {
+
+QString LabelStock::filePathOf(int stockKind, const QString &programFolder) {
+    if (stockKind == LabelRec::AveryNorthAmerica)
+        return QDir(programFolder).filePath(kNorthAmericaFile);
+    if (stockKind == LabelRec::AveryEurope)
+        return QDir(programFolder).filePath(kEuropeFile);
+    return QString();
+}
+
+QString LabelStock::generalText(double value) {
+    QString text = QString::number(value, 'g', 15);
+    const QString point = QLocale::system().decimalPoint();
+    if (!point.isEmpty())
+        text.replace(QLatin1Char('.'), point.front());
+    return text;
+}
+
+void LabelStock::applySection(LabelRec &d, const Section &section, bool fileInCentimetres) {
+    const QString shape = section.value(QStringLiteral("Shape"));
+    d.labelShape = shape == QLatin1String("Round")       ? LabelRec::Round
+                   : shape == QLatin1String("Rectangle") ? LabelRec::Rectangle
+                                                         : LabelRec::RoundRect;
+    d.orientation = section.value(QStringLiteral("PageOrientation")) == QLatin1String("Landscape")
+                        ? LabelRec::Landscape
+                        : LabelRec::Portrait;
+    const bool shownInCentimetres = d.units == LabelRec::Centimeters;
+    const double factor =
+        fileInCentimetres == shownInCentimetres ? 1.0 : (fileInCentimetres ? 1 / 2.54 : 2.54);
+    const std::pair<QString *, const char *> lengths[] = {
+        {&d.labelWidth, "Width"},        {&d.labelHeight, "Height"},    {&d.pitchAcross, "SpacingWidth"},
+        {&d.pitchDown, "SpacingHeight"}, {&d.sheetLeft, "SpacingLeft"}, {&d.sheetTop, "SpacingTop"}};
+    for (const auto &[field, key] : lengths) {
+        const QString text = ReportRec::normalisedMeasure(section.value(QString::fromLatin1(key)));
+        *field = factor == 1.0 ? text : generalText(ReportRec::readMeasure(text) * factor);
+    }
+    d.across = section.value(QStringLiteral("Across"));
+    d.down = section.value(QStringLiteral("Down"));
+}
 
 bool LabelStock::load(const QString &path) {
     m_names.clear();

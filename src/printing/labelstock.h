@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/labelrec.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,19 @@ public:
         QHash<QString, QString> values;
         QString value(const QString &key) const { return values.value(key); }
     };
+
+    // Texts the user sees.
+    static inline const QString kFileUnreadable = QStringLiteral("Error! Could not read Label File: ");
+    static inline const QString kNoSection = QStringLiteral("Error! Could not read Label Parameters.");
+
+    // The stock file of an Avery kind, in the program's folder; empty for custom stock.
+    static QString filePathOf(int stockKind, const QString &programFolder);
+    // Puts a stock's shape, orientation, the six lengths (normalised, and converted when the
+    // file measures in the other unit) and the counts across and down into the definition.
+    static void applySection(LabelRec &definition, const Section &section, bool fileInCentimetres);
+    // A number as the dialogs show a converted length: up to 15 significant digits, the
+    // system's decimal separator.
+    static QString generalText(double value);
 
     // Reads the file; false when it cannot be read.
     bool load(const QString &path);

@@ -1,6 +1,8 @@
-// gearbook-cli report: the current definition of an installation's current database printed
-// into a PDF file, one record of it, and the failures that end with a message and exit code.
+// gearbook-cli report and labels: the current definition of an installation's current database
+// printed into a PDF file, one record of it, a saved label definition, and the failures that end
+// with a message and exit code.
 
+#include "printing/labellist.h"
 #include "printing/reportrec.h"
 
 #include "support/bookfixture.h"
@@ -68,6 +70,62 @@ private Q_SLOTS:
         QVERIFY(def.writeCurrent(m_book.dataPath(QStringLiteral("rep.dat"))));
     }
 
+    // The program's default label definition: the stock "AV 12_294" and every field but memos
+    // and pictures.
+    void theDefaultLabelsGoIntoAPdf() {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        const Run r =
+            cli({QStringLiteral("labels"), QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), m_root});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"Laser Printer", "Acme", "Mouse", "Rodent"})
+            QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
+    }
+
+    void aSavedLabelDefinitionByName() {
+        LabelList list;
+        LabelRec rec;
+        rec.name = QStringLiteral("Tags");
+        rec.labelFields = {100, 101, 208};
+        rec.headerLines = {QStringLiteral("Property of Acme")};
+        list.append(rec);
+        QVERIFY(list.saveList(m_book.dataPath(QStringLiteral("label.dat"))));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        Run r = cli({QStringLiteral("labels"), QStringLiteral("--pdf"), pdf, QStringLiteral("--template"),
+                     QStringLiteral("Tags"), QStringLiteral("--data"), m_root});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        const QString text = pdfText(pdf);
+        for (const char *expected :
+             {"Property of Acme", "Laser Printer Acme", "1,000.00", "Mouse Rodent", "30.50"})
+            QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
+
+        r = cli({QStringLiteral("labels"), QStringLiteral("--pdf"), pdf, QStringLiteral("--template"),
+                 QStringLiteral("None such"), QStringLiteral("--data"), m_root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.errors.contains(QLatin1String("None such")), qPrintable(r.errors));
+    }
+
+    void aLabelSheetThatCannotBePrintedEndsWithTheWarning() {
+        LabelList list;
+        LabelRec rec;
+        rec.name = QStringLiteral("Broken");
+        rec.stockKind = LabelRec::CustomStock;
+        rec.labelWidth = QStringLiteral("2");
+        rec.labelHeight = QStringLiteral("1");
+        rec.across = QStringLiteral("0");
+        rec.down = QStringLiteral("3");
+        list.append(rec);
+        QVERIFY(list.saveList(m_book.dataPath(QStringLiteral("label.dat"))));
+        QTemporaryDir dir;
+        const Run r =
+            cli({QStringLiteral("labels"), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("x.pdf")),
+                 QStringLiteral("--template"), QStringLiteral("Broken"), QStringLiteral("--data"), m_root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.errors.contains(QLatin1String("The labels do not fit")), qPrintable(r.errors));
+    }
+
     void theReportGoesIntoAPdf() {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
@@ -99,7 +157,7 @@ private Q_SLOTS:
         const QString root = m_root;
         QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("Usage: gearbook-cli report");
         QTest::newRow("unknown command")
-            << QStringList{QStringLiteral("labels")} << 2 << QStringLiteral("unknown command \"labels\"");
+            << QStringList{QStringLiteral("html")} << 2 << QStringLiteral("unknown command \"html\"");
         QTest::newRow("no file") << QStringList{QStringLiteral("report"), QStringLiteral("--data"), root} << 2
                                  << QStringLiteral("report needs --pdf FILE");
         QTest::newRow("no such record") << QStringList{QStringLiteral("report"),

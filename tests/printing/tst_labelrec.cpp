@@ -3,6 +3,7 @@
 
 #include "printing/fieldlistcomposer.h"
 #include "printing/labellist.h"
+#include "printing/labeloutput.h"
 #include "printing/labelrec.h"
 #include "printing/labelstock.h"
 #include "printing/reportrec.h"
@@ -250,6 +251,42 @@ private Q_SLOTS:
         QVERIFY(s);
         QCOMPARE(s->value(QStringLiteral("Across")), QStringLiteral("3"));
         QCOMPARE(s->value(QStringLiteral("Down")), QStringLiteral("10"));
+    }
+
+    void theDefaultStockFillsTheGeometry() {
+        LabelRec d;
+        QCOMPARE(applyStock(d, QStringLiteral(GB_SOURCE_DIR "/../data")), QString());
+        QCOMPARE(d.labelWidth, QStringLiteral("2.625"));
+        QCOMPARE(d.pitchAcross, QStringLiteral("2.75"));
+        QCOMPARE(d.sheetTop, QStringLiteral("0.5"));
+        QCOMPARE(d.across, QStringLiteral("3"));
+        QCOMPARE(d.down, QStringLiteral("10"));
+        QCOMPARE(d.labelShape, int(LabelRec::RoundRect));
+    }
+
+    void aEuropeanStockShownInInchesIsDividedBy254() {
+        LabelRec d;
+        d.stockKind = LabelRec::AveryEurope;
+        d.stockName = QStringLiteral("L7670");
+        QCOMPARE(applyStock(d, QStringLiteral(GB_SOURCE_DIR "/../data")), QString());
+        QCOMPARE(d.labelWidth, QStringLiteral("2.5"));
+        QCOMPARE(d.sheetLeft, QStringLiteral("0.31496062992126"));
+        QCOMPARE(d.labelShape, int(LabelRec::Round));
+        d.units = LabelRec::Centimeters;
+        QCOMPARE(applyStock(d, QStringLiteral(GB_SOURCE_DIR "/../data")), QString());
+        QCOMPARE(d.labelWidth, QStringLiteral("6.35"));
+    }
+
+    void aStockThatCannotBeReadSaysSo() {
+        LabelRec d;
+        QCOMPARE(applyStock(d, QStringLiteral("/no/such/folder")),
+                 QStringLiteral("Error! Could not read Label File: /no/such/folder/av_na.ini"));
+        QCOMPARE(d.labelWidth, QString());
+        d.stockName = QStringLiteral("AV 0000");
+        QCOMPARE(applyStock(d, QStringLiteral(GB_SOURCE_DIR "/../data")),
+                 QStringLiteral("Error! Could not read Label Parameters."));
+        d.stockKind = LabelRec::CustomStock;
+        QCOMPARE(applyStock(d, QStringLiteral("/no/such/folder")), QString());
     }
 
     // The last line of a file is a stock name like the others; a name without a section has

@@ -198,12 +198,14 @@ int main(int argc, char *argv[]) {
         if (args.isEmpty())
             return fail(QStringLiteral("%1 needs a value").arg(a), kUsageError);
         const QString value = args.takeFirst();
+        // Paths are the caller's, relative to where the command was given: the start-up moves
+        // into the program folder.
         if (a == QLatin1String("--pdf")) {
-            o.pdf = value;
+            o.pdf = QFileInfo(value).absoluteFilePath();
         } else if (a == QLatin1String("--template") && o.labels) {
             o.labelTemplate = value;
         } else if (a == QLatin1String("--data")) {
-            o.data = value;
+            o.data = QFileInfo(value).absoluteFilePath();
         } else if (a == QLatin1String("--user")) {
             o.user = value;
         } else if (a == QLatin1String("--password")) {

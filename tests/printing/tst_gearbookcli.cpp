@@ -8,6 +8,7 @@
 #include "support/bookfixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,8 +28,10 @@ QString cliPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/gearbook-cli");
 }
 
-Run cli(const QStringList &arguments) {
+Run cli(const QStringList &arguments, const QString &workingFolder = QString()) {
     QProcess p;
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
     p.start(cliPath(), arguments);
     Run r;
     if (!p.waitForFinished(60000))
@@ -68,6 +71,18 @@ private Q_SLOTS:
         def.addColumn(1, 200);
         def.addColumn(8, 150);
         QVERIFY(def.writeCurrent(m_book.dataPath(QStringLiteral("rep.dat"))));
+    }
+
+    // Relative paths are the caller's: the PDF lands where the command was given, and the data
+    // folder is found from there.
+    void relativePathsFromWhereTheCommandIsGiven() {
+        QTemporaryDir dir;
+        const QString dataRelative = QDir(dir.path()).relativeFilePath(m_root);
+        const Run r = cli({QStringLiteral("report"), QStringLiteral("--pdf"), QStringLiteral("out.pdf"),
+                           QStringLiteral("--data"), dataRelative},
+                          dir.path());
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        QVERIFY(pdfText(dir.filePath(QStringLiteral("out.pdf"))).contains(QLatin1String("Mouse")));
     }
 
     // The program's default label definition: the stock "AV 12_294" and every field but memos

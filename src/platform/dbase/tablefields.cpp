@@ -199,14 +199,9 @@ QByteArray DbfTable::asBytes(int index) const {
     }
     if (m_record.isEmpty() || m_state == State::SetKey)
         return QByteArray();
-    QByteArray v = readMemo(f, m_record);
-    if (f.type == 'M') {
-        // Text memos end at the first end-of-file mark some programs leave in the block.
-        const qsizetype eof = v.indexOf('\x1A');
-        if (eof >= 0)
-            v.truncate(eof);
-    }
-    return v;
+    // A dBASE IV value is as long as its block header says, 0x1A bytes included; a dBASE III
+    // value already ends at its first 0x1A, which the memo file does not pass on.
+    return readMemo(f, m_record);
 }
 
 QStringList DbfTable::memoLines(int index) const {

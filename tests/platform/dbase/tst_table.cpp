@@ -691,6 +691,49 @@ private Q_SLOTS:
         QCOMPARE(t.asInteger(2), 0);
     }
 
+    // A dBASE IV memo block holds its length, so a text memo keeps its 0x1A bytes: ours and
+    // those of another program, e.g. a picture stored in an M column.
+    void memoKeepsEndOfFileMarks() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        addRow(t, QStringLiteral("mark"), 1, {},
+               QByteArray("before\x1A"
+                          "after"));
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        t.first();
+        QCOMPARE(t.asBytes(ColNotes), QByteArray("before\x1A"
+                                                 "after"));
+        QCOMPARE(t.asString(ColNotes), QStringLiteral("before\x1A"
+                                                      "after"));
+        t.close();
+
+        QByteArray picture(27297, '\0');
+        for (qsizetype i = 0; i < picture.size(); ++i)
+            picture[i] = char((i * 131 + 7) & 0xFF);
+        picture[53] = '\x1A';
+        writeTable(QStringLiteral("pics.dbf"), 0x8B, {QStringLiteral("NAME:C:4"), QStringLiteral("PIC:M:10")},
+                   {QByteArray("pic1         1")});
+        QByteArray dbt(512, '\0');
+        const int blocks = int((8 + picture.size() + 511) / 512);
+        dbt[0] = char((1 + blocks) & 0xFF);
+        dbt[1] = char((1 + blocks) >> 8);
+        dbt[21] = 2; // block size 512
+        QByteArray value("\xFF\xFF\x08\x00", 4);
+        const quint32 length = quint32(8 + picture.size());
+        for (int k = 0; k < 4; ++k)
+            value += char((length >> (8 * k)) & 0xFF);
+        value += picture;
+        dbt += value.leftJustified(qsizetype(blocks) * 512, '\0');
+        writeAll(folder() + QStringLiteral("/pics.dbt"), dbt);
+        openTable(t, folder(), QStringLiteral("pics.dbf"));
+        t.first();
+        QCOMPARE(t.asBytes(1).size(), picture.size());
+        QCOMPARE(t.asBytes(1), picture);
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+    }
+
     // A row of another program's table can point into a memo file we do not read; clearing the
     // column drops the pointer, and a value cannot be written there.
     void memoColumnWithoutMemoFile() {

@@ -102,8 +102,13 @@ void LabelRec::readFrom(ValueReader &in) {
     name = readText(in);
     in.readListStart();
     labelFields.clear();
-    while (!in.atListEnd())
-        labelFields << in.readRawInt32() - kStoredOffset;
+    while (!in.atListEnd()) {
+        // An entry stored below the offset names no field (the renderer and the dialogs skip
+        // it): it is left out, as writing would number its line into a real one.
+        const int32_t value = in.readRawInt32();
+        if (value >= kStoredOffset)
+            labelFields << value - kStoredOffset;
+    }
     in.readListEnd();
     stockKind = in.readRawInt32();
     labelShape = in.readRawInt32();

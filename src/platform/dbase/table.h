@@ -181,7 +181,8 @@ private:
     void checkIndexFreshness();
     void rebuildAllTags();
     void rebuildIfIncomplete();
-    KeyBlock collectKeys(const KeyExpression &expr) const;
+    // The keys of the rows that are not deleted; with deletedKeys, those of the deleted rows go there.
+    KeyBlock collectKeys(const KeyExpression &expr, KeyBlock *deletedKeys = nullptr) const;
 
     void lockUpdate(bool exclusive);
     void unlockUpdate();

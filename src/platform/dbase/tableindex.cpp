@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 // DbfTable: its index tags, the keys of its rows, building the tags again, and the check of
@@ -125,7 +126,7 @@ void DbfTable::deleteTag(const QString &name) {
         m_cursor = MdxFile::Cursor(&m_mdx, m_cursorTag);
 }
 
-KeyBlock DbfTable::collectKeys(const KeyExpression &expr) const {
+KeyBlock DbfTable::collectKeys(const KeyExpression &expr, KeyBlock *deletedKeys) const {
     KeyBlock entries(expr.length());
     const uint32_t count = diskRecordCount();
     entries.reserve(count);
@@ -138,8 +139,12 @@ KeyBlock DbfTable::collectKeys(const KeyExpression &expr) const {
         m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
         for (int64_t i = 0; i < n; ++i) {
             const char *p = chunk.constData() + i * recLen;
-            if (*p == '*')
-                continue;
+            KeyBlock *into = &entries;
+            if (*p == '*') {
+                if (!deletedKeys)
+                    continue;
+                into = deletedKeys;
+            }
             const QByteArray record = QByteArray::fromRawData(p, qsizetype(recLen));
             TableRowView view(*this, record, nullptr);
             const QByteArray key = expr.evaluate(view);
@@ -148,7 +153,7 @@ KeyBlock DbfTable::collectKeys(const KeyExpression &expr) const {
                          .arg(QString::fromLatin1(expr.text()))
                          .arg(key.size())
                          .arg(entries.keyLength()));
-            entries.append(key.constData(), uint32_t(start + i));
+            into->append(key.constData(), uint32_t(start + i));
         }
     }
     return entries;
@@ -228,18 +233,28 @@ QStringList DbfTable::check() {
         for (const QString &p : m_mdx.check(t))
             problems << QStringLiteral("tag %1: %2").arg(tag, p);
         std::vector<std::pair<QByteArray, uint32_t>> expect, have;
+        // Other dBASE programs leave the keys of a deleted row in the index, we take them out:
+        // a deleted row may be there with its own key, or not at all.
+        std::unordered_map<uint32_t, QByteArray> deletedKey;
         try {
-            const KeyBlock want = collectKeys(m_exprs[t]);
+            KeyBlock gone(m_exprs[t].length());
+            const KeyBlock want = collectKeys(m_exprs[t], &gone);
             expect.reserve(want.size());
             for (size_t i = 0; i < want.size(); ++i)
                 expect.emplace_back(QByteArray(want.key(i), want.keyLength()), want.recno(i));
+            for (size_t i = 0; i < gone.size(); ++i)
+                deletedKey.emplace(gone.recno(i), QByteArray(gone.key(i), gone.keyLength()));
         } catch (const DbError &e) {
             problems << QStringLiteral("tag %1: %2").arg(tag, e.message());
             continue;
         }
         MdxFile::Cursor c(&m_mdx, t);
-        for (bool ok = c.first(); ok; ok = c.next())
+        for (bool ok = c.first(); ok; ok = c.next()) {
+            const auto d = deletedKey.find(c.recno());
+            if (d != deletedKey.end() && d->second == c.key())
+                continue;
             have.emplace_back(c.key(), c.recno());
+        }
         std::sort(expect.begin(), expect.end());
         std::sort(have.begin(), have.end());
         if (expect != have)

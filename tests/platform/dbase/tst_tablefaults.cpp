@@ -593,6 +593,46 @@ private Q_SLOTS:
         openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
         QCOMPARE(names(t), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     }
+
+    // Another dBASE program deletes a row by its flag alone and keeps its keys in the index; we
+    // take them out. Both pass the check, and the row stays hidden.
+    void deletedRowKeptInTheIndexPassesCheck() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            for (const char *name : {"a", "b", "c", "d"})
+                addRow(t, QString::fromLatin1(name), 1);
+            t.gotoRecno(4);
+            t.deleteRecord();
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        }
+        QByteArray dbf = readAll(folder() + QStringLiteral("/items.dbf"));
+        const int hdr = 32 + 8 * 32 + 1, rec = 1 + 10 + 1 + 30 + 12 + 8 + 1 + 10 + 10;
+        QCOMPARE(dbf.at(hdr + rec), ' ');
+        dbf[hdr + rec] = '*'; // record 2, "b"
+        writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        QCOMPARE(names(t), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+        t.close();
+
+        // a key of a deleted row that is not its own is still a fault
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        t.gotoRecno(3);
+        t.edit();
+        t.setString(ColName, QStringLiteral("z"));
+        t.post();
+        t.close();
+        dbf = readAll(folder() + QStringLiteral("/items.dbf"));
+        dbf.replace(hdr + 2 * rec + 1 + 10 + 1, 1, "x"); // record 3 says "x", its key "Z"
+        dbf[hdr + 2 * rec] = '*';
+        writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QVERIFY(!t.check().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTableFaults)

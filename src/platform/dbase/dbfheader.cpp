@@ -61,6 +61,8 @@ DbfHeader DbfHeader::parse(const QByteArray &bytes, int64_t fileSize, const QStr
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     DbfHeader h;
     h.version = p[0];
+    if ((h.version & 0x07) == 0x04)
+        bad(fileName, QStringLiteral("a dBASE level 7 table, which this program does not read"));
     switch (h.version & 0x07) {
     case 0x03:
     case 0x04:
@@ -247,7 +249,8 @@ bool isEmpty(const FieldDef &f, const QByteArray &record) {
     const QByteArrayView v = raw(f, record);
     if ((f.type == 'M' || f.type == 'B' || f.type == 'G') && f.length == 4)
         return memoBlock(f, record) == 0;
-    return trimmedView(v).isEmpty();
+    const QByteArrayView t = trimmedView(v);
+    return t.isEmpty() || (f.type == 'L' && t == "?");
 }
 
 QByteArray text(const FieldDef &f, const QByteArray &record) {

@@ -134,6 +134,11 @@ QString DbfTable::asString(int index) const {
         QByteArray t = fieldcodec::text(f, rec).trimmed();
         return QString::fromLatin1(t);
     }
+    case 'L': {
+        // '?' is the unknown logical value; it reads as empty, as in other readers.
+        const QByteArray t = fieldcodec::text(f, rec).trimmed();
+        return t == "?" ? QString() : QString::fromLatin1(t);
+    }
     default: return text::fromCp1252(fieldcodec::text(f, rec));
     }
 }

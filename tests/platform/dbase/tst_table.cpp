@@ -691,6 +691,35 @@ private Q_SLOTS:
         QCOMPARE(t.asInteger(2), 0);
     }
 
+    // '?' is a logical column's unknown value; it reads as empty, as in other readers.
+    void unknownLogicalReadsEmpty() {
+        writeTable(QStringLiteral("flags.dbf"), 0x03, {QStringLiteral("NAME:C:4"), QStringLiteral("OK:L:1")},
+                   {QByteArray("aaaaT"), QByteArray("bbbb?"), QByteArray("cccc ")});
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("flags.dbf"));
+        t.first();
+        QCOMPARE(t.asString(1), QStringLiteral("T"));
+        QVERIFY(!t.isEmpty(1));
+        t.next();
+        QCOMPARE(t.asString(1), QString());
+        QVERIFY(t.isEmpty(1));
+        t.next();
+        QCOMPARE(t.asString(1), QString());
+        QVERIFY(t.isEmpty(1));
+    }
+
+    // A dBASE level 7 table is refused as such, not for what its other layout looks like.
+    void levelSevenTableIsRefused() {
+        writeTable(QStringLiteral("seven.dbf"), 0x04, {QStringLiteral("NAME:C:4")}, {QByteArray("aaaa")});
+        DbfTable t;
+        try {
+            openTable(t, folder(), QStringLiteral("seven.dbf"));
+            QFAIL("a level 7 table was opened");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("dBASE level 7")), qPrintable(e.message()));
+        }
+    }
+
     // A dBASE IV memo block holds its length, so a text memo keeps its 0x1A bytes: ours and
     // those of another program, e.g. a picture stored in an M column.
     void memoKeepsEndOfFileMarks() {

@@ -93,6 +93,10 @@ QByteArray DbfTable::readMemo(const FieldDef &f, const QByteArray &record) const
     const uint32_t block = fieldcodec::memoBlock(f, record);
     if (block == 0)
         return QByteArray();
+    if (!m_memo.isOpen() && m_header.isFoxPro())
+        throw EngineError(QStringLiteral("%1: column %2 keeps its memos in a FoxPro memo file (.fpt), which "
+                                         "this program does not read")
+                              .arg(QDir::toNativeSeparators(m_dbf.path()), QString::fromLatin1(f.name)));
     if (!m_memo.isOpen())
         throw EngineError(QStringLiteral("%1: column %2 points into a memo file the table does not have")
                               .arg(QDir::toNativeSeparators(m_dbf.path()), QString::fromLatin1(f.name)));

@@ -771,6 +771,12 @@ private Q_SLOTS:
         DbfTable t;
         openTable(t, folder(), QStringLiteral("fox.dbf"));
         QVERIFY_THROWS_EXCEPTION(EngineError, t.asBytes(1));
+        try {
+            (void)t.asBytes(1);
+        } catch (const EngineError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("FoxPro memo file (.fpt)")),
+                     qPrintable(e.message()));
+        }
         t.edit();
         QVERIFY_THROWS_EXCEPTION(DbError, t.setString(1, QStringLiteral("text")));
         QVERIFY_THROWS_EXCEPTION(DbError, t.setBytes(1, "bytes"));

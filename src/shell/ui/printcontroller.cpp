@@ -2,11 +2,16 @@
 
 #include "app/prompt.h"
 #include "platform/dbase/table.h"
+#include "printing/labeloutput.h"
+#include "printing/labelrenderer.h"
 #include "printing/pagepainter.h"
 #include "printing/pagestore.h"
 #include "printing/printjob.h"
 #include "printing/reportoutput.h"
 #include "printing/reportrenderer.h"
+#include "printing/ui/labeldialog.h"
+#include "printing/ui/printtypedialog.h"
+#include "printing/ui/reportdialog.h"
 #include "printing/ui/reportpreview.h"
 #include "printing/ui/reportprinter.h"
 #include "printing/ui/reportstatusdialog.h"
@@ -17,6 +22,7 @@
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "store/database.h"
+#include "store/recordschema.h"
 #include "store/tableschema.h"
 
 #include <QAction>
@@ -36,47 +42,81 @@ PrintController::PrintController(AppContext &context, BookController &book, Main
     connect(record, &QAction::triggered, this, [this] { printReport(true); });
 }
 
-void PrintController::printReport(bool oneRecord, Target target) {
+QList<FieldListComposer::Field> PrintController::recordFields() const {
+    QList<FieldListComposer::Field> out;
+    store::Database *db = m_context.database();
+    for (int field = 1; field <= ReportRec::kFieldCount; ++field) {
+        const int column = field + 1;
+        FieldListComposer::Field f;
+        f.caption = m_context.schema().caption(field);
+        if (db && db->data().isOpen() && column < db->data().fieldCount())
+            f.kind = FieldListComposer::kindOfType(db->data().field(column).type);
+        out << f;
+    }
+    return out;
+}
+
+bool PrintController::findRightPageRecord() {
     store::Database *db = m_context.database();
     LeftPageWidget *left = m_book.leftPage();
-    if (!db || !db->data().isOpen() || !left || !m_book.saveBeforeCommand())
-        return;
+    if (!db || !left)
+        return false;
     dbase::DbfTable &table = db->data();
-    if (oneRecord) {
-        // The record on the right page, found in the record set.
-        const uint32_t wanted = left->page().currentRecordNumber;
-        bool found = false;
-        if (wanted != 0)
-            for (table.first(); !table.eof(); table.next())
-                if (uint32_t(table.asInteger(store::kRecordNumberColumn)) == wanted) {
-                    found = true;
-                    break;
-                }
-        if (!found) {
-            prompt().information(kEmptyRecord);
-            return;
-        }
+    const uint32_t wanted = left->page().currentRecordNumber;
+    if (wanted != 0)
+        for (table.first(); !table.eof(); table.next())
+            if (uint32_t(table.asInteger(store::kRecordNumberColumn)) == wanted)
+                return true;
+    prompt().information(kEmptyRecord);
+    return false;
+}
+
+void PrintController::openPrintDialog(bool oneRecord) {
+    store::Database *db = m_context.database();
+    if (!db || !db->data().isOpen() || !m_book.leftPage() || !m_book.saveBeforeCommand())
+        return;
+    if (oneRecord && !findRightPageRecord())
+        return;
+    PrintTypeDialog chooser(oneRecord, &m_window);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    const QString programFolder = m_context.folders().programFolder;
+    if (chooser.choice() == PrintTypeDialog::StandardReport) {
+        ReportDialog dialog(m_context.report(), recordFields(), oneRecord,
+                            m_context.dataFile(QStringLiteral("report.dat")), &m_window);
+        dialog.printRequested = [this, oneRecord](bool preview) {
+            printReport(oneRecord, preview ? Target::Preview : Target::Printer);
+        };
+        dialog.selectRequested = [this] { selectPrinter(); };
+        dialog.exec();
+    } else {
+        LabelDialog dialog(m_labels, recordFields(), oneRecord, programFolder,
+                           m_context.dataFile(QStringLiteral("label.dat")), &m_window);
+        dialog.printRequested = [this, oneRecord](bool preview, int copies) {
+            printLabels(oneRecord, preview ? Target::Preview : Target::Printer, copies);
+        };
+        dialog.selectRequested = [this] { selectPrinter(); };
+        dialog.exec();
     }
-    const ReportRec def = printableDefinition(m_context.report(), table);
-    const QString check = ReportRenderer::checkPage(def);
-    if (!check.isEmpty()) {
-        prompt().warning(check);
+}
+
+void PrintController::selectPrinter() {
+    if (!printersInstalled()) {
+        prompt().warning(kNoPrinters);
         return;
     }
-    ReportSource source;
-    source.table = &table;
-    source.schema = &m_context.schema();
-    source.index = m_context.sortIndex();
-    source.letter = left->page().currentLetter;
-    source.oneRecord = oneRecord;
+    Prompt::PrinterChoice choice;
+    prompt().choosePrinter(QStringLiteral("Print"), choice);
+}
 
-    const PageSetup setup = ReportRenderer::pageSetupOf(def);
+void PrintController::runJob(const PageSetup &setup, bool centimetres, Target target, const Runner &runner) {
+    LeftPageWidget *left = m_book.leftPage();
     PrintJob job(setup);
-    ReportRenderer renderer(def, source);
     auto run = [&](PageSink &sink) {
         ReportStatusDialog status(&m_window);
-        const JobResult result = status.runJob(job, [&] { return renderer.run(job, sink); });
-        left->refresh(); // the report walked the record set
+        const JobResult result = status.runJob(job, [&] { return runner(job, sink); });
+        if (left)
+            left->refresh(); // the job walked the record set
         if (result == JobResult::Failed)
             prompt().error(job.errorText());
         return result;
@@ -106,13 +146,63 @@ void PrintController::printReport(bool oneRecord, Target target) {
     if (run(pages) != JobResult::Completed)
         return;
     ReportPreview preview(pages, &m_window);
-    preview.setCentimetres(def.units == ReportRec::Centimeters);
+    preview.setCentimetres(centimetres);
     preview.printRequested = [&] {
         Prompt::PrinterChoice choice;
         if (choosePrinter(choice) && !printPages(pages, setup, choice))
             prompt().error(kCannotPrint);
     };
     preview.exec();
+}
+
+void PrintController::printReport(bool oneRecord, Target target) {
+    store::Database *db = m_context.database();
+    LeftPageWidget *left = m_book.leftPage();
+    if (!db || !db->data().isOpen() || !left || !m_book.saveBeforeCommand())
+        return;
+    if (oneRecord && !findRightPageRecord())
+        return;
+    dbase::DbfTable &table = db->data();
+    const ReportRec def = printableDefinition(m_context.report(), table);
+    const QString check = ReportRenderer::checkPage(def);
+    if (!check.isEmpty()) {
+        prompt().warning(check);
+        return;
+    }
+    ReportSource source;
+    source.table = &table;
+    source.schema = &m_context.schema();
+    source.index = m_context.sortIndex();
+    source.letter = left->page().currentLetter;
+    source.oneRecord = oneRecord;
+    ReportRenderer renderer(def, source);
+    runJob(ReportRenderer::pageSetupOf(def), def.units == ReportRec::Centimeters, target,
+           [&](PrintJob &job, PageSink &sink) { return renderer.run(job, sink); });
+}
+
+void PrintController::printLabels(bool oneRecord, Target target, int copies) {
+    store::Database *db = m_context.database();
+    LeftPageWidget *left = m_book.leftPage();
+    if (!db || !db->data().isOpen() || !left || !m_book.saveBeforeCommand())
+        return;
+    if (oneRecord && !findRightPageRecord())
+        return;
+    dbase::DbfTable &table = db->data();
+    const LabelSettings settings = LabelSettings::of(printableLabels(m_labels, table), copies);
+    const QString check = LabelRenderer::checkGeometry(settings);
+    if (!check.isEmpty()) {
+        prompt().warning(check);
+        return;
+    }
+    ReportSource source;
+    source.table = &table;
+    source.schema = &m_context.schema();
+    source.index = m_context.sortIndex();
+    source.letter = left->page().currentLetter;
+    source.oneRecord = oneRecord;
+    LabelRenderer renderer(settings, source);
+    runJob(settings.page, m_labels.units == LabelRec::Centimeters, target,
+           [&](PrintJob &job, PageSink &sink) { return renderer.run(job, sink); });
 }
 
 } // namespace gb::shell

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "printing/fieldlistcomposer.h"
+#include "printing/labelrec.h"
+#include "printing/printjob.h"
+
 #include <QObject>
+#include <functional>
 
 namespace gb::shell {
 
@@ -8,8 +13,10 @@ class AppContext;
 class BookController;
 class MainWindow;
 
-// The Print and Print Record commands: the current report definition printed from the open
-// database into the preview, from which it goes to a printer or a PDF file.
+// The Print and Print Record commands: the print-type chooser, then the report dialog (the
+// current report definition) or the label dialog (the current label definition, kept for the
+// program run); either prints from the open database into the preview, from which it goes to a
+// printer or a PDF file, or straight to a printer.
 class PrintController : public QObject {
     Q_OBJECT
 public:
@@ -24,10 +31,24 @@ public:
     // PDF file chosen first.
     enum class Target { Preview, Printer };
 
+    // Print and Print Record: the chooser, then the report or label dialog.
+    void openPrintDialog(bool oneRecord);
     // Runs the report of all records (or of the record on the right page).
     void printReport(bool oneRecord, Target target = Target::Preview);
+    // Prints the current label definition (copies of each label).
+    void printLabels(bool oneRecord, Target target = Target::Preview, int copies = 1);
+    printing::LabelRec &labels() { return m_labels; }
+    // The captions and kinds of the record's fields, for the dialogs' field lists.
+    QList<printing::FieldListComposer::Field> recordFields() const;
 
 private:
+    // Puts the table on the record of the right page; false (with the message) when there is none.
+    bool findRightPageRecord();
+    using Runner = std::function<printing::JobResult(printing::PrintJob &, printing::PageSink &)>;
+    void runJob(const printing::PageSetup &setup, bool centimetres, Target target, const Runner &runner);
+    void selectPrinter();
+
+    printing::LabelRec m_labels;
     AppContext &m_context;
     BookController &m_book;
     MainWindow &m_window;

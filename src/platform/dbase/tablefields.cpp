@@ -18,6 +18,29 @@ namespace gb::dbase {
 
 namespace {
 
+// A value longer than its column is cut to the width; when more than blanks is lost, the log
+// says so under gearbook.dbase.
+void warnIfCut(const QString &path, const FieldDef &f, QByteArrayView value) {
+    if (value.size() <= f.length)
+        return;
+    const QByteArrayView lost = value.sliced(f.length);
+    if (std::all_of(lost.begin(), lost.end(), [](char c) { return c == ' ' || c == '\0'; }))
+        return;
+    qCWarning(lcDbase, "%s: column %s: a value of %d characters was cut to the column's width of %d",
+              qUtf8Printable(QDir::toNativeSeparators(path)), f.name.constData(), int(value.size()),
+              f.length);
+}
+
+void warnIfCut(const QString &path, const FieldDef &f, QStringView value) {
+    if (value.size() <= f.length)
+        return;
+    if (value.sliced(f.length).trimmed().isEmpty())
+        return;
+    qCWarning(lcDbase, "%s: column %s: a value of %d characters was cut to the column's width of %d",
+              qUtf8Printable(QDir::toNativeSeparators(path)), f.name.constData(), int(value.size()),
+              f.length);
+}
+
 // A plain decimal number, [+-]digits[.digits], read without QString::toDouble's locale
 // machinery (which accepts these the same way, and more forms: those go to it).
 std::optional<double> plainNumber(QStringView t) {
@@ -277,6 +300,8 @@ void DbfTable::setString(int index, const QString &value) {
     }
     default: {
         // Encoded straight into the record, cut or padded to the column's width.
+        if (m_state != State::SetKey)
+            warnIfCut(m_dbf.path(), f, QStringView(value));
         char *dst = rec.data() + 1 + f.offset;
         const qsizetype n = std::min<qsizetype>(value.size(), f.length);
         text::toCp1252(QStringView(value).first(n), dst);
@@ -288,12 +313,16 @@ void DbfTable::setString(int index, const QString &value) {
 void DbfTable::setFloat(int index, double value) {
     QByteArray &rec = editBuffer(index);
     const FieldDef &f = m_header.fields[index];
-    if (f.type == 'N' || f.type == 'F')
+    if (f.type == 'N' || f.type == 'F') {
         fieldcodec::setNumber(f, rec, value);
-    else if (f.type == 'C')
-        fieldcodec::setText(f, rec, fieldcodec::formatNumber(value, 4).toLatin1());
-    else
+    } else if (f.type == 'C') {
+        const QByteArray text = fieldcodec::formatNumber(value, 4).toLatin1();
+        if (m_state != State::SetKey)
+            warnIfCut(m_dbf.path(), f, QByteArrayView(text));
+        fieldcodec::setText(f, rec, text);
+    } else {
         fail(QStringLiteral("the column %1 cannot take a number").arg(QString::fromLatin1(f.name)));
+    }
 }
 
 void DbfTable::setInteger(int index, int64_t value) {
@@ -312,6 +341,8 @@ void DbfTable::setBytes(int index, const QByteArray &value) {
     QByteArray &rec = editBuffer(index);
     const FieldDef &f = m_header.fields[index];
     if (m_state == State::SetKey || !f.isMemoLike()) {
+        if (m_state != State::SetKey)
+            warnIfCut(m_dbf.path(), f, QByteArrayView(value));
         fieldcodec::setText(f, rec, value);
         return;
     }

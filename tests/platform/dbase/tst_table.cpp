@@ -3,6 +3,7 @@
 #include "support/dbtestutil.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -689,6 +690,26 @@ private Q_SLOTS:
         QVERIFY(!t.asDate(1).isValid());
         QCOMPARE(t.asFloat(2), 0.0);
         QCOMPARE(t.asInteger(2), 0);
+    }
+
+    // A value cut to its column's width is logged under gearbook.dbase; blanks lost are not.
+    void cutValuesAreLogged() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        const QString longName = QStringLiteral("a name that is longer than thirty characters");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "items\\.dbf: column NAME: a value of 44 characters "
+                                               "was cut to the column's width of 30")));
+        addRow(t, longName, 1);
+        QCOMPARE(t.asString(ColName), longName.left(30));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("column NAME: a value of 33")));
+        t.edit();
+        t.setBytes(ColName, QByteArray(33, 'b'));
+        t.post();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("was cut")));
+        addRow(t, QStringLiteral("short") + QString(40, QLatin1Char(' ')), 2);
+        QCOMPARE(t.asString(ColName), QStringLiteral("short"));
     }
 
     // '?' is a logical column's unknown value; it reads as empty, as in other readers.

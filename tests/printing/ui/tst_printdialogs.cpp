@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -407,6 +408,10 @@ private Q_SLOTS:
                 click(w, "B_Close");
             });
         });
+        // The stock files as they lie beside the program.
+        for (const char *stock : {"av_na.ini", "av_eu.ini"})
+            QVERIFY(QFile::copy(stockPath() + QLatin1Char('/') + QLatin1String(stock),
+                                folder.prog() + QLatin1Char('/') + QLatin1String(stock)));
         auto body = folder.start();
         QVERIFY(body);
         test::BookDriver book(*body);
@@ -417,8 +422,6 @@ private Q_SLOTS:
             book.key(Qt::Key_N, Qt::ControlModifier);
         }
         book.key(Qt::Key_Escape);
-        // The stock files as they lie beside the program.
-        body->context().folders().programFolder = stockPath();
         body->print()->openPrintDialog(false);
         QVERIFY(composed);
         QVERIFY2(modals->unexpected.isEmpty(), qPrintable(modals->unexpected.join(QLatin1Char(','))));

@@ -197,6 +197,30 @@ QByteArray MemoFile::readAt(uint32_t block, int64_t fileSize) const {
     return m_file.readExact(at + kValueHeaderSize, int64_t(length) - kValueHeaderSize);
 }
 
+QByteArray MemoFile::readWhatIsThere(uint32_t block, QString &problem) const {
+    problem.clear();
+    if (block == 0)
+        return {};
+    const int64_t fileSize = m_file.size();
+    try {
+        return readAt(block, fileSize);
+    } catch (const EngineError &e) {
+        problem = e.message();
+    }
+    // A value whose start is sound but whose length runs past the end of the file (the file was
+    // cut short): what is there is the front of the value.
+    if (m_kind != Kind::DBase4 || block >= blocksIn(fileSize))
+        return {};
+    char header[kValueHeaderSize];
+    const int64_t at = offsetOf(block);
+    if (m_file.readSome(at, header, kValueHeaderSize) < kValueHeaderSize ||
+        getLe32(header) != kValueSignature || getLe32(header + 4) < kValueHeaderSize)
+        return {};
+    if (fileSize <= at + kValueHeaderSize)
+        return {};
+    return m_file.readExact(at + kValueHeaderSize, fileSize - at - kValueHeaderSize);
+}
+
 // Text up to the first 0x1A, or to the end of the file when there is none.
 QByteArray MemoFile::readDBase3(uint32_t block) const {
     QByteArray out;
@@ -455,20 +479,25 @@ uint32_t MemoFile::Compactor::copy(uint32_t sourceBlock) {
     if (sourceBlock == 0)
         return 0;
     m_value = m_source.readAt(sourceBlock, m_sourceSize);
-    if (m_value.isEmpty() && m_source.m_kind == Kind::DBase3)
+    const uint32_t block = add(m_value);
+    if (m_value.capacity() > kCompactChunk)
+        m_value = QByteArray();
+    return block;
+}
+
+uint32_t MemoFile::Compactor::add(QByteArrayView value) {
+    if (value.isEmpty() && m_source.m_kind == Kind::DBase3)
         return 0;
-    const uint32_t count = m_source.blocksForValue(m_value.size());
+    const uint32_t count = m_source.blocksForValue(value.size());
     if (uint64_t(m_next) + count > std::numeric_limits<uint32_t>::max())
         fileError(m_file.path(), QStringLiteral("the memo file is full"));
     const qsizetype at = m_pending.size();
     m_pending.resize(at + qsizetype(count) * m_source.m_blockSize);
-    m_source.encodeValue(m_value, count, m_pending.data() + at);
+    m_source.encodeValue(value, count, m_pending.data() + at);
     const uint32_t block = m_next;
     m_next += count;
     if (m_pending.size() >= kCompactChunk)
         flush();
-    if (m_value.capacity() > kCompactChunk)
-        m_value = QByteArray();
     return block;
 }
 

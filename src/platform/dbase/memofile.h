@@ -29,6 +29,10 @@ public:
     // The value stored at block; EngineError naming the file and block when it cannot be read
     // (a block past the end, a length running past the end, a broken block header).
     QByteArray read(uint32_t block) const;
+    // As much of the value at block as can be read (salvaging a damaged file): the whole value,
+    // or for a dBASE IV value whose length runs past the end of the file the bytes up to there.
+    // problem says why the value is not whole, and is empty when it is.
+    QByteArray readWhatIsThere(uint32_t block, QString &problem) const;
     // Stores a value and returns its first block (0 for an empty value). When oldBlock holds a
     // value whose blocks are large enough, the value is written in place there; otherwise it
     // goes to new blocks at the end and the old blocks are given back (dBASE IV free list).
@@ -55,6 +59,8 @@ public:
         // Copies the value at block of the source; returns its block in the new file (0 for none).
         // EngineError when the source value cannot be read.
         uint32_t copy(uint32_t sourceBlock);
+        // Adds a value that was read otherwise; returns its block in the new file.
+        uint32_t add(QByteArrayView value);
         // Writes what is left and the header, and flushes the file to disk.
         void finish();
         const QString &path() const { return m_file.path(); }

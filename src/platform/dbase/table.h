@@ -21,6 +21,16 @@ struct TagOptions {
     bool unique = false;
 };
 
+// What a salvage of a table kept, and what it could not read.
+struct SalvageReport {
+    uint32_t rows = 0;         // rows in the table afterwards, deleted ones among them
+    uint32_t memos = 0;        // memo values read whole
+    uint32_t partialMemos = 0; // memo values kept as far as they could be read
+    QStringList lost;          // what could not be read, one line each
+    QStringList mended;        // what was set right without losing anything
+    bool complete() const { return lost.isEmpty(); }
+};
+
 // A tag as the table lists it.
 struct TagInfo {
     QString name;
@@ -153,7 +163,15 @@ public:
     // --- whole table (the table must be open exclusively unless noted)
     void saveChanges(); // the posted rows are on disk when it returns (shared use is fine)
     void emptyTable();
+    // Writes the table and memo file anew without the deleted rows and builds the index again.
+    // A table whose rows or memos cannot all be read is refused (DbError listing the problems),
+    // and its files are left as they were: salvage() is the way to keep what can be read.
     void pack(bool regenerateIndexes);
+    // Writes the table and memo file anew keeping every byte that can be read: every row (the
+    // deleted ones too), every memo that can be read, and as much of a memo cut short as is
+    // there; a memo that cannot be read at all is left empty. The index is built again.
+    // Afterwards check() finds nothing; the report says what could not be kept.
+    SalvageReport salvage();
     void regenerateIndexes();
     QStringList check(); // consistency of table, memo and index; one line per problem
 
@@ -181,6 +199,7 @@ private:
     void checkIndexFreshness();
     void rebuildAllTags();
     void rebuildIfIncomplete();
+    void rewriteFiles(SalvageReport *salvage);
     // The keys of the rows that are not deleted; with deletedKeys, those of the deleted rows go there.
     KeyBlock collectKeys(const KeyExpression &expr, KeyBlock *deletedKeys = nullptr) const;
 

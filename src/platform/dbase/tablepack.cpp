@@ -59,6 +59,17 @@ bool readSwapMarker(const QString &markerPath, const QString &dbfPath, QString &
     return true;
 }
 
+// "3 problems: a; b; c", naming the first few of a long list and counting the rest.
+QString problemSummary(const QStringList &problems) {
+    constexpr int kNamed = 5;
+    QString out = problems.size() == 1 ? QStringLiteral("1 problem: ")
+                                       : QStringLiteral("%1 problems: ").arg(problems.size());
+    out += problems.mid(0, kNamed).join(QLatin1String("; "));
+    if (problems.size() > kNamed)
+        out += QStringLiteral("; and %1 more").arg(problems.size() - kNamed);
+    return out;
+}
+
 } // namespace
 
 // Settles what a pack of the table at dbfPath left when it was cut short (see above). Does
@@ -126,6 +137,19 @@ void DbfTable::pack(bool regenerate) {
     Q_UNUSED(regenerate) // record numbers change, so every tag is rebuilt either way
     requireExclusive("packing a table");
     requireBrowse("pack the table");
+    rewriteFiles(nullptr);
+}
+
+SalvageReport DbfTable::salvage() {
+    requireExclusive("salvaging a table");
+    requireBrowse("salvage the table");
+    SalvageReport report;
+    rewriteFiles(&report);
+    return report;
+}
+
+// Pack (salvage null) or salvage: the table and memo file are written anew and swapped in.
+void DbfTable::rewriteFiles(SalvageReport *salvage) {
     const uint32_t count = diskRecordCount();
     const int64_t recLen = m_header.recordLength;
     const QString dbfPath = m_dbf.path();
@@ -153,6 +177,8 @@ void DbfTable::pack(bool regenerate) {
         for (int i = 0; i < m_header.fields.size(); ++i)
             if (m_header.fields[i].isMemoLike())
                 memoFields.push_back(i);
+        // What a pack finds it cannot carry over; it goes on to the end so as to count them all.
+        QStringList problems;
         const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
         QByteArray chunk;
         QByteArray rec(qsizetype(recLen), Qt::Uninitialized);
@@ -164,20 +190,51 @@ void DbfTable::pack(bool regenerate) {
             // The rows kept move to the front of the chunk.
             int64_t kept = 0;
             for (int64_t i = 0; i < n; ++i) {
-                const char *p = chunk.constData() + i * recLen;
-                if (*p == '*')
+                const uint32_t recno = start + uint32_t(i);
+                char *p = chunk.data() + i * recLen;
+                if (*p == '*' && !salvage)
                     continue;
+                if (*p != '*' && *p != ' ') {
+                    const QString what = QStringLiteral("record %1 has an invalid deletion flag").arg(recno);
+                    if (salvage) {
+                        salvage->mended << what + QStringLiteral(", and is kept as not deleted");
+                        *p = ' ';
+                    } else {
+                        problems << what;
+                    }
+                }
                 char *dst = chunk.data() + kept * recLen;
                 if (memoOut && !memoFields.empty()) {
                     std::memcpy(rec.data(), p, size_t(recLen));
                     for (int fi : memoFields) {
                         const FieldDef &f = m_header.fields[fi];
+                        const QString where = QStringLiteral("record %1, column %2")
+                                                  .arg(recno)
+                                                  .arg(QString::fromLatin1(f.name));
+                        const uint32_t source = fieldcodec::memoBlock(f, rec);
                         uint32_t block = 0;
-                        try {
-                            block = memoOut->copy(fieldcodec::memoBlock(f, rec));
-                        } catch (const EngineError &) {
-                            // A value that cannot be read (check() reports it) has nothing to
-                            // carry over: the row keeps no memo there.
+                        if (!salvage) {
+                            try {
+                                block = memoOut->copy(source);
+                            } catch (const EngineError &e) {
+                                problems << QStringLiteral("%1: %2").arg(where, e.message());
+                            }
+                        } else if (source != 0) {
+                            QString why;
+                            const QByteArray value = m_memo.readWhatIsThere(source, why);
+                            if (why.isEmpty()) {
+                                ++salvage->memos;
+                                block = memoOut->add(value);
+                            } else if (!value.isEmpty()) {
+                                ++salvage->partialMemos;
+                                salvage->lost << QStringLiteral("%1: only the first %2 bytes are kept; %3")
+                                                     .arg(where)
+                                                     .arg(value.size())
+                                                     .arg(why);
+                                block = memoOut->add(value);
+                            } else {
+                                salvage->lost << QStringLiteral("%1: %2").arg(where, why);
+                            }
                         }
                         fieldcodec::setMemoBlock(f, rec, block);
                     }
@@ -187,10 +244,16 @@ void DbfTable::pack(bool regenerate) {
                 }
                 ++kept;
             }
-            if (kept > 0)
+            if (kept > 0 && problems.isEmpty())
                 out.write(h.headerLength + int64_t(written) * recLen, chunk.constData(), kept * recLen);
             written += uint32_t(kept);
         }
+        if (!problems.isEmpty())
+            fail(QStringLiteral("the table cannot be packed without losing what it holds; %1 (salvage "
+                                "keeps what can be read)")
+                     .arg(problemSummary(problems)));
+        if (salvage)
+            salvage->rows = written;
         out.write(h.headerLength + int64_t(written) * recLen, "\x1A", 1);
         h.incomplete = m_hasMdx ? 1 : 0; // the index is built again once the files are swapped
         h.recordCount = written;

@@ -3,6 +3,7 @@
 #include "support/dbtestutil.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -571,6 +572,126 @@ private Q_SLOTS:
             QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
             QCOMPARE(t.rowCount(), 50);
         }
+    }
+
+    // A memo file cut short in the middle of a value: the values before it are whole, the one
+    // cut keeps its front, those after it are gone. written: each row's memo as written.
+    void makeTableWithMemoFileCutShort(QList<QByteArray> &written) {
+        makeSample();
+        int64_t cutAt = 0;
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            for (int i = 0; i < 12; ++i) {
+                QByteArray memo = QByteArray(i == 2 ? 2000 : 100, char('a' + i));
+                memo[0] = '<';
+                memo[memo.size() - 1] = '>';
+                addRow(t, QStringLiteral("row %1").arg(i, 2, 10, QLatin1Char('0')), i, {}, memo);
+                written << memo;
+            }
+            t.gotoRecno(1);
+            t.deleteRecord();
+            // the cut: 1000 bytes into the value of row 2, which starts at block 3
+            QCOMPARE(QFileInfo(t.memoPath()).size(), 16 * 512);
+            cutAt = 3 * 512 + 1000;
+        }
+        QByteArray dbt = readAll(folder() + QStringLiteral("/items.dbt"));
+        dbt.truncate(cutAt);
+        writeAll(folder() + QStringLiteral("/items.dbt"), dbt);
+    }
+
+    void packRefusesATableItCannotReadWhole() {
+        QList<QByteArray> written;
+        makeTableWithMemoFileCutShort(written);
+        const auto before = snapshot(folder());
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            QCOMPARE(t.check().size(), 10);
+            try {
+                t.pack(true);
+                QFAIL("the pack went through");
+            } catch (const DbError &e) {
+                const QString m = e.message();
+                QVERIFY2(m.contains(QStringLiteral("10 problems: record 3, column NOTES: ")), qPrintable(m));
+                QVERIFY2(m.contains(QStringLiteral("record 7, column NOTES")), qPrintable(m));
+                QVERIFY2(!m.contains(QStringLiteral("record 8, column NOTES")), qPrintable(m));
+                QVERIFY2(m.contains(QStringLiteral("and 5 more")), qPrintable(m));
+                QVERIFY2(m.contains(QStringLiteral("salvage")), qPrintable(m));
+            }
+            QVERIFY(t.isOpen());
+            QCOMPARE(t.check().size(), 10);
+        }
+        QCOMPARE(snapshot(folder()), before);
+    }
+
+    void salvageKeepsWhatCanBeRead() {
+        QList<QByteArray> written;
+        makeTableWithMemoFileCutShort(written);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        const SalvageReport report = t.salvage();
+        QCOMPARE(report.rows, 12u); // the deleted row stays, to be packed away when one chooses
+        QCOMPARE(report.memos, 2u);
+        QCOMPARE(report.partialMemos, 1u);
+        QCOMPARE(report.lost.size(), 10);
+        QVERIFY(!report.complete());
+        QVERIFY2(
+            report.lost[0].startsWith(QStringLiteral("record 3, column NOTES: only the first 992 bytes")),
+            qPrintable(report.lost[0]));
+        QVERIFY2(report.lost[1].startsWith(QStringLiteral("record 4, column NOTES: ")),
+                 qPrintable(report.lost[1]));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        t.gotoRecno(2);
+        QCOMPARE(t.asBytes(ColNotes), written[1]);
+        t.gotoRecno(3);
+        QCOMPARE(t.asBytes(ColNotes), written[2].left(992));
+        for (uint32_t r = 4; r <= 12; ++r) {
+            t.gotoRecno(r);
+            QCOMPARE(t.asString(ColName), QStringLiteral("row %1").arg(r - 1, 2, 10, QLatin1Char('0')));
+            QVERIFY(t.isEmpty(ColNotes));
+        }
+        t.pack(true);
+        QCOMPARE(t.rowCount(), 11);
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        t.close();
+
+        // the pack took the deleted row away; the others keep what the salvage kept
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QCOMPARE(names(t).first(), QStringLiteral("row 01"));
+        t.first();
+        QCOMPARE(t.asBytes(ColNotes), written[1]);
+    }
+
+    // gbdbf: pack exits 1 and changes nothing, salvage exits 1 when something was lost and 0
+    // when nothing was, 2 when the table cannot be salvaged.
+    void salvageFromTheCommandLine() {
+        QList<QByteArray> written;
+        makeTableWithMemoFileCutShort(written);
+        const QString tool = QStringLiteral(GB_GBDBF);
+        const QString path = folder() + QStringLiteral("/items.dbf");
+        const auto before = snapshot(folder());
+        int rc = 0;
+        QByteArray err;
+        runTool(tool, {QStringLiteral("pack"), path}, &rc, &err);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains("10 problems"), err.constData());
+        QCOMPARE(snapshot(folder()), before);
+        QByteArray out = runTool(tool, {QStringLiteral("salvage"), path}, &rc, &err);
+        QCOMPARE(rc, 1);
+        QVERIFY2(out.contains("rows kept: 12\n"), out.constData());
+        QVERIFY2(out.contains("memos read in part: 1\n"), out.constData());
+        QCOMPARE(out.count("lost: record "), 10);
+        out = runTool(tool, {QStringLiteral("check"), path}, &rc, &err);
+        QCOMPARE(rc, 0);
+        out = runTool(tool, {QStringLiteral("salvage"), path}, &rc, &err);
+        QCOMPARE(rc, 0);
+        QVERIFY2(out.contains("nothing was lost"), out.constData());
+        writeAll(folder() + QStringLiteral("/items.dbt"), QByteArray());
+        out = runTool(tool, {QStringLiteral("salvage"), path}, &rc, &err);
+        QCOMPARE(rc, 2);
+        QVERIFY2(err.contains("items.dbt"), err.constData());
     }
 
     void staleIndexFromAnotherProgramIsRebuilt() {

@@ -40,6 +40,9 @@ const char *kUsage = R"(usage: gbdbf COMMAND TABLE [ARGS]
   reindex TABLE
   check TABLE                        verifies table, memo and index against each other;
                                      exits 1 when there is a problem
+  salvage TABLE                      writes the table anew keeping all it can read, and says
+                                     what it could not; exits 0 when nothing was lost, 1 when
+                                     something was, 2 when the table could not be salvaged
 )";
 
 struct Table {
@@ -241,6 +244,33 @@ int cmdAppend(const QStringList &argsIn) {
     return 0;
 }
 
+int cmdSalvage(const QStringList &args) {
+    SalvageReport report;
+    QStringList problems;
+    try {
+        Table tb(args.value(0), true);
+        report = tb.t.salvage();
+        problems = tb.t.check();
+    } catch (const DbError &e) {
+        out().flush();
+        err() << "gbdbf: " << e.message() << "\n";
+        return 2;
+    }
+    out() << "rows kept: " << report.rows << "\n";
+    out() << "memos read whole: " << report.memos << "\n";
+    out() << "memos read in part: " << report.partialMemos << "\n";
+    for (const QString &m : report.mended)
+        out() << "mended: " << m << "\n";
+    for (const QString &l : report.lost)
+        out() << "lost: " << l << "\n";
+    for (const QString &p : problems)
+        out() << "still wrong: " << p << "\n";
+    if (!problems.isEmpty())
+        return 2;
+    out() << (report.complete() ? "nothing was lost\n" : "the table is consistent again\n");
+    return report.complete() ? 0 : 1;
+}
+
 int run(const QStringList &a) {
     if (a.size() < 2) {
         err() << kUsage;
@@ -271,6 +301,8 @@ int run(const QStringList &a) {
         tb.t.pack(true);
         return 0;
     }
+    if (cmd == QLatin1String("salvage"))
+        return cmdSalvage(args);
     if (cmd == QLatin1String("reindex")) {
         Table tb(args[0], true);
         tb.t.regenerateIndexes();

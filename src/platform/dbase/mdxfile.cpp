@@ -22,6 +22,8 @@
 //     40  free blocks (u32)
 //     44  date of last change YY MM DD
 //     48  change counter (u32): ours; other programs leave this area alone
+//     64  the table file's time of change after the table's own last change (i64, nanoseconds;
+//         0 when none was recorded): ours, outside the bytes readers compare (see revalidate)
 //     544 tag table: 32 bytes per tag: header page (u32), name (11), key format (0x10),
 //         tag name tree threads (left, right, parent: 1-based tag numbers), 0x02, key type
 //
@@ -155,6 +157,22 @@ uint32_t MdxFile::generation() const {
     char buf[4];
     m_file.readExact(kGenerationAt, buf, 4);
     return getU32(buf);
+}
+
+int64_t MdxFile::tableStamp() const {
+    if (!m_file.isOpen())
+        return 0;
+    char buf[8];
+    if (m_file.readSome(kTableStampAt, buf, 8) != 8)
+        return 0;
+    return int64_t(uint64_t(getU32(buf)) | uint64_t(getU32(buf + 4)) << 32);
+}
+
+void MdxFile::setTableStamp(int64_t modifiedNs) {
+    char buf[8];
+    putU32(buf, uint32_t(uint64_t(modifiedNs) & 0xFFFFFFFFu));
+    putU32(buf + 4, uint32_t(uint64_t(modifiedNs) >> 32));
+    m_file.write(kTableStampAt, buf, 8);
 }
 
 // Re-reads the tag list when the header moved since we last looked; one small read otherwise.

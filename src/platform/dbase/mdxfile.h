@@ -86,6 +86,11 @@ public:
     void setDataFileName(const QByteArray &dbfName);
     // The change counter of the file as on disk now; bumped by every change.
     uint32_t generation() const;
+    // The table file's time of change (DbFile::modifiedNs) as the table recorded it after its
+    // own last change; 0 when none was recorded (an index another program wrote). A table file
+    // changed since then was changed by a program that did not keep this index.
+    int64_t tableStamp() const;
+    void setTableStamp(int64_t modifiedNs);
 
     // Adds a tag and fills it with entries (in any order). DbError when the file already holds
     // kMaxTags tags or the name is taken. Returns the tag's index.

@@ -19,6 +19,7 @@ constexpr int kTagTable = 544;
 constexpr int kTagEntry = 32;
 constexpr int kSeenBytes = 64;
 constexpr int kGenerationAt = 48;
+constexpr int kTableStampAt = 64;
 constexpr int kMaxDepth = 40;
 constexpr int kMaxKeyLength = 100;
 constexpr int kMaxExpression = 220;

@@ -270,9 +270,14 @@ DbfTable::ChangeStamp DbfTable::changeStamp() const {
     return s;
 }
 
+// Every change ends here, under the exclusive update lock: the index records the table file's
+// time of change as it is now, so that a change by a program that leaves the index alone shows
+// (see tableChangedBehindIndex).
 void DbfTable::writeFileHeader() {
     m_header.lastUpdate = today();
     m_dbf.write(0, m_header.serializeFileHeader());
+    if (m_hasMdx)
+        m_mdx.setTableStamp(m_dbf.modifiedNs());
 }
 
 void DbfTable::close() noexcept {

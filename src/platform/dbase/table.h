@@ -197,6 +197,8 @@ private:
     void writeFileHeader();
     uint32_t diskRecordCount() const;
     void checkIndexFreshness();
+    bool tableChangedBehindIndex() const;
+    void logIndexRebuiltAfterForeignChange() const;
     void rebuildAllTags();
     void rebuildIfIncomplete();
     void rewriteFiles(SalvageReport *salvage);

@@ -129,6 +129,19 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
     DbFile source;
     source.open(srcFile, false);
     source.lockWait(locks::kUpdate, 1, DbFile::LockKind::Shared);
+    // An index that kept up with its table stays so in the copy, whose table file has a time of
+    // change of its own (see DbfTable::tableChangedBehindIndex).
+    bool indexKeptUp = false;
+    if (const QString srcMdx = resolvePathNoCase(srcFolder, from[2]); QFileInfo::exists(srcMdx)) {
+        try {
+            MdxFile m;
+            m.open(srcMdx, false);
+            indexKeptUp = m.tableStamp() == source.modifiedNs();
+        } catch (const DbError &e) {
+            // The copy's index is then built again when the copy is first opened.
+            logFailure(QStringLiteral("copying a table, reading its index"), e);
+        }
+    }
     for (int i = 0; i < from.size(); ++i) {
         const QString f = resolvePathNoCase(srcFolder, from[i]);
         const QString t = resolvePathNoCase(dstFolder, to[i]);
@@ -143,6 +156,11 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
         MdxFile m;
         m.open(mdx, true);
         m.setDataFileName(dst.fileName().toLatin1());
+        if (indexKeptUp) {
+            DbFile copied;
+            copied.open(resolvePathNoCase(dstFolder, to[0]), false);
+            m.setTableStamp(copied.modifiedNs());
+        }
     }
 }
 

@@ -27,19 +27,52 @@ void DbfTable::compileTags() {
     }
 }
 
+// Whether the table file changed after the last change that kept the index: another program
+// wrote rows in place (an append shows in the record count as well). Our own changes, in this
+// process or another, record the table file's time of change in the index as they end (see
+// writeFileHeader), so this is one small read and one stat. An index that never had the time
+// recorded (another program's) gives no sign.
+bool DbfTable::tableChangedBehindIndex() const {
+    if (!m_hasMdx)
+        return false;
+    const int64_t stamp = m_mdx.tableStamp();
+    return stamp != 0 && stamp != m_dbf.modifiedNs();
+}
+
+void DbfTable::logIndexRebuiltAfterForeignChange() const {
+    qCWarning(lcDbase,
+              "%s: the table file was changed after its index was last written (by a program that "
+              "does not keep the index, or by a change cut short); the index is built again",
+              qUtf8Printable(QDir::toNativeSeparators(m_dbf.path())));
+}
+
 void DbfTable::checkIndexFreshness() {
     if (!m_hasMdx)
         return;
-    if (m_header.incomplete == 0 && m_header.indexedCount == m_header.recordCount)
+    const auto counted = [this] {
+        return m_header.incomplete == 0 && m_header.indexedCount == m_header.recordCount;
+    };
+    bool changed = tableChangedBehindIndex();
+    if (counted() && !changed)
         return;
-    if (!m_dbf.isWritable())
-        fail(QStringLiteral("its index is out of date and the table is read-only"));
+    if (!m_dbf.isWritable()) {
+        if (!counted())
+            fail(QStringLiteral("its index is out of date and the table is read-only"));
+        qCWarning(lcDbase,
+                  "%s: the table file was changed after its index was last written, and the table is "
+                  "read-only: rows may be missing from the index or found by their old keys",
+                  qUtf8Printable(QDir::toNativeSeparators(m_dbf.path())));
+        return;
+    }
     UpdateGuard guard(*this, true);
     readHeader();
-    if (m_header.incomplete == 0 && m_header.indexedCount == m_header.recordCount)
+    changed = tableChangedBehindIndex(); // a writer may have been half-way through its change
+    if (counted() && !changed)
         return;
     // A change was cut short, or another program changed the table without its index:
     // build every tag again from the rows.
+    if (changed)
+        logIndexRebuiltAfterForeignChange();
     m_mdx.refresh();
     compileTags();
     rebuildAllTags();
@@ -182,8 +215,13 @@ void DbfTable::rebuildIfIncomplete() {
         return;
     uchar flag = 0;
     m_dbf.readExact(DbfHeader::kOffsetIncomplete, &flag, 1);
-    if (flag != 0)
+    if (flag != 0) {
         rebuildAllTags();
+    } else if (tableChangedBehindIndex()) {
+        // another program wrote rows in place while the table was open here
+        logIndexRebuiltAfterForeignChange();
+        rebuildAllTags();
+    }
 }
 
 QByteArray DbfTable::keyFor(int tag, const QByteArray &record, const QHash<int, QByteArray> *memos) const {

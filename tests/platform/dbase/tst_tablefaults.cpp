@@ -15,6 +15,39 @@
 using namespace gb::dbase;
 using namespace gb::test;
 
+namespace {
+
+// The lines the engine writes to its log while one lives.
+class EngineLog {
+public:
+    EngineLog() {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&EngineLog::handle);
+    }
+    ~EngineLog() { qInstallMessageHandler(m_previous); }
+    EngineLog(const EngineLog &) = delete;
+    EngineLog &operator=(const EngineLog &) = delete;
+    static const QStringList &lines() { return s_lines; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message) {
+        if (context.category && qstrcmp(context.category, "gearbook.dbase") == 0)
+            s_lines << message;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The index of a table as a program that does not record the table's time of change in it
+// leaves it.
+void forgetTableStamp(const QString &mdxPath) {
+    QByteArray mdx = readAll(mdxPath);
+    mdx.replace(64, 8, QByteArray(8, '\0'));
+    writeAll(mdxPath, mdx);
+}
+
+} // namespace
+
 // Tables whose files are damaged, or whose changes were cut short: errors, never a crash, and
 // every row that was posted is there again.
 class TestTableFaults : public QObject {
@@ -710,9 +743,126 @@ private Q_SLOTS:
         dbf.insert(hdr + rec, row);
         dbf[4] = 2;
         writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("items.dbf: the table file was changed "
+                                                               "after its index was last written")));
         DbfTable t;
         openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
         QCOMPARE(names(t), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    // Another program writes a row in place and leaves the index alone: the table file changed
+    // after the index was last written, so the next open builds the index again and says so.
+    void inPlaceEditByAnotherProgramRebuildsTheIndex() {
+        if (!haveProgram(QStringLiteral("python3")))
+            QSKIP("python3 is not installed");
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            for (const char *name : {"apple", "banana", "cherry"})
+                addRow(t, QString::fromLatin1(name), 1);
+        }
+        const QString path = folder() + QStringLiteral("/items.dbf");
+        const int hdr = 32 + 8 * 32 + 1, rec = 1 + 10 + 1 + 30 + 12 + 8 + 1 + 10 + 10;
+        int rc = 0;
+        QByteArray err;
+        runTool(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys\n"
+                                "with open(sys.argv[1], 'r+b') as f:\n"
+                                "    f.seek(int(sys.argv[2]))\n"
+                                "    f.write(sys.argv[3].encode().ljust(30))\n"),
+                 path, QString::number(hdr + rec + 1 + 10 + 1), QStringLiteral("zucchini")},
+                &rc, &err);
+        QVERIFY2(rc == 0, err.constData());
+
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QDir::toNativeSeparators(path)) +
+                               QStringLiteral(": the table file was changed after its index was last "
+                                              "written .*; the index is built again$")));
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QVERIFY(t.findKey(QStringLiteral("ZUCCHINI")));
+        QCOMPARE(t.recno(), 2u);
+        QVERIFY(!t.findKey(QStringLiteral("BANANA")));
+        QCOMPARE(names(t), (QStringList{QStringLiteral("apple"), QStringLiteral("cherry"),
+                                        QStringLiteral("zucchini")}));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        t.close();
+
+        // once built again, the next open finds nothing to do
+        EngineLog log;
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QVERIFY(t.findKey(QStringLiteral("ZUCCHINI")));
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+
+    // The same edit made while the table is open here is found before our next change.
+    void inPlaceEditWhileOpenIsFoundBeforeTheNextChange() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        t.close();
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        for (const char *name : {"apple", "banana"})
+            addRow(t, QString::fromLatin1(name), 1);
+        usleep(20000); // past the file system's clock step
+        const QString path = folder() + QStringLiteral("/items.dbf");
+        QByteArray dbf = readAll(path);
+        const int hdr = 32 + 8 * 32 + 1, rec = 1 + 10 + 1 + 30 + 12 + 8 + 1 + 10 + 10;
+        dbf.replace(hdr + rec + 1 + 10 + 1, 30, QByteArray("zucchini").leftJustified(30, ' '));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(hdr + rec);
+            f.write(dbf.mid(hdr + rec, rec));
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("items.dbf: the table file was changed "
+                                                               "after its index was last written")));
+        addRow(t, QStringLiteral("cherry"), 1);
+        QVERIFY(t.findKey(QStringLiteral("ZUCCHINI")));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+    }
+
+    // Our own changes keep the index, from any number of users: no rebuild, and a copy of a
+    // table whose index kept up has an index that keeps up.
+    void ownChangesFromManyUsersKeepTheIndex() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        }
+        EngineLog log;
+        DbfTable a, b;
+        openTable(a, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        openTable(b, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        for (int i = 0; i < 5; ++i) {
+            addRow(a, QStringLiteral("a%1").arg(i), i);
+            addRow(b, QStringLiteral("b%1").arg(i), i);
+            usleep(5000);
+        }
+        QVERIFY(b.findKey(QStringLiteral("A3")));
+        b.edit();
+        b.setString(ColName, QStringLiteral("c3"));
+        b.post();
+        QVERIFY(a.findKey(QStringLiteral("B2")));
+        a.deleteRecord();
+        a.close();
+        b.close();
+        engine::copyTable(folder() + QStringLiteral("/items.dbf"), folder() + QStringLiteral("/copy.dbf"));
+        for (const QString &name : {QStringLiteral("items.dbf"), QStringLiteral("copy.dbf")}) {
+            DbfTable t;
+            openTable(t, folder(), name, false, QStringLiteral("N"));
+            QVERIFY(t.findKey(QStringLiteral("C3")));
+            QCOMPARE(t.rowCount(), 9);
+        }
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
     }
 
     // Another dBASE program deletes a row by its flag alone and keeps its keys in the index; we
@@ -734,6 +884,7 @@ private Q_SLOTS:
         QCOMPARE(dbf.at(hdr + rec), ' ');
         dbf[hdr + rec] = '*'; // record 2, "b"
         writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        forgetTableStamp(folder() + QStringLiteral("/items.mdx")); // the other program wrote the index last
         DbfTable t;
         openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
         QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
@@ -751,6 +902,7 @@ private Q_SLOTS:
         dbf.replace(hdr + 2 * rec + 1 + 10 + 1, 1, "x"); // record 3 says "x", its key "Z"
         dbf[hdr + 2 * rec] = '*';
         writeAll(folder() + QStringLiteral("/items.dbf"), dbf);
+        forgetTableStamp(folder() + QStringLiteral("/items.mdx"));
         openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
         QVERIFY(!t.check().isEmpty());
     }

@@ -35,6 +35,11 @@ public:
     using DbError::DbError;
 };
 
+// How every message of the engine names a file: its full path, with the system's separators.
+QString displayPath(const QString &path);
+// "<the file's full path>: <what>", the form of every message about a file.
+QString fileMessage(const QString &path, const QString &what);
+
 // Writes a failure that is not thrown to the engine's log: what was being done, and the error.
 void logFailure(const QString &what, const std::exception &error) noexcept;
 

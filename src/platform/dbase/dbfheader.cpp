@@ -11,8 +11,8 @@ namespace gb::dbase {
 
 namespace {
 
-[[noreturn]] void bad(const QString &fileName, const QString &what) {
-    throw DbError(QStringLiteral("%1: %2").arg(fileName, what));
+[[noreturn]] void bad(const QString &path, const QString &what) {
+    throw DbError(fileMessage(path, what));
 }
 
 bool validName(const QByteArray &name) {

@@ -21,7 +21,7 @@ QString errnoText(int err) {
 }
 
 [[noreturn]] void pathError(const QString &path, const QString &what) {
-    throw DbError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), what));
+    throw DbError(fileMessage(path, what));
 }
 
 // Takes one byte of the test write budget for a change to a folder; false when none is left.
@@ -85,7 +85,7 @@ void DbFile::close() noexcept {
     // close() says, even when a signal interrupted it.
     if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR) {
         const int err = errno;
-        qCWarning(lcDbase, "%s: cannot close the file: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)),
+        qCWarning(lcDbase, "%s: cannot close the file: %s", qUtf8Printable(displayPath(m_path)),
                   std::strerror(err));
     }
     m_fd = -1;
@@ -97,7 +97,7 @@ QString DbFile::fileName() const {
 }
 
 void DbFile::fail(const QString &what) const {
-    throw DbError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), what));
+    throw DbError(fileMessage(m_path, what));
 }
 
 int64_t DbFile::size() const {

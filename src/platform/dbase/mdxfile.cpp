@@ -116,7 +116,7 @@ void MdxFile::close() noexcept {
 }
 
 void MdxFile::fail(const QString &what) const {
-    throw DbError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_file.path()), what));
+    throw DbError(fileMessage(m_file.path(), what));
 }
 
 QString MdxFile::tagName(const TagInfo &t) const {

@@ -59,7 +59,7 @@ bool validBlockSize(int size) {
 }
 
 [[noreturn]] void fileError(const QString &path, const QString &what) {
-    throw DbError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), what));
+    throw DbError(fileMessage(path, what));
 }
 
 // The table's name as the header keeps it: no folder, no extension, at most 8 bytes.
@@ -124,10 +124,7 @@ void MemoFile::close() noexcept {
 }
 
 void MemoFile::damaged(uint32_t block, const QString &what) const {
-    throw EngineError(QStringLiteral("%1: memo block %2: %3")
-                          .arg(QDir::toNativeSeparators(m_file.path()))
-                          .arg(block)
-                          .arg(what));
+    throw EngineError(fileMessage(m_file.path(), QStringLiteral("memo block %1: %2").arg(block).arg(what)));
 }
 
 uint32_t MemoFile::blocksIn(int64_t fileSize) const {

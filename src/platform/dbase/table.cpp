@@ -87,16 +87,17 @@ void DbfTable::setCurrentTag(const QString &tagName) {
     first();
 }
 
+// The table file as messages name it: the open file, or the one folder and name lead to.
+QString DbfTable::filePathForMessages() const {
+    return m_dbf.isOpen() ? m_dbf.path() : QDir(m_folder).filePath(m_fileName);
+}
+
 void DbfTable::fail(const QString &what) const {
-    const QString name = m_dbf.isOpen() ? QDir::toNativeSeparators(m_dbf.path())
-                                        : QDir::toNativeSeparators(QDir(m_folder).filePath(m_fileName));
-    throw DbError(QStringLiteral("%1: %2").arg(name, what));
+    throw DbError(fileMessage(filePathForMessages(), what));
 }
 
 void DbfTable::failLocked(const QString &what) const {
-    const QString name = m_dbf.isOpen() ? QDir::toNativeSeparators(m_dbf.path())
-                                        : QDir::toNativeSeparators(QDir(m_folder).filePath(m_fileName));
-    throw DbLockError(QStringLiteral("%1: %2").arg(name, what));
+    throw DbLockError(fileMessage(filePathForMessages(), what));
 }
 
 void DbfTable::requireOpen() const {
@@ -246,7 +247,7 @@ void DbfTable::readHeader() {
     const int64_t size = m_dbf.size();
     if (len < DbfHeader::kFileHeaderSize || len > size)
         fail(QStringLiteral("the header length %1 does not fit the file").arg(len));
-    m_header = DbfHeader::parse(m_dbf.readExact(0, len), size, m_dbf.fileName());
+    m_header = DbfHeader::parse(m_dbf.readExact(0, len), size, m_dbf.path());
 }
 
 uint32_t DbfTable::diskRecordCount() const {

@@ -188,6 +188,7 @@ private:
     void requireBrowse(const char *what) const;
     void requireWritable() const;
     void requireExclusive(const char *what) const;
+    QString filePathForMessages() const;
     [[noreturn]] void fail(const QString &what) const;
     [[noreturn]] void failLocked(const QString &what) const;
 
@@ -220,6 +221,7 @@ private:
     QByteArray keyFor(int tag, const QByteArray &record, const QHash<int, QByteArray> *memos) const;
     QByteArray readMemo(const FieldDef &f, const QByteArray &record) const;
     QByteArray &editBuffer(int index);
+    void setNumberIn(const FieldDef &f, QByteArray &record, double value) const;
     void releaseRecordLock() noexcept;
 
     QString m_folder;

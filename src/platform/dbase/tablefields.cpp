@@ -27,8 +27,7 @@ void warnIfCut(const QString &path, const FieldDef &f, QByteArrayView value) {
     if (std::all_of(lost.begin(), lost.end(), [](char c) { return c == ' ' || c == '\0'; }))
         return;
     qCWarning(lcDbase, "%s: column %s: a value of %d characters was cut to the column's width of %d",
-              qUtf8Printable(QDir::toNativeSeparators(path)), f.name.constData(), int(value.size()),
-              f.length);
+              qUtf8Printable(displayPath(path)), f.name.constData(), int(value.size()), f.length);
 }
 
 void warnIfCut(const QString &path, const FieldDef &f, QStringView value) {
@@ -37,8 +36,7 @@ void warnIfCut(const QString &path, const FieldDef &f, QStringView value) {
     if (value.sliced(f.length).trimmed().isEmpty())
         return;
     qCWarning(lcDbase, "%s: column %s: a value of %d characters was cut to the column's width of %d",
-              qUtf8Printable(QDir::toNativeSeparators(path)), f.name.constData(), int(value.size()),
-              f.length);
+              qUtf8Printable(displayPath(path)), f.name.constData(), int(value.size()), f.length);
 }
 
 // A plain decimal number, [+-]digits[.digits], read without QString::toDouble's locale
@@ -117,12 +115,14 @@ QByteArray DbfTable::readMemo(const FieldDef &f, const QByteArray &record) const
     if (block == 0)
         return QByteArray();
     if (!m_memo.isOpen() && m_header.isFoxPro())
-        throw EngineError(QStringLiteral("%1: column %2 keeps its memos in a FoxPro memo file (.fpt), which "
-                                         "this program does not read")
-                              .arg(QDir::toNativeSeparators(m_dbf.path()), QString::fromLatin1(f.name)));
+        throw EngineError(
+            fileMessage(m_dbf.path(), QStringLiteral("column %1 keeps its memos in a FoxPro memo file "
+                                                     "(.fpt), which this program does not read")
+                                          .arg(QString::fromLatin1(f.name))));
     if (!m_memo.isOpen())
-        throw EngineError(QStringLiteral("%1: column %2 points into a memo file the table does not have")
-                              .arg(QDir::toNativeSeparators(m_dbf.path()), QString::fromLatin1(f.name)));
+        throw EngineError(fileMessage(
+            m_dbf.path(), QStringLiteral("column %1 points into a memo file the table does not have")
+                              .arg(QString::fromLatin1(f.name))));
     return m_memo.read(block);
 }
 
@@ -264,7 +264,7 @@ void DbfTable::setString(int index, const QString &value) {
             return;
         }
         if (const std::optional<double> plain = plainNumber(t)) {
-            fieldcodec::setNumber(f, rec, *plain);
+            setNumberIn(f, rec, *plain);
             return;
         }
         bool ok = false;
@@ -272,7 +272,7 @@ void DbfTable::setString(int index, const QString &value) {
         if (!ok)
             fail(QStringLiteral("\"%1\" is not a number for column %2")
                      .arg(value, QString::fromLatin1(f.name)));
-        fieldcodec::setNumber(f, rec, v);
+        setNumberIn(f, rec, v);
         return;
     }
     case 'D': {
@@ -310,11 +310,20 @@ void DbfTable::setString(int index, const QString &value) {
     }
 }
 
+// A number into its column of a record; one that does not fit is an error naming the table.
+void DbfTable::setNumberIn(const FieldDef &f, QByteArray &record, double value) const {
+    try {
+        fieldcodec::setNumber(f, record, value);
+    } catch (const DbError &e) {
+        fail(e.message());
+    }
+}
+
 void DbfTable::setFloat(int index, double value) {
     QByteArray &rec = editBuffer(index);
     const FieldDef &f = m_header.fields[index];
     if (f.type == 'N' || f.type == 'F') {
-        fieldcodec::setNumber(f, rec, value);
+        setNumberIn(f, rec, value);
     } else if (f.type == 'C') {
         const QByteArray text = fieldcodec::formatNumber(value, 4).toLatin1();
         if (m_state != State::SetKey)

@@ -37,8 +37,7 @@ DbFile lockFree(const QString &path) {
     DbFile f;
     f.open(path, true);
     if (!f.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
-        throw DbLockError(
-            QStringLiteral("%1: the table is in use by another user").arg(QDir::toNativeSeparators(path)));
+        throw DbLockError(fileMessage(path, QStringLiteral("the table is in use by another user")));
     return f;
 }
 
@@ -78,14 +77,19 @@ void copyFile(const QString &from, const QString &to) {
     }
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {
         QFile::remove(tmp);
-        throw DbError(QStringLiteral("%1: cannot write the copy").arg(QDir::toNativeSeparators(to)));
+        throw DbError(fileMessage(to, QStringLiteral("cannot write the copy")));
     }
 }
 
 } // namespace
 
 void createTable(const QString &folder, const QString &fileName, const FieldList &fields, bool withIndex) {
-    DbfHeader h = DbfHeader::forNewTable(fields, withIndex);
+    DbfHeader h;
+    try {
+        h = DbfHeader::forNewTable(fields, withIndex);
+    } catch (const DbError &e) {
+        throw DbError(fileMessage(QDir(folder).filePath(fileName), e.message()));
+    }
     const QStringList names = companionNames(fileName);
     const QString dbfPath = resolvePathNoCase(folder, fileName);
     DbFile guard;
@@ -114,8 +118,7 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
     const QString srcFolder = src.absolutePath(), dstFolder = dst.absolutePath();
     const QString srcFile = resolvePathNoCase(srcFolder, src.fileName());
     if (!QFileInfo::exists(srcFile))
-        throw DbError(
-            QStringLiteral("%1: the table file does not exist").arg(QDir::toNativeSeparators(sourcePath)));
+        throw DbError(fileMessage(sourcePath, QStringLiteral("the table file does not exist")));
     settlePack(srcFile);
     const QStringList from = companionNames(QFileInfo(srcFile).fileName());
     const QStringList to = companionNames(dst.fileName());
@@ -167,11 +170,11 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
 void renameTable(const QString &folder, const QString &oldName, const QString &newName) {
     const QString oldPath = resolvePathNoCase(folder, oldName);
     if (!QFileInfo::exists(oldPath))
-        throw DbError(QStringLiteral("%1: the table file does not exist")
-                          .arg(QDir::toNativeSeparators(QDir(folder).filePath(oldName))));
+        throw DbError(
+            fileMessage(QDir(folder).filePath(oldName), QStringLiteral("the table file does not exist")));
     if (fileExistsNoCase(folder, newName))
-        throw DbError(QStringLiteral("%1: a table of that name exists already")
-                          .arg(QDir::toNativeSeparators(QDir(folder).filePath(newName))));
+        throw DbError(fileMessage(QDir(folder).filePath(newName),
+                                  QStringLiteral("a table of that name exists already")));
     settlePack(oldPath);
     DbFile guard = lockFree(oldPath);
     const QStringList from = companionNames(QFileInfo(oldPath).fileName());
@@ -188,7 +191,7 @@ void renameTable(const QString &folder, const QString &oldName, const QString &n
             for (qsizetype k = moved.size() - 1; k >= 0; --k)
                 (void)::rename(QFile::encodeName(moved[k].second).constData(),
                                QFile::encodeName(moved[k].first).constData());
-            throw DbError(QStringLiteral("%1: cannot rename to %2").arg(QDir::toNativeSeparators(f), to[i]));
+            throw DbError(fileMessage(f, QStringLiteral("cannot rename it to %1").arg(displayPath(t))));
         }
         moved.append({f, t});
     }
@@ -211,7 +214,7 @@ void deleteTable(const QString &folder, const QString &fileName) {
     for (int i = names.size() - 1; i >= 0; --i) {
         const QString p = resolvePathNoCase(folder, names[i]);
         if (QFileInfo::exists(p) && !QFile::remove(p))
-            throw DbError(QStringLiteral("%1: cannot delete the file").arg(QDir::toNativeSeparators(p)));
+            throw DbError(fileMessage(p, QStringLiteral("cannot delete the file")));
     }
 }
 

@@ -19,7 +19,12 @@ using namespace tableprivate;
 void DbfTable::compileTags() {
     m_exprs.clear();
     for (const TagDef &t : m_mdx.tags()) {
-        KeyExpression e = KeyExpression::compile(t.expression, m_header.fields);
+        KeyExpression e;
+        try {
+            e = KeyExpression::compile(t.expression, m_header.fields);
+        } catch (const DbError &error) {
+            fail(QStringLiteral("the index tag %1: %2").arg(tagNameOf(t), error.message()));
+        }
         if (e.type() != t.keyType || e.length() != t.keyLength)
             fail(QStringLiteral("the index tag %1 does not match its key expression %2")
                      .arg(tagNameOf(t), QString::fromLatin1(t.expression)));
@@ -43,7 +48,7 @@ void DbfTable::logIndexRebuiltAfterForeignChange() const {
     qCWarning(lcDbase,
               "%s: the table file was changed after its index was last written (by a program that "
               "does not keep the index, or by a change cut short); the index is built again",
-              qUtf8Printable(QDir::toNativeSeparators(m_dbf.path())));
+              qUtf8Printable(displayPath(m_dbf.path())));
 }
 
 void DbfTable::checkIndexFreshness() {
@@ -61,7 +66,7 @@ void DbfTable::checkIndexFreshness() {
         qCWarning(lcDbase,
                   "%s: the table file was changed after its index was last written, and the table is "
                   "read-only: rows may be missing from the index or found by their old keys",
-                  qUtf8Printable(QDir::toNativeSeparators(m_dbf.path())));
+                  qUtf8Printable(displayPath(m_dbf.path())));
         return;
     }
     UpdateGuard guard(*this, true);
@@ -116,7 +121,12 @@ void DbfTable::addTag(const QString &name, const QString &expression, TagOptions
     const QByteArray n = name.toLatin1().toUpper();
     if (n.isEmpty() || n.size() > 10)
         fail(QStringLiteral("invalid tag name \"%1\"").arg(name));
-    KeyExpression expr = KeyExpression::compile(expression.toLatin1(), m_header.fields);
+    KeyExpression expr;
+    try {
+        expr = KeyExpression::compile(expression.toLatin1(), m_header.fields);
+    } catch (const DbError &e) {
+        fail(e.message());
+    }
     if (!m_hasMdx) {
         const bool upper = m_fileName.endsWith(QLatin1String(".DBF"));
         const QString ip = QDir(m_folder).filePath(engine::stem(m_fileName) +

@@ -93,9 +93,8 @@ void tableprivate::settlePack(const QString &dbfPath) {
     if (!table.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive)) {
         if (!hasMarker)
             return;
-        throw DbLockError(
-            QStringLiteral("%1: the table is in use by another user, and a pack of it was cut short")
-                .arg(QDir::toNativeSeparators(dbfPath)));
+        throw DbLockError(fileMessage(
+            dbfPath, QStringLiteral("the table is in use by another user, and a pack of it was cut short")));
     }
     const QString folder = QFileInfo(dbfPath).absolutePath();
     QString memoPath;

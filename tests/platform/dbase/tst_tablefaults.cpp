@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -155,6 +156,92 @@ private Q_SLOTS:
         QVERIFY(failed);
         t.close();
         QCOMPARE(snapshot(folder()), before);
+    }
+
+    // Every error names its file the same way: the full path, with the system's separators,
+    // also when the table was given by a relative folder.
+    void errorsNameTheFileByItsFullPath_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        const std::pair<const char *, const char *> rows[] = {
+            {"missing table", "none.dbf"},   {"table header", "items.dbf"}, {"memo file header", "items.dbt"},
+            {"memo value", "items.dbt"},     {"index", "items.mdx"},        {"number too wide", "items.dbf"},
+            {"key expression", "items.dbf"}, {"new table", "new.dbf"},      {"rename", "other.dbf"},
+            {"in use", "items.dbf"},         {"pack refused", "items.dbf"},
+        };
+        for (const auto &[kind, file] : rows)
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QString::fromLatin1(file);
+    }
+    void errorsNameTheFileByItsFullPath() {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        const QString saved = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(saved); });
+        const QString rel = QStringLiteral("sub");
+        QDir(rel).removeRecursively();
+        QVERIFY(QDir().mkdir(rel));
+        const QString dir = QDir::currentPath() + QStringLiteral("/sub/");
+        engine::createTable(rel, QStringLiteral("items.dbf"), sampleFields(), true);
+        {
+            DbfTable t;
+            openTable(t, rel, QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            addRow(t, QStringLiteral("a"), 1, {}, "memo");
+        }
+        const auto patch = [&](const QString &name, qint64 at, const QByteArray &bytes) {
+            QByteArray content = readAll(dir + name);
+            content.replace(at, bytes.size(), bytes);
+            writeAll(dir + name, content);
+        };
+        const int hdr = 32 + 8 * 32 + 1, notesOffset = 1 + 10 + 1 + 30 + 12 + 8 + 1;
+
+        QString message;
+        try {
+            DbfTable t;
+            if (kind == QLatin1String("missing table")) {
+                openTable(t, rel, QStringLiteral("none.dbf"));
+            } else if (kind == QLatin1String("table header")) {
+                patch(QStringLiteral("items.dbf"), 0, "\x07");
+                openTable(t, rel, QStringLiteral("items.dbf"));
+            } else if (kind == QLatin1String("memo file header")) {
+                patch(QStringLiteral("items.dbt"), 20, QByteArray(2, '\0'));
+                openTable(t, rel, QStringLiteral("items.dbf"));
+            } else if (kind == QLatin1String("memo value")) {
+                patch(QStringLiteral("items.dbf"), hdr + notesOffset, "      9999");
+                openTable(t, rel, QStringLiteral("items.dbf"));
+                (void)t.asBytes(ColNotes);
+            } else if (kind == QLatin1String("index")) {
+                patch(QStringLiteral("items.mdx"), 544, QByteArray("\xFF\xFF\x00\x00", 4));
+                openTable(t, rel, QStringLiteral("items.dbf"));
+            } else if (kind == QLatin1String("number too wide")) {
+                openTable(t, rel, QStringLiteral("items.dbf"));
+                t.edit();
+                t.setFloat(ColPrice, 1e20);
+            } else if (kind == QLatin1String("key expression")) {
+                openTable(t, rel, QStringLiteral("items.dbf"), true);
+                t.addTag(QStringLiteral("X"), QStringLiteral("NOSUCH"), {});
+            } else if (kind == QLatin1String("new table")) {
+                FieldList fields = sampleFields();
+                fields[0].name = "BAD NAME";
+                engine::createTable(rel, QStringLiteral("new.dbf"), fields, true);
+            } else if (kind == QLatin1String("rename")) {
+                engine::createTable(rel, QStringLiteral("other.dbf"), sampleFields(), false);
+                engine::renameTable(rel, QStringLiteral("items.dbf"), QStringLiteral("other.dbf"));
+            } else if (kind == QLatin1String("in use")) {
+                openTable(t, rel, QStringLiteral("items.dbf"));
+                engine::deleteTable(rel, QStringLiteral("items.dbf"));
+            } else if (kind == QLatin1String("pack refused")) {
+                patch(QStringLiteral("items.dbf"), hdr + notesOffset, "      9999");
+                openTable(t, rel, QStringLiteral("items.dbf"), true);
+                t.pack(true);
+            }
+        } catch (const DbError &e) {
+            message = e.message();
+        }
+        QVERIFY2(!message.isEmpty(), "no error");
+        const QString expected = QDir::toNativeSeparators(dir + file) + QStringLiteral(": ");
+        QVERIFY2(message.startsWith(expected), qPrintable(message));
     }
 
     void memoPointingPastTheEndIsAnEngineError() {

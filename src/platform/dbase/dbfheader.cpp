@@ -55,22 +55,22 @@ int DbfHeader::headerLengthFrom(const QByteArray &first32) {
     return qFromLittleEndian<quint16>(first32.constData() + 8);
 }
 
-DbfHeader DbfHeader::parse(const QByteArray &bytes, int64_t fileSize, const QString &fileName) {
+DbfHeader DbfHeader::parse(const QByteArray &bytes, int64_t fileSize, const QString &path) {
     if (bytes.size() < kFileHeaderSize || fileSize < kFileHeaderSize)
-        bad(fileName, QStringLiteral("the file is too short to be a dBASE table"));
+        bad(path, QStringLiteral("the file is too short to be a dBASE table"));
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     DbfHeader h;
     h.version = p[0];
     if ((h.version & 0x07) == 0x04)
-        bad(fileName, QStringLiteral("a dBASE level 7 table, which this program does not read"));
+        bad(path, QStringLiteral("a dBASE level 7 table, which this program does not read"));
     switch (h.version & 0x07) {
     case 0x03:
     case 0x04:
     case 0x05: break;
     default:
         if (h.version != 0x30 && h.version != 0x31 && h.version != 0x32)
-            bad(fileName, QStringLiteral("not a dBASE table (version byte 0x%1)")
-                              .arg(h.version, 2, 16, QLatin1Char('0')));
+            bad(path, QStringLiteral("not a dBASE table (version byte 0x%1)")
+                          .arg(h.version, 2, 16, QLatin1Char('0')));
     }
     const int year = 1900 + p[1]; // years since 1900
     h.lastUpdate = QDate(year, p[2], p[3]);
@@ -83,23 +83,23 @@ DbfHeader DbfHeader::parse(const QByteArray &bytes, int64_t fileSize, const QStr
     h.languageDriver = p[kOffsetLanguage];
 
     if (h.headerLength < kFileHeaderSize + 1 || h.headerLength > fileSize)
-        bad(fileName, QStringLiteral("the header length %1 does not fit the file").arg(h.headerLength));
+        bad(path, QStringLiteral("the header length %1 does not fit the file").arg(h.headerLength));
     if (bytes.size() < h.headerLength)
-        bad(fileName, QStringLiteral("the header is incomplete"));
+        bad(path, QStringLiteral("the header is incomplete"));
     if (h.recordLength < 1)
-        bad(fileName, QStringLiteral("the record length is 0"));
+        bad(path, QStringLiteral("the record length is 0"));
 
     int pos = kFileHeaderSize;
     int offset = 1;
     while (true) {
         if (pos >= h.headerLength)
-            bad(fileName, QStringLiteral("the field list has no end mark"));
+            bad(path, QStringLiteral("the field list has no end mark"));
         if (p[pos] == 0x0D)
             break;
         if (pos + kFieldDescriptorSize > h.headerLength)
-            bad(fileName, QStringLiteral("the field list runs past the header"));
+            bad(path, QStringLiteral("the field list runs past the header"));
         if (h.fields.size() >= kMaxFields)
-            bad(fileName, QStringLiteral("too many fields"));
+            bad(path, QStringLiteral("too many fields"));
         FieldDef f;
         const char *name = bytes.constData() + pos;
         f.name = QByteArray(name, int(strnlen(name, 11)));
@@ -112,22 +112,16 @@ DbfHeader DbfHeader::parse(const QByteArray &bytes, int64_t fileSize, const QStr
             f.decimals = 0;
         }
         if (f.length == 0)
-            bad(fileName, QStringLiteral("the field %1 has width 0").arg(QString::fromLatin1(f.name)));
+            bad(path, QStringLiteral("the field %1 has width 0").arg(QString::fromLatin1(f.name)));
         f.offset = offset - 1;
         offset += f.length;
         if (offset > h.recordLength)
-            bad(fileName,
-                QStringLiteral("the fields are wider than the record length %1").arg(h.recordLength));
+            bad(path, QStringLiteral("the fields are wider than the record length %1").arg(h.recordLength));
         h.fields.append(f);
         pos += kFieldDescriptorSize;
     }
     if (h.fields.isEmpty())
-        bad(fileName, QStringLiteral("the table has no fields"));
-    const int64_t needed = int64_t(h.headerLength) + int64_t(h.recordCount) * h.recordLength;
-    if (needed > fileSize)
-        bad(fileName, QStringLiteral("the header counts %1 records but the file holds only %2")
-                          .arg(h.recordCount)
-                          .arg((fileSize - h.headerLength) / h.recordLength));
+        bad(path, QStringLiteral("the table has no fields"));
     return h;
 }
 

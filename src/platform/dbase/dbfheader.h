@@ -42,8 +42,9 @@ struct DbfHeader {
     bool isDBase4Memo() const { return version == 0x8B || version == 0x8E || (version & 0x07) == 0x04; }
     int fieldIndex(QByteArrayView name) const; // case-insensitive; -1 when absent
 
-    // Validates everything against the file size; DbError naming fileName when the header lies.
-    static DbfHeader parse(const QByteArray &bytes, int64_t fileSize, const QString &fileName);
+    // Validates the header against the file size; DbError naming the file at path when the header
+    // lies. Whether the file holds the records the header counts is for the reader to judge.
+    static DbfHeader parse(const QByteArray &bytes, int64_t fileSize, const QString &path);
     // Number of bytes parse() needs to see: the file header tells how long the whole header is.
     static int headerLengthFrom(const QByteArray &first32);
 

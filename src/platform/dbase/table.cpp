@@ -64,6 +64,12 @@ void DbfTable::setExclusive(bool exclusive) {
     m_exclusive = exclusive;
 }
 
+void DbfTable::setReadOnly(bool readOnly) {
+    if (isOpen())
+        fail(QStringLiteral("the open mode cannot change while the table is open"));
+    m_readOnly = readOnly;
+}
+
 QString DbfTable::path() const {
     return resolvePathNoCase(m_folder, m_fileName);
 }
@@ -176,6 +182,8 @@ void DbfTable::open() {
     const QString p = path();
     if (!QFileInfo::exists(p))
         fail(QStringLiteral("the table file does not exist"));
+    if (m_readOnly && m_exclusive)
+        fail(QStringLiteral("a table opened read-only is opened shared"));
     settlePack(p);
     try {
         openFiles();
@@ -196,7 +204,7 @@ void DbfTable::open() {
 void DbfTable::openFiles() {
     for (int attempt = 0;; ++attempt) {
         const QString p = path();
-        m_dbf.open(p, true, false, /*readOnlyFallback=*/true);
+        m_dbf.open(p, !m_readOnly, false, /*readOnlyFallback=*/true);
         const bool gotLock = m_exclusive ? m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive)
                                          : m_dbf.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Shared);
         if (!gotLock)
@@ -248,6 +256,22 @@ void DbfTable::readHeader() {
     if (len < DbfHeader::kFileHeaderSize || len > size)
         fail(QStringLiteral("the header length %1 does not fit the file").arg(len));
     m_header = DbfHeader::parse(m_dbf.readExact(0, len), size, m_dbf.path());
+    // Rows are written before the count that includes them, so a count past the end of the file
+    // means the file lost its end (copied or saved cut short). Read-only, the rows that are whole
+    // are read (diskRecordCount); a writer would put new rows after a row that is not there.
+    const int64_t whole = (size - len) / m_header.recordLength;
+    m_cutShort = int64_t(m_header.recordCount) > whole;
+    if (m_cutShort) {
+        const QString what =
+            QStringLiteral("the header counts %1 records but the file holds only %2 whole ones: "
+                           "the table file was cut short")
+                .arg(m_header.recordCount)
+                .arg(whole);
+        if (m_dbf.isWritable())
+            fail(what + QStringLiteral("; it can be opened read-only to read the rows that are whole"));
+        qCWarning(lcDbase, "%s: %s; the %lld whole rows are read", qUtf8Printable(displayPath(m_dbf.path())),
+                  qUtf8Printable(what), static_cast<long long>(whole));
+    }
 }
 
 uint32_t DbfTable::diskRecordCount() const {
@@ -533,6 +557,16 @@ void DbfTable::gotoRecno(uint32_t recno) {
 int64_t DbfTable::rowCount() {
     requireOpen();
     UpdateGuard guard(*this, false);
+    if (m_cursorTag >= 0 && m_cutShort) {
+        // The index still lists the rows the file lost: they are not counted.
+        const uint32_t count = diskRecordCount();
+        MdxFile::Cursor c(&m_mdx, m_cursorTag);
+        int64_t n = 0;
+        for (bool ok = m_rangeApplied ? c.seek(m_rangeLo, 0) : c.first(); ok && inRange(c.key());
+             ok = c.next())
+            n += c.recno() <= count ? 1 : 0;
+        return n;
+    }
     if (m_cursorTag >= 0)
         return m_mdx.countRange(m_cursorTag, m_rangeApplied ? &m_rangeLo : nullptr,
                                 m_rangeApplied ? &m_rangeHi : nullptr);

@@ -66,6 +66,9 @@ public:
     QString path() const; // folder + file name, found without regard to letter case
     void setExclusive(bool exclusive);
     bool isExclusive() const { return m_exclusive; }
+    // Opens the files for reading only (shared). A table whose file was cut short in its last
+    // record opens so, and only so: its whole rows can be read.
+    void setReadOnly(bool readOnly);
     // Empty: physical order. Switching while open moves to the first row of the new order.
     void setCurrentTag(const QString &tagName);
     const QString &currentTag() const { return m_tagName; }
@@ -227,6 +230,7 @@ private:
     QString m_folder;
     QString m_fileName;
     bool m_exclusive = false;
+    bool m_readOnly = false;
     QString m_tagName;
     State m_state = State::Inactive;
 
@@ -235,6 +239,7 @@ private:
     MdxFile m_mdx;
     bool m_hasMemo = false;
     bool m_hasMdx = false;
+    bool m_cutShort = false; // read-only: the table file ends before the records its header counts
     DbfHeader m_header;
     QVector<KeyExpression> m_exprs; // one per tag of m_mdx, invalid where it does not compile
 

@@ -952,6 +952,95 @@ private Q_SLOTS:
         QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
     }
 
+    // A table file cut short in its last record: read-only, the whole rows are there to read and
+    // to copy to another table; opened for writing, the error says what is wrong.
+    void tableCutInItsLastRecordOpensReadOnly() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+            for (const char *name : {"e", "d", "c", "b", "a"})
+                addRow(t, QString::fromLatin1(name), 1, {}, QByteArray("notes of ") + name);
+        }
+        const QString path = folder() + QStringLiteral("/items.dbf");
+        const int hdr = 32 + 8 * 32 + 1, rec = 1 + 10 + 1 + 30 + 12 + 8 + 1 + 10 + 10;
+        QByteArray dbf = readAll(path);
+        dbf.truncate(hdr + 4 * rec + 20);
+        writeAll(path, dbf);
+        const auto before = snapshot(folder());
+
+        DbfTable t;
+        try {
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            QFAIL("opened for writing");
+        } catch (const DbError &e) {
+            QVERIFY2(
+                e.message().startsWith(QDir::toNativeSeparators(path) +
+                                       QStringLiteral(": the header counts 5 records but the file holds "
+                                                      "only 4 whole ones: the table file was cut short")),
+                qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("read-only")), qPrintable(e.message()));
+        }
+        QVERIFY(!t.isOpen());
+        QCOMPARE(snapshot(folder()), before);
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("items.dbf: the header counts 5 records "
+                                                               "but the file holds only 4 whole ones")));
+        t.setReadOnly(true);
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QVERIFY(t.isReadOnly());
+        QCOMPARE(names(t), (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                                        QStringLiteral("e")}));
+        QCOMPARE(t.rowCount(), 4);
+        QVERIFY_THROWS_EXCEPTION(DbError, t.append());
+        QVERIFY_THROWS_EXCEPTION(DbError, t.edit());
+
+        // saved to a new table, row for row
+        engine::createTable(folder(), QStringLiteral("saved.dbf"), sampleFields(), true);
+        {
+            DbfTable out;
+            openTable(out, folder(), QStringLiteral("saved.dbf"), true);
+            t.setCurrentTag(QString());
+            for (t.first(); !t.eof(); t.next()) {
+                out.append();
+                for (int i = 0; i < t.fieldCount(); ++i)
+                    out.copyField(i, t, i);
+                out.post();
+            }
+            QVERIFY2(out.check().isEmpty(), qPrintable(out.check().join(QLatin1Char('\n'))));
+        }
+        t.close();
+        QCOMPARE(snapshot(folder()).value(QStringLiteral("items.dbf")),
+                 before.value(QStringLiteral("items.dbf")));
+        t.setReadOnly(false);
+        openTable(t, folder(), QStringLiteral("saved.dbf"));
+        QStringList notes;
+        for (t.first(); !t.eof(); t.next())
+            notes << QString::fromLatin1(t.asBytes(ColNotes));
+        QCOMPARE(notes, (QStringList{QStringLiteral("notes of e"), QStringLiteral("notes of d"),
+                                     QStringLiteral("notes of c"), QStringLiteral("notes of b")}));
+
+        // another program's table, cut the same way
+        copySamples(folder() + QStringLiteral("/samples"));
+        const QString sample = folder() + QStringLiteral("/samples/dbase_03.dbf");
+        QByteArray bytes = readAll(sample);
+        bytes.truncate(1025 + 13 * 590 + 100);
+        writeAll(sample, bytes);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, openTable(t, folder() + QStringLiteral("/samples"), QStringLiteral("dbase_03.dbf")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("dbase_03.dbf: the header counts 14 records "
+                                                               "but the file holds only 13 whole ones")));
+        t.setReadOnly(true);
+        openTable(t, folder() + QStringLiteral("/samples"), QStringLiteral("dbase_03.dbf"));
+        QCOMPARE(t.rowCount(), 13);
+        t.last();
+        QCOMPARE(t.recno(), 13u);
+        QVERIFY(!t.asString(0).isEmpty());
+    }
+
     // Another dBASE program deletes a row by its flag alone and keeps its keys in the index; we
     // take them out. Both pass the check, and the row stays hidden.
     void deletedRowKeptInTheIndexPassesCheck() {

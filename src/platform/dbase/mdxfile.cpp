@@ -40,6 +40,9 @@
 //     0   number of keys n (u32)
 //     4   (not used by us; kept as found, next free block in a free block)
 //     8   n key items: pointer (u32) + key, each key item length bytes
+//     A block on the free list holds no keys, the next free block (page, 0 for none) at 4 and
+//     FF FF FF FF at 8, where a block in use holds a record number, 0 or a page in the file: a
+//     free list leading to any other block is not believed (an empty leaf has no keys either).
 //     A leaf's pointers are record numbers and the pointer after its last item is 0. A branch has
 //     n keys and n + 1 child pointers (the last one after the last key, nonzero); key i is the
 //     last key of child i's subtree, so child i holds keys <= key i and child i + 1 keys >= key i.
@@ -280,9 +283,9 @@ uint32_t MdxFile::allocBlock() {
     if (m_firstFree != 0) {
         const uint32_t page = m_firstFree;
         if (blockInFile(page)) {
-            char buf[8];
-            m_file.readExact(int64_t(page) * kPage, buf, 8);
-            if (getU32(buf) == 0) { // a given-back block holds no keys
+            char buf[12];
+            m_file.readExact(int64_t(page) * kPage, buf, 12);
+            if (getU32(buf) == 0 && getU32(buf + 8) == kFreeMark) {
                 const uint32_t next = getU32(buf + 4);
                 m_firstFree = next == page ? 0 : next;
                 if (m_freeBlocks > 0)
@@ -303,10 +306,11 @@ uint32_t MdxFile::allocBlock() {
 
 void MdxFile::freeBlock(uint32_t page) {
     --m_sizeDelta;
-    char buf[8];
+    char buf[12];
     putU32(buf, 0);
     putU32(buf + 4, m_firstFree);
-    m_file.write(int64_t(page) * kPage, buf, 8);
+    putU32(buf + 8, kFreeMark);
+    m_file.write(int64_t(page) * kPage, buf, 12);
     m_firstFree = page;
     ++m_freeBlocks;
     m_cache.erase(page);
@@ -615,20 +619,50 @@ void MdxFile::deleteTag(int tag) {
     info(tag);
     WriteScope scope(this);
     const TagInfo t = m_info[tag];
-    std::vector<uint32_t> pages;
-    try {
-        pages = treePages(t);
-    } catch (const DbError &) {
-        pages.clear(); // a damaged tree is left where it is rather than freed blindly
-    }
-    for (uint32_t p : pages)
+    const auto others = pagesOfOtherTags(tag);
+    for (uint32_t p : ownPages(tag, others))
         freeBlock(p);
-    if (blockInFile(t.headerPage))
+    if (blockInFile(t.headerPage) && others && !others->contains(t.headerPage))
         freeBlock(t.headerPage);
     m_tags.remove(tag);
     m_info.remove(tag);
     writeTagTable();
     scope.commit();
+}
+
+// The pages of every tag but one (tag headers and trees); null when a tree cannot be walked
+// (damaged), so that nothing is known to be free of the other tags.
+std::optional<std::unordered_set<uint32_t>> MdxFile::pagesOfOtherTags(int tag) const {
+    std::unordered_set<uint32_t> pages;
+    for (int i = 0; i < m_info.size(); ++i) {
+        if (i == tag)
+            continue;
+        pages.insert(m_info[i].headerPage);
+        try {
+            for (uint32_t p : treePages(m_info[i]))
+                pages.insert(p);
+        } catch (const DbError &) {
+            return std::nullopt;
+        }
+    }
+    return pages;
+}
+
+// The blocks of a tag's tree that no other tag uses: what building the tag again may write over,
+// or deleting it give back. A damaged tree, its own or another's, gives nothing: its blocks stay
+// where they are rather than be handed out while something may still read them.
+std::vector<uint32_t> MdxFile::ownPages(int tag,
+                                        const std::optional<std::unordered_set<uint32_t>> &others) const {
+    std::vector<uint32_t> pages;
+    try {
+        pages = treePages(m_info[tag]);
+    } catch (const DbError &) {
+        return {};
+    }
+    if (!others)
+        return {};
+    std::erase_if(pages, [&](uint32_t p) { return others->contains(p); });
+    return pages;
 }
 
 void MdxFile::rebuildTag(int tag, std::vector<KeyEntry> entries) {
@@ -640,16 +674,40 @@ void MdxFile::rebuildTag(int tag, std::vector<KeyEntry> entries) {
 
 void MdxFile::rebuildTag(int tag, const KeyBlock &entries) {
     revalidate();
+    info(tag);
+    rebuildTree(tag, entries, ownPages(tag, pagesOfOtherTags(tag)));
+}
+
+void MdxFile::rebuildTags(const std::function<KeyBlock(int tag)> &entriesOf) {
+    revalidate();
+    // Which blocks each tag may write over is settled before any is built again: the blocks a
+    // tag gives back go to the free list, where no other tag's blocks ever are.
+    std::vector<std::vector<uint32_t>> reuse(size_t(m_info.size()));
+    for (int i = 0; i < m_info.size(); ++i) {
+        try {
+            reuse[size_t(i)] = treePages(m_info[i]);
+        } catch (const DbError &) {
+            reuse.assign(size_t(m_info.size()), {}); // see ownPages
+            break;
+        }
+    }
+    std::unordered_map<uint32_t, int> users;
+    for (int i = 0; i < m_info.size(); ++i) {
+        ++users[m_info[i].headerPage];
+        for (uint32_t p : reuse[size_t(i)])
+            ++users[p];
+    }
+    for (auto &pages : reuse)
+        std::erase_if(pages, [&](uint32_t p) { return users[p] > 1; });
+    for (int i = 0; i < m_info.size(); ++i)
+        rebuildTree(i, entriesOf(i), std::move(reuse[size_t(i)]));
+}
+
+void MdxFile::rebuildTree(int tag, const KeyBlock &entries, std::vector<uint32_t> reuse) {
     if (entries.size() > 0 && entries.keyLength() != info(tag).keyLength)
         checkKey(info(tag), QByteArray(entries.key(0), entries.keyLength()));
     WriteScope scope(this);
     TagInfo &t = m_info[tag];
-    std::vector<uint32_t> reuse;
-    try {
-        reuse = treePages(t);
-    } catch (const DbError &) {
-        reuse.clear();
-    }
     buildTree(t, entries, std::move(reuse));
     finishTag(t, true, false);
     scope.commit();

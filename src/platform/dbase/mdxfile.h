@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,6 +103,9 @@ public:
     // Replaces every entry of a tag (regenerating an index).
     void rebuildTag(int tag, std::vector<KeyEntry> entries);
     void rebuildTag(int tag, const KeyBlock &entries);
+    // Replaces the entries of every tag, those of tag i given by entriesOf(i), one tag after the
+    // other. Blocks shared by two tags (a damaged file) are not written over.
+    void rebuildTags(const std::function<KeyBlock(int tag)> &entriesOf);
     void insertKey(int tag, const QByteArray &key, uint32_t recno);
     // Returns false when the entry was not there.
     bool removeKey(int tag, const QByteArray &key, uint32_t recno);
@@ -195,6 +201,9 @@ private:
     bool nextLeaf(const TagInfo &t, Path &path) const;
     bool stepBackward(const TagInfo &t, Path &path) const;
     std::vector<uint32_t> treePages(const TagInfo &t) const;
+    std::optional<std::unordered_set<uint32_t>> pagesOfOtherTags(int tag) const;
+    void rebuildTree(int tag, const KeyBlock &entries, std::vector<uint32_t> reuse);
+    std::vector<uint32_t> ownPages(int tag, const std::optional<std::unordered_set<uint32_t>> &others) const;
     void syncCounts() const;
     int64_t countUnder(const TagInfo &t, uint32_t page, bool forward, int64_t cap, const QByteArray *bound,
                        bool &past, bool &complete, int depth, int64_t &budget) const;

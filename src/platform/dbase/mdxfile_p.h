@@ -20,6 +20,7 @@ constexpr int kTagEntry = 32;
 constexpr int kSeenBytes = 64;
 constexpr int kGenerationAt = 48;
 constexpr int kTableStampAt = 64;
+constexpr uint32_t kFreeMark = 0xFFFFFFFFu; // at 8 in a block on the free list
 constexpr int kMaxDepth = 40;
 constexpr int kMaxKeyLength = 100;
 constexpr int kMaxExpression = 220;

@@ -209,8 +209,7 @@ void DbfTable::rebuildAllTags() {
     m_header.recordCount = diskRecordCount(); // never write back a count others have moved on from
     m_header.incomplete = 1;
     writeFileHeader();
-    for (int i = 0; i < m_exprs.size(); ++i)
-        m_mdx.rebuildTag(i, collectKeys(m_exprs[i]));
+    m_mdx.rebuildTags([this](int tag) { return collectKeys(m_exprs[tag]); });
     m_header.recordCount = diskRecordCount();
     m_header.indexedCount = m_header.recordCount;
     m_header.incomplete = 0;

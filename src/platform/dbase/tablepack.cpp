@@ -123,8 +123,7 @@ void DbfTable::emptyTable() {
     if (m_memo.isOpen())
         m_memo.clear();
     m_header.recordCount = 0;
-    for (int i = 0; i < m_exprs.size(); ++i)
-        m_mdx.rebuildTag(i, KeyBlock(m_mdx.tags()[i].keyLength));
+    m_mdx.rebuildTags([this](int tag) { return KeyBlock(m_mdx.tags()[tag].keyLength); });
     m_header.indexedCount = 0;
     m_header.incomplete = 0;
     writeFileHeader();

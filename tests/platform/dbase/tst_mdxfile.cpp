@@ -188,6 +188,8 @@ private Q_SLOTS:
     void damagedFiles();
     void headerCountsAreNotTrusted_data();
     void headerCountsAreNotTrusted();
+    void freeListTakesOnlyFreeBlocks();
+    void rebuildLeavesSharedBlocksAlone();
     void indexDumpReadsOurFile();
     void performance();
 
@@ -822,6 +824,104 @@ void TestMdxFile::headerCountsAreNotTrusted() {
              qPrintable(QStringLiteral("%1 bytes").arg(QFileInfo(file).size())));
     QCOMPARE(mdx.check(0), QStringList());
     QVERIFY(sameEntries(walkForward(mdx, 0), fromModel(model)));
+}
+
+// A free list that points at a block in use with no keys (here the root of an empty tag, as a
+// damaged header could) is dropped: the block is not given out again.
+void TestMdxFile::freeListTakesOnlyFreeBlocks() {
+    const QString file = path(QStringLiteral("freelist.mdx"));
+    MdxFile::create(file, "FREELIST.DBF");
+    uint32_t emptyRoot = 0;
+    {
+        MdxFile mdx;
+        mdx.open(file, true);
+        std::vector<KeyEntry> entries;
+        for (uint32_t i = 1; i <= 50; ++i)
+            entries.push_back({charKey("k" + QByteArray::number(i), 10), i});
+        mdx.addTag(charTag("FULL", 10), entries);
+        mdx.addTag(charTag("EMPTY", 10), std::vector<KeyEntry>{});
+    }
+    QByteArray bytes = readAll(file);
+    const uint32_t emptyHeader = le32At(bytes, 544 + 32);
+    emptyRoot = le32At(bytes, qsizetype(emptyHeader) * 512);
+    QCOMPARE(le32At(bytes, qsizetype(emptyRoot) * 512), 0u); // no keys
+    putLe32At(bytes, 36, emptyRoot);                         // the free list starts there
+    putLe32At(bytes, 40, 1);
+    QVERIFY(writeAll(file, bytes));
+
+    MdxFile mdx;
+    mdx.open(file, true);
+    mdx.addTag(charTag("MORE", 10), std::vector<KeyEntry>{{charKey("x", 10), 1}});
+    for (uint32_t i = 51; i <= 200; ++i)
+        mdx.insertKey(0, charKey("k" + QByteArray::number(i), 10), i);
+    mdx.insertKey(1, charKey("e", 10), 7);
+    for (int tag = 0; tag < 3; ++tag)
+        QVERIFY2(mdx.check(tag).isEmpty(), qPrintable(mdx.check(tag).join(QLatin1Char('\n'))));
+    QCOMPARE(walkForward(mdx, 0).size(), size_t(200));
+    QCOMPARE(walkForward(mdx, 1).size(), size_t(1));
+    QCOMPARE(walkForward(mdx, 2).size(), size_t(1));
+
+    // blocks given back by us are taken again
+    mdx.deleteTag(2);
+    const int64_t size = QFileInfo(file).size();
+    mdx.addTag(charTag("AGAIN", 10), std::vector<KeyEntry>{{charKey("y", 10), 1}});
+    QCOMPARE(QFileInfo(file).size(), size);
+}
+
+// Two tags whose trees share blocks (a damaged file): building one of them again must not write
+// over the blocks the other one still reads, nor give them back.
+void TestMdxFile::rebuildLeavesSharedBlocksAlone() {
+    const QString file = path(QStringLiteral("shared.mdx"));
+    MdxFile::create(file, "SHARED.DBF");
+    std::vector<KeyEntry> a, b;
+    for (uint32_t i = 1; i <= 400; ++i) {
+        a.push_back({charKey("a" + QByteArray::number(i), 10), i});
+        b.push_back({charKey("b" + QByteArray::number(i), 10), i});
+    }
+    {
+        MdxFile mdx;
+        mdx.open(file, true);
+        mdx.addTag(charTag("A", 10), a);
+        mdx.addTag(charTag("B", 10), b);
+        mdx.addTag(charTag("C", 10), b);
+    }
+    // tag C's root is made tag A's: both read A's tree
+    QByteArray bytes = readAll(file);
+    const uint32_t headerA = le32At(bytes, 544);
+    const uint32_t headerC = le32At(bytes, 544 + 64);
+    putLe32At(bytes, qsizetype(headerC) * 512, le32At(bytes, qsizetype(headerA) * 512));
+    QVERIFY(writeAll(file, bytes));
+
+    MdxFile mdx;
+    mdx.open(file, true);
+    const std::vector<Entry> beforeA = walkForward(mdx, 0);
+    QCOMPARE(beforeA.size(), size_t(400));
+    mdx.rebuildTag(2, b);
+    QVERIFY2(mdx.check(0).isEmpty(), qPrintable(mdx.check(0).join(QLatin1Char('\n'))));
+    QVERIFY(sameEntries(walkForward(mdx, 0), beforeA));
+    QCOMPARE(walkForward(mdx, 2).size(), size_t(400));
+    QCOMPARE(walkForward(mdx, 2).front().key, charKey("b1", 10));
+    // nor does deleting it give A's blocks back for the next tag to take
+    mdx.deleteTag(2);
+    mdx.addTag(charTag("D", 10), b);
+    QVERIFY2(mdx.check(0).isEmpty(), qPrintable(mdx.check(0).join(QLatin1Char('\n'))));
+    QVERIFY(sameEntries(walkForward(mdx, 0), beforeA));
+    QCOMPARE(walkForward(mdx, 1).size(), size_t(400));
+    mdx.close();
+
+    // every tag built again in one go, as a table does
+    QVERIFY(writeAll(file, bytes));
+    mdx.open(file, true);
+    mdx.rebuildTags([&](int tag) {
+        KeyBlock keys(10);
+        for (const KeyEntry &e : tag == 0 ? a : b)
+            keys.append(e.key.constData(), e.recno);
+        return keys;
+    });
+    for (int tag = 0; tag < 3; ++tag)
+        QVERIFY2(mdx.check(tag).isEmpty(), qPrintable(mdx.check(tag).join(QLatin1Char('\n'))));
+    QVERIFY(sameEntries(walkForward(mdx, 0), beforeA));
+    QCOMPARE(walkForward(mdx, 2).front().key, charKey("b1", 10));
 }
 
 void TestMdxFile::indexDumpReadsOurFile() {

@@ -370,9 +370,21 @@ bool MemoFile::nextRun(FreeRun &run, uint32_t end, FreeRun &following) const {
     return false;
 }
 
+// Whether a value starts in one of count blocks from block from. The blocks of a free run never
+// hold the start of a value (a value given back has its block header overwritten, see freeBlocks):
+// a run that does was damaged, and its blocks may well belong to values still in use.
+bool MemoFile::startsAValue(uint32_t from, uint32_t count) const {
+    for (uint32_t b = from; b < from + count; ++b) {
+        char head[4];
+        if (m_file.readSome(offsetOf(b), head, 4) == 4 && getLe32(head) == kValueSignature)
+            return true;
+    }
+    return false;
+}
+
 // Puts value in the first free run large enough, or at the end of the file. The list is read only
 // as far as that run. The value is written before any link changes, so a write cut short leaves
-// at worst some blocks unused.
+// at worst some blocks unused. A run whose blocks hold the start of a value is passed over.
 uint32_t MemoFile::storeDBase4(QByteArrayView value, uint32_t count, int64_t fileSize) {
     const uint32_t end = blocksIn(fileSize);
     uint32_t linkBlock = 0; // what points at the run: the header, then the run before
@@ -380,7 +392,12 @@ uint32_t MemoFile::storeDBase4(QByteArrayView value, uint32_t count, int64_t fil
     for (bool have = firstRun(end, run); have;) {
         FreeRun following;
         const bool more = nextRun(run, end, following);
-        if (run.count >= count) {
+        // The blocks taken, and the one after them where the rest of the run begins.
+        if (run.count >= count && startsAValue(run.block + 1, run.count > count ? count : count - 1)) {
+            qCWarning(lcDbase,
+                      "%s: the free memo blocks from %u hold the start of a value; they are left alone",
+                      qUtf8Printable(displayPath(m_file.path())), run.block);
+        } else if (run.count >= count) {
             uint32_t target = run.next;
             if (run.count > count) {
                 target = run.block + count;
@@ -434,11 +451,35 @@ void MemoFile::freeBlocks(uint32_t block, uint32_t count, uint32_t end) {
     if (hasBefore && before.block + before.count == block) {
         putLe32(fields + 4, before.count + total);
         m_file.write(offsetOf(before.block), fields, 8);
+        // The value's block header goes too: inside a run it would look like a value in use.
+        const char none[8] = {};
+        m_file.write(offsetOf(block), none, 8);
         return;
     }
     putLe32(fields + 4, total);
     m_file.write(offsetOf(block), fields, 8);
     setLink(hasBefore ? before.block : 0, block);
+}
+
+uint32_t MemoFile::valueBlocks(uint32_t block) const {
+    const int64_t size = m_file.size();
+    return blocksFor(dBase4Length(block, size));
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> MemoFile::freeRuns() const {
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    if (m_kind != Kind::DBase4)
+        return runs;
+    const uint32_t end = blocksInFile();
+    FreeRun run;
+    for (bool have = firstRun(end, run); have;) {
+        FreeRun following;
+        const bool more = nextRun(run, end, following);
+        runs.emplace_back(run.block, run.count);
+        have = more;
+        run = following;
+    }
+    return runs;
 }
 
 void MemoFile::release(uint32_t block) {

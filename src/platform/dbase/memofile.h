@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace gb::dbase {
@@ -40,6 +41,11 @@ public:
     // that does not hold a readable value is left alone rather than failing the write.
     // dBASE III files only ever append, and oldBlock is left as it is.
     uint32_t write(const QByteArray &value, uint32_t oldBlock = 0);
+    // The blocks the dBASE IV value at block takes (as freeing it would give back); EngineError
+    // when no readable value starts there.
+    uint32_t valueBlocks(uint32_t block) const;
+    // The runs of free blocks as a writer finds them, (first block, blocks) in block order.
+    std::vector<std::pair<uint32_t, uint32_t>> freeRuns() const;
     // Gives back the blocks of a value that is no longer used (dBASE IV; nothing for dBASE III).
     // EngineError when block does not start a value, e.g. it was already given back.
     void release(uint32_t block);
@@ -103,6 +109,7 @@ private:
     bool readRun(uint32_t link, uint32_t end, FreeRun &run) const;
     bool firstRun(uint32_t end, FreeRun &run) const;
     bool nextRun(FreeRun &run, uint32_t end, FreeRun &following) const;
+    bool startsAValue(uint32_t from, uint32_t count) const;
     uint32_t storeDBase4(QByteArrayView value, uint32_t count, int64_t fileSize);
     void freeBlocks(uint32_t block, uint32_t count, uint32_t end);
 

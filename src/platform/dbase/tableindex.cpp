@@ -255,6 +255,13 @@ QStringList DbfTable::check() {
         problems << QStringLiteral("the table file is shorter than its %1 records").arg(count);
     if (m_header.incomplete)
         problems << QStringLiteral("a change to the table was not finished");
+    // The blocks each memo of a row takes: none of them may be on the memo file's free list.
+    struct MemoExtent {
+        uint32_t block, blocks, recno;
+        int field;
+    };
+    std::vector<MemoExtent> memos;
+    const bool freeList = m_memo.isOpen() && m_memo.kind() == MemoFile::Kind::DBase4;
     QByteArray rec;
     for (uint32_t r = 1; r <= count; ++r) {
         readRecord(r, rec);
@@ -268,10 +275,34 @@ QStringList DbfTable::check() {
                 continue;
             try {
                 readMemo(f, rec);
+                if (const uint32_t block = fieldcodec::memoBlock(f, rec); block != 0 && freeList)
+                    memos.push_back({block, m_memo.valueBlocks(block), r, i});
             } catch (const DbError &e) {
                 problems << QStringLiteral("record %1, column %2: %3")
                                 .arg(r)
                                 .arg(QString::fromLatin1(f.name), e.message());
+            }
+        }
+    }
+    if (freeList) {
+        std::sort(memos.begin(), memos.end(),
+                  [](const MemoExtent &a, const MemoExtent &b) { return a.block < b.block; });
+        for (const auto &[start, blocks] : m_memo.freeRuns()) {
+            // the memos that begin before the run's end, from the last one that begins before it
+            auto it = std::lower_bound(memos.begin(), memos.end(), start,
+                                       [](const MemoExtent &m, uint32_t b) { return m.block < b; });
+            if (it != memos.begin())
+                --it;
+            for (; it != memos.end() && it->block < start + blocks; ++it) {
+                if (it->block + it->blocks <= start)
+                    continue;
+                problems << QStringLiteral(
+                                "memo blocks %1 to %2 are listed as free but hold the value of record %3, "
+                                "column %4")
+                                .arg(start)
+                                .arg(start + blocks - 1)
+                                .arg(it->recno)
+                                .arg(QString::fromLatin1(m_header.fields[it->field].name));
             }
         }
     }

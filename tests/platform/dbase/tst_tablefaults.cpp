@@ -1041,6 +1041,56 @@ private Q_SLOTS:
         QVERIFY(!t.asString(0).isEmpty());
     }
 
+    // A damaged free run of the memo file that covers memos in use: check names them, and a new
+    // memo goes elsewhere instead of over them.
+    void memoFreeRunOverLiveMemosIsLeftAlone() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        const QByteArray memo[] = {QByteArray(100, '1'), QByteArray(100, '2'), QByteArray(100, '3'),
+                                   QByteArray(100, '4')};
+        for (int i = 0; i < 4; ++i)
+            addRow(t, QStringLiteral("r%1").arg(i + 1), i, {}, memo[i]);
+        // the first memo outgrows its block and moves to the end: block 1 is the free list
+        t.gotoRecno(1);
+        t.edit();
+        t.setBytes(ColNotes, QByteArray(600, 'x'));
+        t.post();
+        QVERIFY(t.check().isEmpty());
+        t.close();
+        QByteArray dbt = readAll(folder() + QStringLiteral("/items.dbt"));
+        QCOMPARE(dbt.mid(512 + 4, 4), littleEndian32(1));
+        dbt.replace(512 + 4, 4, littleEndian32(3)); // the run now says 3 blocks: over memos 2 and 3
+        writeAll(folder() + QStringLiteral("/items.dbt"), dbt);
+
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        const QStringList problems = t.check();
+        QCOMPARE(problems,
+                 (QStringList{
+                     QStringLiteral("memo blocks 1 to 3 are listed as free but hold the value of record 2, "
+                                    "column NOTES"),
+                     QStringLiteral("memo blocks 1 to 3 are listed as free but hold the value of record 3, "
+                                    "column NOTES")}));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("items.dbt: the free memo blocks from 1 "
+                                                               "hold the start of a value")));
+        addRow(t, QStringLiteral("r5"), 5, {}, QByteArray(1000, '5'));
+        for (uint32_t r = 2; r <= 4; ++r) {
+            t.gotoRecno(r);
+            QCOMPARE(t.asBytes(ColNotes), memo[r - 1]);
+        }
+        t.gotoRecno(5);
+        QCOMPARE(t.asBytes(ColNotes), QByteArray(1000, '5'));
+        QCOMPARE(t.check(), problems);
+
+        // salvage writes the memo file anew, without the damaged list
+        const SalvageReport report = t.salvage();
+        QVERIFY(report.complete());
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        t.gotoRecno(3);
+        QCOMPARE(t.asBytes(ColNotes), memo[2]);
+    }
+
     // Another dBASE program deletes a row by its flag alone and keeps its keys in the index; we
     // take them out. Both pass the check, and the row stays hidden.
     void deletedRowKeptInTheIndexPassesCheck() {

@@ -1,9 +1,9 @@
-// The layers of the program, from the bottom up: the text codec, the dBASE engine, app/, then
-// settings/ and store/, then search/ printing/ html/ exchange/, then editors/ pictures/ links/,
-// and shell/, which assembles everything (main.cpp and the command line in cli/ above it). A
-// file may include its own folder's files and those of the layers below it, nothing above and no
-// peer. Outside ui/ folders no file includes window code: the engine uses Qt Core alone, the
-// rest Qt Core and Gui.
+// The layers of the program, from the bottom up: the text codec, the dBASE engine beside the
+// picture files (platform/image), app/, then settings/ and store/, then search/ printing/ html/
+// exchange/, then editors/ pictures/ links/, and shell/, which assembles everything (main.cpp and
+// the command line in cli/ above it). A file may include its own folder's files and those of the
+// layers below it, nothing above and no peer. Outside ui/ folders no file includes window code:
+// the engine (text codec and dBASE) uses Qt Core alone, the rest Qt Core and Gui.
 #include <QDirIterator>
 #include <QFile>
 #include <QLibraryInfo>
@@ -14,21 +14,29 @@
 namespace {
 
 struct Place {
-    int layer = -1;  // -1: not a place of the program
-    QString module;  // "platform/dbase", "shell", ...
-    bool ui = false; // in a ui/ folder: window code
-    bool engine = false;
+    int layer = -1;      // -1: not a place of the program
+    QString module;      // "platform/dbase", "shell", ...
+    bool ui = false;     // in a ui/ folder: window code
+    bool engine = false; // the text codec and the dBASE engine: Qt Core alone
 };
 
 Place placeOf(const QString &relativePath) {
     static const QList<QPair<QString, int>> layers = {
-        {QStringLiteral("platform/text"), 0}, {QStringLiteral("platform/dbase"), 1},
-        {QStringLiteral("app"), 2},           {QStringLiteral("settings"), 3},
-        {QStringLiteral("store"), 4},         {QStringLiteral("search"), 5},
-        {QStringLiteral("printing"), 5},      {QStringLiteral("html"), 5},
-        {QStringLiteral("exchange"), 5},      {QStringLiteral("editors"), 6},
-        {QStringLiteral("pictures"), 6},      {QStringLiteral("links"), 6},
-        {QStringLiteral("shell"), 7},         {QStringLiteral("cli"), 8},
+        {QStringLiteral("platform/text"), 0},
+        {QStringLiteral("platform/dbase"), 1},
+        {QStringLiteral("platform/image"), 1},
+        {QStringLiteral("app"), 2},
+        {QStringLiteral("settings"), 3},
+        {QStringLiteral("store"), 4},
+        {QStringLiteral("search"), 5},
+        {QStringLiteral("printing"), 5},
+        {QStringLiteral("html"), 5},
+        {QStringLiteral("exchange"), 5},
+        {QStringLiteral("editors"), 6},
+        {QStringLiteral("pictures"), 6},
+        {QStringLiteral("links"), 6},
+        {QStringLiteral("shell"), 7},
+        {QStringLiteral("cli"), 8},
     };
     Place p;
     if (relativePath == QLatin1String("main.cpp")) {
@@ -42,7 +50,7 @@ Place placeOf(const QString &relativePath) {
             p.layer = layer;
             p.module = module;
             p.ui = relativePath.contains(QLatin1String("/ui/"));
-            p.engine = module.startsWith(QLatin1String("platform/"));
+            p.engine = module == QLatin1String("platform/text") || module == QLatin1String("platform/dbase");
         }
     return p;
 }
@@ -142,6 +150,9 @@ private Q_SLOTS:
               "// options\n#include \"store/sortindex.h\"\n");
         write(dir.filePath(QStringLiteral("platform/dbase/table.cpp")),
               "#include \"platform/text/codepage.h\"\n#include <QColor>\n#include \"app/folders.h\"\n");
+        write(dir.filePath(QStringLiteral("platform/image/imagefile.cpp")),
+              "#include \"platform/text/codepage.h\"\n#include <QImage>\n#include \"app/folders.h\"\n"
+              "#include <QWidget>\n#include \"platform/dbase/table.h\"\n");
         write(dir.filePath(QStringLiteral("search/filter.cpp")),
               "#include <QWidget>\n#include \"printing/report.h\"\n");
         write(dir.filePath(QStringLiteral("shell/ui/window.cpp")),
@@ -152,6 +163,12 @@ private Q_SLOTS:
                 QStringLiteral(
                     "platform/dbase/table.cpp:2: the engine uses Qt Core alone, not QtGui (<QColor>)"),
                 QStringLiteral("platform/dbase/table.cpp:3: platform/dbase may not use app (app/folders.h)"),
+                QStringLiteral(
+                    "platform/image/imagefile.cpp:3: platform/image may not use app (app/folders.h)"),
+                QStringLiteral("platform/image/imagefile.cpp:4: core code uses Qt Core and Gui alone, not "
+                               "QtWidgets (<QWidget>)"),
+                QStringLiteral("platform/image/imagefile.cpp:5: platform/image may not use platform/dbase "
+                               "(platform/dbase/table.h)"),
                 QStringLiteral(
                     "search/filter.cpp:1: core code uses Qt Core and Gui alone, not QtWidgets (<QWidget>)"),
                 QStringLiteral("search/filter.cpp:2: search may not use printing (printing/report.h)"),

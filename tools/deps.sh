@@ -6,11 +6,13 @@ set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
-      qt6-qpa-plugins fonts-liberation)
+      qt6-qpa-plugins fonts-liberation libgraphicsmagick++1-dev)
 if [ "${1:-}" = "--test" ]; then
     # independent dBASE readers the tests compare against, and the benchmark's reference
-    # and poppler-utils (pdftotext, pdfinfo) to read back the PDF files of reports
-    pkgs+=(python3 python3-dbfread libdbd-xbase-perl sqlite3 xvfb xauth clang libclang-rt-14-dev poppler-utils)
+    # and poppler-utils (pdftotext, pdfinfo) to read back the PDF files of reports, and
+    # graphicsmagick (gm identify) to read back the picture files written
+    pkgs+=(python3 python3-dbfread libdbd-xbase-perl sqlite3 xvfb xauth clang libclang-rt-14-dev poppler-utils
+           graphicsmagick)
 fi
 
 missing=()

@@ -107,7 +107,7 @@ QByteArray gifClaiming(int width, int height) {
     QByteArray bytes("GIF89a");
     appendLittle16(bytes, width);
     appendLittle16(bytes, height);
-    bytes.append("\x00\x00\x00", 3); // no global colour table, background, aspect
+    bytes.append("\x00\x00\x00", 3); // no global colour table, background colour, pixel shape
     // the picture at 0, 0 of the same size, no colour table of its own; codes of 8 bits, one
     // block of two bytes, the end of the blocks and the end of the file
     bytes.append(',');

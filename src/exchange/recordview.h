@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+namespace gb::dbase {
+class DbfTable;
+}
+namespace gb::store {
+class SortIndex;
+}
+
+namespace gb::exchange {
+
+// The records an export takes: those of the data table in its current order, range and filter.
+// With the sort index given and letter tabs in use, letter by letter from A to Z, and the range
+// of letter is put back afterwards.
+struct RecordView {
+    dbase::DbfTable *table = nullptr;
+    store::SortIndex *index = nullptr;
+    char letter = 'A'; // the left page's current letter
+};
+
+// Goes through the records of a view. The table's current record moves.
+class ViewWalk {
+public:
+    explicit ViewWalk(const RecordView &view) : m_view(view) {}
+
+    // How many records the walk visits.
+    qint64 count();
+    // Calls visit on every record (the table is on it) until it returns false; onLetter before
+    // each letter when the walk goes letter by letter. False when visit stopped it. Throws what
+    // the table throws; the letter range is back in either case.
+    bool run(const std::function<bool()> &visit, const std::function<void(char letter)> &onLetter = {});
+
+private:
+    bool byLetters() const;
+    bool marked() const;
+    const RecordView m_view;
+};
+
+} // namespace gb::exchange

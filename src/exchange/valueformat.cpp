@@ -1,0 +1,194 @@
+#include "exchange/valueformat.h"
+
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/table.h"
+#include "platform/text/codepage.h"
+#include "settings/currencytext.h"
+#include "settings/datetext.h"
+#include "store/recordschema.h"
+
+#include <QDate>
+#include <QLocale>
+#include <optional>
+
+namespace gb::exchange {
+
+ValueStyle ValueStyle::system() {
+    ValueStyle s;
+    const settings::NumberSeparators n = settings::NumberSeparators::system();
+    s.decimal = n.decimal;
+    s.group = n.group;
+    s.dateSeparator = settings::systemDateSeparator();
+    return s;
+}
+
+ValueStyle ValueStyle::spreadsheet() {
+    ValueStyle s;
+    s.isoDates = true;
+    return s;
+}
+
+QString notInCp1252(QStringView text) {
+    QString missing;
+    bool plain = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return missing;
+    const QString back = text::fromCp1252(text::toCp1252(text));
+    // One byte per character both ways: surrogate pairs give two '?'.
+    for (qsizetype i = 0; i < text.size() && i < back.size(); ++i)
+        if (back.at(i) != text.at(i)) {
+            QString c = text.mid(i, 1).toString();
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+                c = text.mid(i, 2).toString();
+                ++i;
+            }
+            if (!missing.contains(c))
+                missing += c;
+        }
+    return missing;
+}
+
+bool ValueFormat::isMemo(int field) const {
+    return store::recordField(field).kind == store::FieldKind::Notes;
+}
+
+QString ValueFormat::text(const dbase::DbfTable &table, int field, QString *note) const {
+    const int column = field + 1;
+    const char type = table.field(column).type;
+    switch (type) {
+    case 'M': return table.memoLines(column).join(QLatin1Char('\n'));
+    case 'D': {
+        const QDate d = table.asDate(column);
+        if (!d.isValid())
+            return QString();
+        if (m_style.isoDates)
+            return d.toString(Qt::ISODate);
+        const QString pattern = m_schema.datePattern(field);
+        if (note && pattern == settings::dateFormatPattern(settings::YearOnly) &&
+            (d.month() != 1 || d.day() != 1))
+            *note = QStringLiteral("the date %1 is written as its year alone").arg(d.toString(Qt::ISODate));
+        return settings::formatDate(d, pattern, m_style.dateSeparator);
+    }
+    case 'N':
+    case 'F': {
+        if (table.isEmpty(column))
+            return QString();
+        QString t = table.asString(column);
+        if (m_style.decimal != QLatin1Char('.'))
+            t.replace(QLatin1Char('.'), m_style.decimal);
+        return t;
+    }
+    default: return table.asString(column);
+    }
+}
+
+namespace {
+
+// A plain number: a sign, digits and one decimal separator; group separators between digits
+// are passed over. Nothing else.
+std::optional<double> readNumber(QString t, const ValueStyle &style) {
+    t = t.trimmed();
+    QString plain;
+    bool digits = false, point = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isDigit() && c.unicode() < 0x80) {
+            plain += c;
+            digits = true;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0) {
+            plain += c;
+        } else if (!point &&
+                   (c == style.decimal || (c == QLatin1Char('.') && style.group != QLatin1Char('.')))) {
+            plain += QLatin1Char('.');
+            point = true;
+        } else if (c == style.group && !point && digits && c != style.decimal) {
+            // a thousands separator
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(plain, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, QString *problem) const {
+    const int column = field + 1;
+    const dbase::FieldDef &f = table.field(column);
+    const QString caption = m_schema.caption(field);
+    problem->clear();
+    if (text.isEmpty())
+        return true;
+    switch (f.type) {
+    case 'D': {
+        const QString trimmed = text.trimmed();
+        QDate d;
+        if (m_style.isoDates)
+            d = QDate::fromString(trimmed, Qt::ISODate);
+        if (!d.isValid()) {
+            const settings::DateReading r = settings::readDate(trimmed, m_schema.datePattern(field));
+            if (r.state == settings::DateTextState::Valid)
+                d = r.date;
+            else if (r.state == settings::DateTextState::Empty)
+                return true;
+        }
+        if (!d.isValid()) {
+            *problem = QStringLiteral("\"%1\" is no date for %2 (left empty)").arg(text, caption);
+            return false;
+        }
+        table.setDate(column, d);
+        return true;
+    }
+    case 'N':
+    case 'F': {
+        const std::optional<double> v = readNumber(text, m_style);
+        if (!v) {
+            *problem = QStringLiteral("\"%1\" is no number for %2 (left empty)").arg(text, caption);
+            return false;
+        }
+        try {
+            table.setFloat(column, *v);
+        } catch (const dbase::DbError &) {
+            *problem = QStringLiteral("%1 does not fit %2 (left empty)").arg(text, caption);
+            table.clearField(column);
+            return false;
+        }
+        return true;
+    }
+    case 'M': {
+        QString lines = text;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        table.setString(column, lines);
+        break;
+    }
+    default: {
+        if (text.size() > f.length)
+            *problem =
+                QStringLiteral("the value of %1 is cut to its %2 characters").arg(caption).arg(f.length);
+        table.setString(column, text.left(f.length));
+        break;
+    }
+    }
+    const QString missing = notInCp1252(text);
+    if (!missing.isEmpty()) {
+        const QString what =
+            QStringLiteral("%1 holds characters the table cannot keep (%2); they are kept as \"?\"")
+                .arg(caption, missing);
+        *problem = problem->isEmpty() ? what : *problem + QStringLiteral("; ") + what;
+    }
+    return true;
+}
+
+} // namespace gb::exchange

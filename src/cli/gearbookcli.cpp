@@ -2,14 +2,24 @@
 //
 //   gearbook-cli report --pdf FILE [--one-record N] [--data DIR] [--user ID --password PW]
 //   gearbook-cli labels --pdf FILE [--template NAME] [--one-record N] [--data DIR] [...]
+//   gearbook-cli export (--csv FILE | --text FILE [--separator S] [--delimiter D] | --dbf NAME) [...]
+//   gearbook-cli import (--csv FILE | --text FILE [--separator S] [--delimiter D] | --dbf NAME) [...]
 //
 // prints the current report definition, or the current label definition, of the current
-// database into a PDF file. The data are
+// database into a PDF file; or exports the records of the current database, in its current
+// order, or imports records into it. The data are
 // those of the program beside it, or of DIR (the program's folder or its DATA folder). Exits
-// with 0 when the file was written, else with a message on standard error and a code above 0.
+// with 0 when the file was written, else with a message on standard error and a code above 0;
+// an import that refused records exits with 1.
 
 #include "app/folders.h"
 #include "app/prompt.h"
+#include "exchange/csvexporter.h"
+#include "exchange/csvimporter.h"
+#include "exchange/dbfexchange.h"
+#include "exchange/exchangefields.h"
+#include "exchange/textexporter.h"
+#include "exchange/textimporter.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "printing/labellist.h"
@@ -38,6 +48,9 @@ const char *const kUsage =
     "Usage: gearbook-cli report --pdf FILE [--one-record N] [--data DIR] [--user ID --password PW]\n"
     "       gearbook-cli labels --pdf FILE [--template NAME] [--one-record N] [--data DIR]\n"
     "                           [--user ID --password PW]\n"
+    "       gearbook-cli export|import --csv FILE [--data DIR] [--user ID --password PW]\n"
+    "       gearbook-cli export|import --text FILE [--separator S] [--delimiter D] [--data DIR] [...]\n"
+    "       gearbook-cli export|import --dbf NAME [--overwrite yes] [--data DIR] [...]\n"
     "\n"
     "  report       prints the current report definition of the current database\n"
     "  labels       prints the current label definition of the current database (the\n"
@@ -48,7 +61,19 @@ const char *const kUsage =
     "  --one-record N  only the record with record number N\n"
     "  --data DIR   the folder of the installation, or its DATA folder (default: the\n"
     "               folder of this program)\n"
-    "  --user ID --password PW  when the installation asks for a login\n";
+    "  --user ID --password PW  when the installation asks for a login\n"
+    "  export       writes every record of the current database, in its current order, into\n"
+    "               a file: every field but the pictures\n"
+    "  import       appends the records of a file to the current database; prints how many\n"
+    "               were read, written and refused, and exits with 1 when any was refused\n"
+    "  --csv FILE   a spreadsheet file: comma-separated values with a header row, UTF-8 with\n"
+    "               a byte-order mark (import: UTF-8 or Windows-1252, columns matched to the\n"
+    "               fields by their titles)\n"
+    "  --text FILE  a text file: a line per record, the fields in their order, Windows-1252\n"
+    "  --separator S  tab (the default), comma or any one character\n"
+    "  --delimiter D  none (the default), quote or any one character\n"
+    "  --dbf NAME   a table NAME.DBF in the EXPIMP folder of the data folder\n"
+    "  --overwrite yes  export --dbf: replace a table of that name\n";
 
 QTextStream &err() {
     static QTextStream s(stderr);
@@ -68,8 +93,17 @@ public:
     bool askText(const QString &, const QString &, QString &) override { return false; }
 };
 
+enum class Command { Report, Labels, Export, Import };
+enum class FileKind { None, Csv, Text, Dbf };
+
 struct Options {
+    Command command = Command::Report;
     bool labels = false;
+    FileKind kind = FileKind::None;
+    QString file; // the --csv or --text file, or the --dbf name
+    char separator = exchange::TextOptions::kTab;
+    char delimiter = 0;
+    bool overwrite = false;
     QString labelTemplate;
     QString pdf;
     QString data;
@@ -93,9 +127,9 @@ QString dataRootOf(const QString &dir) {
     return QString();
 }
 
-int runReport(const Options &o) {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    shell::AppContext context(shell::startup::establishFolders(programFolder));
+// The installation's current database opened in context, as the program opens it (the login when
+// the installation asks for one). 0, or the exit code after the message.
+int openCurrentDatabase(shell::AppContext &context, const Options &o) {
     app::Folders &folders = context.folders();
     const bool programRead = shell::startup::readProgramOptions(folders, context.programOptions());
     if (!o.data.isEmpty()) {
@@ -130,6 +164,16 @@ int runReport(const Options &o) {
     } catch (const dbase::DbError &e) {
         return fail(e.message());
     }
+    return 0;
+}
+
+int runReport(const Options &o) {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    shell::AppContext context(shell::startup::establishFolders(programFolder));
+    if (const int rc = openCurrentDatabase(context, o))
+        return rc;
+    app::Folders &folders = context.folders();
+    const QString databaseFile = context.database()->fileName();
 
     dbase::DbfTable &table = context.database()->data();
     printing::ReportSource source;
@@ -172,6 +216,83 @@ int runReport(const Options &o) {
     return 0;
 }
 
+// What an export or import did: the counts on standard output, the reasons and notes on
+// standard error.
+void report(const exchange::ExchangeResult &r) {
+    QTextStream out(stdout);
+    out << r.counts() << Qt::endl;
+    for (const QString &line : r.details())
+        err() << line << Qt::endl;
+}
+
+int runExchange(const Options &o) {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    shell::AppContext context(shell::startup::establishFolders(programFolder));
+    if (const int rc = openCurrentDatabase(context, o))
+        return rc;
+    const bool importing = o.command == Command::Import;
+    if (importing && !exchange::importAllowed(context.session(), context.folders())) {
+        context.closeDatabase();
+        return fail(
+            QStringLiteral("import needs the right to change the database: your access is read-only"));
+    }
+    dbase::DbfTable &table = context.database()->data();
+    const store::RecordSchema &schema = context.schema();
+    const exchange::RecordView view{&table, context.sortIndex(), 'A'};
+    exchange::ExchangeResult result;
+    try {
+        switch (o.kind) {
+        case FileKind::Csv:
+            result = importing ? exchange::CsvImporter(schema).run(table, o.file)
+                               : exchange::CsvExporter(schema, {}).run(view, o.file);
+            break;
+        case FileKind::Text: {
+            exchange::TextOptions text;
+            text.fields = exchange::exchangeableFields();
+            text.separator = o.separator;
+            text.delimiter = o.delimiter;
+            result = importing ? exchange::TextImporter(schema, text).run(table, o.file)
+                               : exchange::TextExporter(schema, text).run(view, o.file);
+            break;
+        }
+        case FileKind::Dbf:
+            result = importing ? exchange::DbfImporter(context.folders()).run(table, o.file)
+                               : exchange::DbfExporter(context.folders()).run(view, o.file, o.overwrite);
+            break;
+        case FileKind::None: break;
+        }
+    } catch (const exchange::ExchangeError &e) {
+        context.closeDatabase();
+        return fail(e.message());
+    } catch (const dbase::DbError &e) {
+        context.closeDatabase();
+        return fail(e.message());
+    }
+    context.closeDatabase();
+    report(result);
+    if (!importing && o.kind == FileKind::Dbf)
+        QTextStream(stdout) << exchange::DbfExporter::successMessage(result.path) << Qt::endl;
+    return result.refused > 0 ? kFailed : 0;
+}
+
+// A separator or delimiter as given on the command line: a name or one character.
+bool characterOf(const QString &value, bool delimiter, char &out) {
+    const QString v = value.toLower();
+    if (v == QLatin1String("tab") && !delimiter)
+        out = exchange::TextOptions::kTab;
+    else if (v == QLatin1String("comma") && !delimiter)
+        out = exchange::TextOptions::kComma;
+    else if (v == QLatin1String("quote") && delimiter)
+        out = exchange::TextOptions::kQuote;
+    else if (v == QLatin1String("none") && delimiter)
+        out = 0;
+    else if (value.size() == 1 && exchange::TextOptions::byteOf(value) != 0)
+        out = exchange::TextOptions::byteOf(value);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -188,11 +309,20 @@ int main(int argc, char *argv[]) {
         return args.isEmpty() ? kUsageError : 0;
     }
     const QString command = args.takeFirst();
-    if (command != QLatin1String("report") && command != QLatin1String("labels"))
+    Options o;
+    if (command == QLatin1String("report"))
+        o.command = Command::Report;
+    else if (command == QLatin1String("labels"))
+        o.command = Command::Labels;
+    else if (command == QLatin1String("export"))
+        o.command = Command::Export;
+    else if (command == QLatin1String("import"))
+        o.command = Command::Import;
+    else
         return fail(QStringLiteral("unknown command \"%1\"\n").arg(command) + QLatin1String(kUsage),
                     kUsageError);
-    Options o;
-    o.labels = command == QLatin1String("labels");
+    o.labels = o.command == Command::Labels;
+    const bool exchanging = o.command == Command::Export || o.command == Command::Import;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (args.isEmpty())
@@ -200,7 +330,7 @@ int main(int argc, char *argv[]) {
         const QString value = args.takeFirst();
         // Paths are the caller's, relative to where the command was given: the start-up moves
         // into the program folder.
-        if (a == QLatin1String("--pdf")) {
+        if (a == QLatin1String("--pdf") && !exchanging) {
             o.pdf = QFileInfo(value).absoluteFilePath();
         } else if (a == QLatin1String("--template") && o.labels) {
             o.labelTemplate = value;
@@ -210,14 +340,38 @@ int main(int argc, char *argv[]) {
             o.user = value;
         } else if (a == QLatin1String("--password")) {
             o.password = value;
-        } else if (a == QLatin1String("--one-record")) {
+        } else if (a == QLatin1String("--one-record") && !exchanging) {
             bool ok = false;
             o.oneRecord = value.toLongLong(&ok);
             if (!ok || o.oneRecord < 0)
                 return fail(QStringLiteral("--one-record needs a record number"), kUsageError);
+        } else if (exchanging && (a == QLatin1String("--csv") || a == QLatin1String("--text") ||
+                                  a == QLatin1String("--dbf"))) {
+            if (o.kind != FileKind::None)
+                return fail(QStringLiteral("give one of --csv, --text and --dbf"), kUsageError);
+            o.kind = a == QLatin1String("--csv")    ? FileKind::Csv
+                     : a == QLatin1String("--text") ? FileKind::Text
+                                                    : FileKind::Dbf;
+            o.file = o.kind == FileKind::Dbf ? value : QFileInfo(value).absoluteFilePath();
+        } else if (exchanging && (a == QLatin1String("--separator") || a == QLatin1String("--delimiter"))) {
+            const bool delimiter = a == QLatin1String("--delimiter");
+            if (!characterOf(value, delimiter, delimiter ? o.delimiter : o.separator))
+                return fail(QStringLiteral("%1 takes %2 or one character")
+                                .arg(a, QString::fromLatin1(delimiter ? "none, quote" : "tab, comma")),
+                            kUsageError);
+        } else if (a == QLatin1String("--overwrite") && o.command == Command::Export) {
+            o.overwrite = value == QLatin1String("yes");
         } else {
             return fail(QStringLiteral("unknown option %1").arg(a), kUsageError);
         }
+    }
+    if (exchanging) {
+        if (o.kind == FileKind::None)
+            return fail(QStringLiteral("%1 needs --csv FILE, --text FILE or --dbf NAME").arg(command),
+                        kUsageError);
+        const int rc = runExchange(o);
+        gb::setPrompt(nullptr);
+        return rc;
     }
     if (o.pdf.isEmpty())
         return fail(QStringLiteral("%1 needs --pdf FILE").arg(command), kUsageError);

@@ -1,6 +1,7 @@
 // gearbook-cli report and labels: the current definition of an installation's current database
 // printed into a PDF file, one record of it, a saved label definition, and the failures that end
-// with a message and exit code.
+// with a message and exit code. gearbook-cli export and import: the records of one installation
+// into a spreadsheet, text or DBF file and from it into another, with the counts.
 
 #include "printing/labellist.h"
 #include "printing/reportrec.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@ namespace {
 struct Run {
     int code = -1;
     QString errors;
+    QString output;
 };
 
 QString cliPath() {
@@ -38,6 +41,7 @@ Run cli(const QStringList &arguments, const QString &workingFolder = QString()) 
         return r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.errors = QString::fromUtf8(p.readAllStandardError());
+    r.output = QString::fromUtf8(p.readAllStandardOutput());
     return r;
 }
 
@@ -213,6 +217,126 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.errors.contains(QLatin1String("Top/Bottom Margins too large or Page Heiht too small!")),
                  qPrintable(r.errors));
+    }
+
+    // The records go out of one installation and into another in every form; both print the counts.
+    void exportAndImport_data() {
+        QTest::addColumn<QStringList>("form");
+        QTest::newRow("spreadsheet") << QStringList{QStringLiteral("--csv"), QStringLiteral("records.csv")};
+        QTest::newRow("text with tabs")
+            << QStringList{QStringLiteral("--text"), QStringLiteral("records.txt")};
+        QTest::newRow("text with commas and quotes") << QStringList{
+            QStringLiteral("--text"), QStringLiteral("records.txt"), QStringLiteral("--separator"),
+            QStringLiteral("comma"),  QStringLiteral("--delimiter"), QStringLiteral("quote")};
+        QTest::newRow("text with other characters") << QStringList{
+            QStringLiteral("--text"), QStringLiteral("records.txt"), QStringLiteral("--separator"),
+            QStringLiteral(";"),      QStringLiteral("--delimiter"), QStringLiteral("'")};
+    }
+    void exportAndImport() {
+        QFETCH(QStringList, form);
+        QTemporaryDir dir;
+        // A relative file is the caller's, as for the PDF.
+        Run r =
+            cli(QStringList{QStringLiteral("export")} + form + QStringList{QStringLiteral("--data"), m_root},
+                dir.path());
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        QVERIFY2(r.output.contains(QLatin1String("Records read: 2, written: 2, refused: 0.")),
+                 qPrintable(r.output));
+        QVERIFY(QFileInfo::exists(dir.filePath(form.at(1))));
+
+        test::BookFixture other;
+        QVERIFY(other.open());
+        other.close();
+        r = cli(QStringList{QStringLiteral("import")} + form +
+                    QStringList{QStringLiteral("--data"), other.folders.dataRootFolder},
+                dir.path());
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        QVERIFY2(r.output.contains(QLatin1String("Records read: 2, written: 2, refused: 0.")),
+                 qPrintable(r.output));
+        other.start();
+        QVERIFY(other.openDatabase());
+        QCOMPARE(other.texts(), (QStringList{QStringLiteral("Laser Printer"), QStringLiteral("Mouse")}));
+        QCOMPARE(other.texts(3), (QStringList{QStringLiteral("Acme"), QStringLiteral("Rodent")}));
+    }
+
+    // A DBF file goes into the EXPIMP folder of the data folder, under a bare name.
+    void exportToDbf() {
+        const Run r = cli({QStringLiteral("export"), QStringLiteral("--dbf"), QStringLiteral("../stock.txt"),
+                           QStringLiteral("--data"), m_root});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        const QString path = QDir(m_book.folders.dataFolder).filePath(QStringLiteral("EXPIMP/STOCK.DBF"));
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY2(r.output.contains(QStringLiteral("Data Exported Successfully to: \n") + path),
+                 qPrintable(r.output));
+        const Run again = cli({QStringLiteral("export"), QStringLiteral("--dbf"), QStringLiteral("stock"),
+                               QStringLiteral("--data"), m_root});
+        QCOMPARE(again.code, 1);
+        QVERIFY(again.errors.contains(QLatin1String("Could Not Create A File For Export!!!")));
+        const Run replaced =
+            cli({QStringLiteral("export"), QStringLiteral("--dbf"), QStringLiteral("stock"),
+                 QStringLiteral("--overwrite"), QStringLiteral("yes"), QStringLiteral("--data"), m_root});
+        QVERIFY2(replaced.code == 0, qPrintable(replaced.errors));
+    }
+
+    // An import that refused a record says why and exits with 1; the other records are in.
+    void importThatRefusesExitsWithOne() {
+        test::BookFixture other;
+        QVERIFY(other.open());
+        other.close();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("big.csv"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Name,Producer\r\nfirst,Acme\r\n\"");
+            f.write(QByteArray(17 * 1024 * 1024, 'x'));
+            f.write("\",Big\r\nthird,Beta\r\n");
+        }
+        const Run r = cli({QStringLiteral("import"), QStringLiteral("--csv"), file, QStringLiteral("--data"),
+                           other.folders.dataRootFolder});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.output.contains(QLatin1String("Records read: 3, written: 2, refused: 1.")),
+                 qPrintable(r.output));
+        QVERIFY2(r.errors.contains(QLatin1String("Line 3: a value is longer than")), qPrintable(r.errors));
+        other.start();
+        QVERIFY(other.openDatabase());
+        QCOMPARE(other.texts(), (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
+    }
+
+    void exchangeFailuresEndWithAMessage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString root = m_root;
+        QTest::newRow("no file") << QStringList{QStringLiteral("export"), QStringLiteral("--data"), root} << 2
+                                 << QStringLiteral("export needs --csv FILE, --text FILE or --dbf NAME");
+        QTest::newRow("two files") << QStringList{QStringLiteral("import"), QStringLiteral("--csv"),
+                                                  QStringLiteral("a.csv"), QStringLiteral("--text"),
+                                                  QStringLiteral("a.txt")}
+                                   << 2 << QStringLiteral("give one of --csv, --text and --dbf");
+        QTest::newRow("bad separator")
+            << QStringList{QStringLiteral("export"), QStringLiteral("--text"), QStringLiteral("a.txt"),
+                           QStringLiteral("--separator"), QStringLiteral("quote")}
+            << 2 << QStringLiteral("--separator takes tab, comma or one character");
+        QTest::newRow("missing file")
+            << QStringList{QStringLiteral("import"), QStringLiteral("--csv"),
+                           QStringLiteral("/nonexistent/a.csv"), QStringLiteral("--data"), root}
+            << 1 << QStringLiteral("Could not open the file /nonexistent/a.csv");
+        QTest::newRow("unwritable file")
+            << QStringList{QStringLiteral("export"), QStringLiteral("--text"),
+                           QStringLiteral("/nonexistent/a.txt"), QStringLiteral("--data"), root}
+            << 1 << QStringLiteral("Could not create the file /nonexistent/a.txt");
+        QTest::newRow("missing DBF") << QStringList{QStringLiteral("import"), QStringLiteral("--dbf"),
+                                                    QStringLiteral("nothing"), QStringLiteral("--data"), root}
+                                     << 1 << QStringLiteral("File Could Not Be Open!!!");
+    }
+    void exchangeFailuresEndWithAMessage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const Run r = cli(arguments);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.errors.contains(message), qPrintable(r.errors));
     }
 };
 

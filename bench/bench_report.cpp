@@ -22,7 +22,7 @@
 //   peak_kib_pdf K       peak resident memory after the PDF steps (VmHWM)
 //   peak_kib K           peak resident memory of the whole run (getrusage ru_maxrss)
 
-#include "platform/dbase/csv.h"
+#include "benchtable.h"
 #include "platform/dbase/table.h"
 #include "printing/pagestore.h"
 #include "printing/printjob.h"
@@ -41,69 +41,18 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextStream>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 using namespace gb;
+using bench::configure;
+using bench::die;
+using bench::peakKib;
 using dbase::DbfTable;
 
 namespace {
-
-constexpr int kCsvColumns = 21;
-constexpr int kCsvToColumn[kCsvColumns] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
-                                           14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
-
-[[noreturn]] void die(const QString &what) {
-    std::fprintf(stderr, "bench_report: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-long peakKib() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-void configure(DbfTable &t, const QString &folder) {
-    t.setFolder(folder);
-    t.setFileName(QStringLiteral("data.dbf"));
-    t.setExclusive(false);
-}
-
-int64_t build(const QString &csvPath, const QString &folder) {
-    dbase::engine::createTable(folder, QStringLiteral("data.dbf"), store::dataTemplateFields(), true);
-    QFile f(csvPath);
-    if (!f.open(QIODevice::ReadOnly))
-        die(QStringLiteral("cannot open %1").arg(csvPath));
-    QTextStream in(&f);
-    dbase::CsvReader csv(in);
-    QStringList row;
-    if (!csv.readRow(row) || row.size() != kCsvColumns)
-        die(QStringLiteral("%1 does not have the columns of records.py").arg(csvPath));
-    DbfTable t;
-    configure(t, folder);
-    t.open();
-    int64_t n = 0;
-    while (csv.readRow(row)) {
-        if (row.size() != kCsvColumns)
-            continue;
-        t.append();
-        t.setInteger(store::kRecordNumberColumn, ++n);
-        t.setString(store::kFilterMarkColumn, QStringLiteral("0"));
-        for (int c = 0; c < kCsvColumns; ++c)
-            if (!row[c].isEmpty())
-                t.setString(kCsvToColumn[c], row[c]);
-        t.post();
-    }
-    t.saveChanges();
-    return n;
-}
 
 printing::ReportRec definition(bool grid) {
     printing::ReportRec d;
@@ -173,13 +122,14 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::g_benchName = "bench_report";
     if (argc != 3)
         die(QStringLiteral("usage: bench_report RECORDS.csv WORKDIR"));
     const QString folder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(folder);
     QElapsedTimer clock;
     clock.start();
-    const int64_t rows = build(QString::fromLocal8Bit(argv[1]), folder);
+    const int64_t rows = bench::buildTable(QString::fromLocal8Bit(argv[1]), folder);
     std::printf("rows %lld\nbuild %lld\n", static_cast<long long>(rows),
                 static_cast<long long>(clock.elapsed()));
 

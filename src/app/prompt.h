@@ -62,6 +62,8 @@ public:
         QString printerName; // empty: the system's default printer
         QString pdfFile;     // not empty: print into this file instead
         int copies = 1;
+        bool collate = true;
+        bool duplex = false; // both sides, along the long edge
     };
     virtual bool choosePrinter(const QString &caption, PrinterChoice &choice) {
         Q_UNUSED(caption)

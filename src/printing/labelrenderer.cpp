@@ -1,6 +1,7 @@
 #include "printing/labelrenderer.h"
 
 #include "platform/dbase/table.h"
+#include "printing/fieldvalue.h"
 #include "settings/datetext.h"
 #include "settings/smallfiles.h"
 #include "store/recordschema.h"
@@ -15,41 +16,17 @@ namespace gb::printing {
 
 namespace {
 
-enum class Kind { Text, Numeric, Date, Memo, Picture };
-
-Kind kindOf(char type) {
-    switch (type) {
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'Y': return Kind::Numeric;
-    case 'M': return Kind::Memo;
-    case 'B':
-    case 'G': return Kind::Picture;
-    case 'D': return Kind::Date;
-    default: return Kind::Text;
-    }
-}
-
 constexpr double kEpsilon = 1e-6;
 constexpr double kMemoRightGap = 0.1;
 constexpr double kCornerRadius = 0.1;
 constexpr double kDefaultDpi = 96.0;
-
-QString trimmedRight(QString s) {
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1].isSpace())
-        --n;
-    s.truncate(n);
-    return s;
-}
 
 } // namespace
 
 struct LabelRenderer::Entry {
     int field = 1;  // 1 .. 23
     int column = 2; // in the data table
-    Kind kind = Kind::Text;
+    FieldKind kind = FieldKind::Text;
     int decimals = 0;
     QString datePattern;
     QList<int> followers; // the entries printed on this one's line
@@ -179,43 +156,9 @@ JobResult LabelRenderer::run(PrintJob &job, PageSink &sink) {
     return result;
 }
 
-bool LabelRenderer::atEnd() const {
-    return m_done || m_source.table->eof() || !m_source.table->hasRow();
-}
-
-void LabelRenderer::skipUnmarked() {
-    if (m_requiredMark.isEmpty())
-        return;
-    dbase::DbfTable &t = *m_source.table;
-    while (!t.eof() && t.hasRow() && t.asString(store::kFilterMarkColumn) != m_requiredMark)
-        t.next();
-}
-
-void LabelRenderer::nextRecord() {
-    if (m_source.oneRecord) {
-        m_done = true;
-        return;
-    }
-    m_source.table->next();
-    skipUnmarked();
-}
-
 QString LabelRenderer::formatted(const Entry &e) const {
-    const dbase::DbfTable &t = *m_source.table;
-    switch (e.kind) {
-    case Kind::Numeric:
-        return t.isEmpty(e.column)
-                   ? QString()
-                   : ReportRenderer::formatNumber(static_cast<long double>(t.asFloat(e.column)), e.decimals);
-    case Kind::Date: {
-        const QDate d = t.asDate(e.column);
-        return d.isValid() ? settings::formatDate(d, e.datePattern, m_dateSeparator) : QString();
-    }
-    case Kind::Memo:
-    case Kind::Picture: return QString();
-    case Kind::Text: break;
-    }
-    return trimmedRight(t.asString(e.column));
+    return trimmedRight(
+        fieldText(*m_source.table, e.column, e.kind, e.decimals, e.datePattern, m_dateSeparator));
 }
 
 void LabelRenderer::beforePrinting() {
@@ -233,13 +176,13 @@ void LabelRenderer::beforePrinting() {
         e.column = e.field + 1;
         if (e.column >= t.fieldCount())
             continue;
-        e.kind = kindOf(t.field(e.column).type);
+        e.kind = fieldKindOf(t.field(e.column).type);
         e.decimals = t.field(e.column).decimals;
         e.datePattern =
             m_source.schema ? m_source.schema->datePattern(e.field) : settings::dateFormatPattern(0);
         if (line.inLine && !m_entries.isEmpty()) {
             m_entries.last().followers << int(m_entries.size());
-            e.kind = e.kind == Kind::Memo || e.kind == Kind::Picture ? Kind::Text : e.kind;
+            e.kind = e.kind == FieldKind::Memo || e.kind == FieldKind::Picture ? FieldKind::Text : e.kind;
             m_entries.append(e);
             m_entries.last().field = -e.field; // printed with the line before it
         } else {
@@ -247,25 +190,7 @@ void LabelRenderer::beforePrinting() {
         }
     }
 
-    m_requiredMark.clear();
-    if (m_source.index) {
-        if (m_source.index->filterState == store::FilterState::Normal)
-            m_requiredMark = QStringLiteral("2");
-        else if (m_source.index->filterState == store::FilterState::Reversed)
-            m_requiredMark = QStringLiteral("0");
-    }
-    m_done = false;
-    if (!m_source.oneRecord) {
-        if (m_source.index && m_source.index->letterRangesInUse()) {
-            m_source.index->printing = true;
-            m_source.index->applyLetterRange(m_source.letter);
-            m_liftedLetters = true;
-        }
-        t.first();
-        skipUnmarked();
-    } else if (!t.hasRow()) {
-        m_done = true;
-    }
+    m_walk.start(m_source);
     m_firstPage = true;
     m_copy = 0;
     m_logo = QImage();
@@ -276,18 +201,14 @@ void LabelRenderer::beforePrinting() {
 
 void LabelRenderer::afterPrinting() {
     m_logo = QImage();
-    if (m_liftedLetters && m_source.index) {
-        m_source.index->printing = false;
-        m_source.index->applyLetterRange(m_source.letter);
-        m_liftedLetters = false;
-    }
+    m_walk.finish();
 }
 
 bool LabelRenderer::printPage() {
     const LabelSettings &s = m_settings;
     const bool first = m_firstPage;
     m_firstPage = false;
-    if (atEnd())
+    if (m_walk.atEnd())
         return false;
     PageRecord *page = m_job->currentPage();
     for (int row = 0; row < s.down; ++row) {
@@ -316,16 +237,12 @@ bool LabelRenderer::printPage() {
                 continue;
             }
             m_copy = 0;
-            if (m_source.oneRecord) {
-                m_done = true;
-                return false;
-            }
-            nextRecord();
-            if (atEnd())
+            m_walk.next(); // in one-record mode, the end
+            if (m_walk.atEnd())
                 return false;
         }
     }
-    return !atEnd();
+    return !m_walk.atEnd();
 }
 
 void LabelRenderer::printCut(double x, double y, double left, const QString &text) {
@@ -359,13 +276,13 @@ void LabelRenderer::printLabel(double x, double y) {
     if (s.bodyLeft < s.labelWidth && s.bodyTop < s.labelHeight) {
         m_y = s.bodyTop;
         const int perLabel = m_source.oneRecord ? 1 : s.recordsPerLabel;
-        for (int n = 0; n < perLabel && !atEnd(); ++n) {
+        for (int n = 0; n < perLabel && !m_walk.atEnd(); ++n) {
             printRecord(x, y);
             if (n + 1 < perLabel) {
                 // The last record printed stays current when no other follows.
                 const uint32_t here = m_source.table->recno();
-                nextRecord();
-                if (atEnd()) {
+                m_walk.next();
+                if (m_walk.atEnd()) {
                     if (here != 0)
                         m_source.table->gotoRecno(here);
                     break;
@@ -388,7 +305,7 @@ void LabelRenderer::printRecord(double x, double y) {
         if (e.field < 0)
             continue; // printed on the line of the one before
         switch (e.kind) {
-        case Kind::Memo: {
+        case FieldKind::Memo: {
             MemoText memo;
             memo.set(m_source.table->asString(e.column), s.bodyLeft, s.labelWidth - kMemoRightGap,
                      job.measure());
@@ -401,7 +318,7 @@ void LabelRenderer::printRecord(double x, double y) {
             }
             break;
         }
-        case Kind::Picture: {
+        case FieldKind::Picture: {
             const QByteArray bytes = m_source.table->asBytes(e.column);
             const QImage image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
             const double gap = lh / 2;

@@ -69,9 +69,6 @@ private:
     void printLabel(double x, double y);
     void printRecord(double x, double y);
     void printCut(double x, double y, double left, const QString &text);
-    bool atEnd() const;
-    void nextRecord();
-    void skipUnmarked();
     QString formatted(const Entry &e) const;
 
     LabelSettings m_settings;
@@ -79,10 +76,8 @@ private:
     PrintJob *m_job = nullptr;
     QList<Entry> m_entries;
     QImage m_logo;
-    QString m_requiredMark;
+    RecordWalk m_walk;
     QChar m_dateSeparator = QLatin1Char('/');
-    bool m_liftedLetters = false;
-    bool m_done = false;
     bool m_firstPage = true;
     int m_copy = 0;
     double m_y = 0; // the next line of the label being printed, from its top

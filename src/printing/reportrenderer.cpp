@@ -1,6 +1,7 @@
 #include "printing/reportrenderer.h"
 
 #include "platform/dbase/table.h"
+#include "printing/fieldvalue.h"
 #include "settings/datetext.h"
 #include "settings/smallfiles.h"
 #include "store/recordschema.h"
@@ -15,36 +16,12 @@ namespace gb::printing {
 
 namespace {
 
-enum class Kind { Text, Numeric, Date, Memo, Picture };
-
-Kind kindOf(char type) {
-    switch (type) {
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'Y': return Kind::Numeric;
-    case 'M': return Kind::Memo;
-    case 'B':
-    case 'G': return Kind::Picture;
-    case 'D': return Kind::Date;
-    default: return Kind::Text;
-    }
-}
-
 constexpr double kLabelGap = 0.1;
 constexpr double kCellMargin = 0.04;
 constexpr double kRowPictureWidth = 2.2;
 constexpr double kPictureInset = 0.1;
 constexpr double kEpsilon = 1e-6;
 constexpr double kMinColumnWidth = 0.05;
-
-QString trimmedRight(QString s) {
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1].isSpace())
-        --n;
-    s.truncate(n);
-    return s;
-}
 
 } // namespace
 
@@ -54,7 +31,7 @@ struct ReportRenderer::Entry {
     bool inLine = false;
     double width = 0; // inches
     int tab = 0;
-    Kind kind = Kind::Text;
+    FieldKind kind = FieldKind::Text;
     int decimals = 0;
     QString caption;
     QString datePattern;
@@ -158,47 +135,13 @@ QString ReportRenderer::formatNumber(long double value, int decimals) {
 
 // --- the record set
 
-bool ReportRenderer::atEnd() const {
-    return m_done || m_source.table->eof() || !m_source.table->hasRow();
-}
-
-void ReportRenderer::skipUnmarked() {
-    if (m_requiredMark.isEmpty())
-        return;
-    dbase::DbfTable &t = *m_source.table;
-    while (!t.eof() && t.hasRow() && t.asString(store::kFilterMarkColumn) != m_requiredMark)
-        t.next();
-}
-
-void ReportRenderer::nextRecord() {
-    if (m_source.oneRecord) {
-        m_done = true;
-        return;
-    }
-    m_source.table->next();
-    skipUnmarked();
-}
-
 long double ReportRenderer::numberOf(const Entry &e) const {
     const dbase::DbfTable &t = *m_source.table;
     return t.isEmpty(e.column) ? 0.0L : static_cast<long double>(t.asFloat(e.column));
 }
 
 QString ReportRenderer::formatted(const Entry &e) const {
-    const dbase::DbfTable &t = *m_source.table;
-    switch (e.kind) {
-    case Kind::Numeric: return t.isEmpty(e.column) ? QString() : formatNumber(numberOf(e), e.decimals);
-    case Kind::Date: {
-        const QDate d = t.asDate(e.column);
-        if (!d.isValid())
-            return QString();
-        return settings::formatDate(d, e.datePattern, m_dateSeparator);
-    }
-    case Kind::Memo:
-    case Kind::Picture: return QString();
-    case Kind::Text: break;
-    }
-    return t.asString(e.column);
+    return fieldText(*m_source.table, e.column, e.kind, e.decimals, e.datePattern, m_dateSeparator);
 }
 
 QString ReportRenderer::valueWithFollowers(int i, bool trimmed) const {
@@ -263,7 +206,7 @@ void ReportRenderer::beforePrinting() {
         if (!e.inLine)
             ++tab;
         e.tab = tab;
-        e.kind = kindOf(t.field(e.column).type);
+        e.kind = fieldKindOf(t.field(e.column).type);
         e.decimals = t.field(e.column).decimals;
         e.caption = m_source.schema ? m_source.schema->caption(e.field) : QString();
         e.datePattern =
@@ -294,41 +237,21 @@ void ReportRenderer::beforePrinting() {
     m_hasMemo = m_hasPicture = false;
     int numeric = 0;
     for (const Entry &e : m_entries) {
-        m_hasMemo |= e.kind == Kind::Memo && !e.inLine;
-        m_hasPicture |= e.kind == Kind::Picture && !e.inLine;
-        numeric += e.kind == Kind::Numeric && !e.inLine ? 1 : 0;
+        m_hasMemo |= e.kind == FieldKind::Memo && !e.inLine;
+        m_hasPicture |= e.kind == FieldKind::Picture && !e.inLine;
+        numeric += e.kind == FieldKind::Numeric && !e.inLine ? 1 : 0;
     }
     if (numeric == 0)
         m_totals = false;
     m_totalsPhase = m_totalsHeading = false;
     m_nextTotal = 0;
     m_resume = 0;
-    m_done = false;
     m_picturesDrawn = false;
     m_rowMemo.reset();
     m_rowMemoLine = 0;
     job.setFont(m_font);
 
-    // Only the records the filter lets through; the range of the filter does this when the
-    // table is in a filtered tag, the marks are looked at as well.
-    m_requiredMark.clear();
-    if (m_source.index) {
-        if (m_source.index->filterState == store::FilterState::Normal)
-            m_requiredMark = QStringLiteral("2");
-        else if (m_source.index->filterState == store::FilterState::Reversed)
-            m_requiredMark = QStringLiteral("0");
-    }
-    if (!m_source.oneRecord) {
-        if (m_source.index && m_source.index->letterRangesInUse()) {
-            m_source.index->printing = true;
-            m_source.index->applyLetterRange(m_source.letter);
-            m_liftedLetters = true;
-        }
-        t.first();
-        skipUnmarked();
-    } else if (!t.hasRow()) {
-        m_done = true;
-    }
+    m_walk.start(m_source);
 
     // The label width of the rows layout.
     if (m_rows) {
@@ -342,11 +265,7 @@ void ReportRenderer::beforePrinting() {
 }
 
 void ReportRenderer::afterPrinting() {
-    if (m_liftedLetters && m_source.index) {
-        m_source.index->printing = false;
-        m_source.index->applyLetterRange(m_source.letter);
-        m_liftedLetters = false;
-    }
+    m_walk.finish();
 }
 
 void ReportRenderer::pageHeader() {
@@ -406,7 +325,7 @@ bool ReportRenderer::printRows() {
     if (m_totalsPhase)
         return printRowTotals();
     const int last = int(m_entries.size()) - 1;
-    while (job.linesLeft() >= 1 && !atEnd()) {
+    while (job.linesLeft() >= 1 && !m_walk.atEnd()) {
         for (int i = m_resume; i <= last; ++i) {
             // The last entry of a record may take the page's last line; the others leave one
             // for what follows. On a page with nothing on it yet everything goes ahead.
@@ -421,11 +340,11 @@ bool ReportRenderer::printRows() {
             }
         }
         m_resume = 0;
-        nextRecord();
-        if (!atEnd() && job.linesLeft() >= 1)
+        m_walk.next();
+        if (!m_walk.atEnd() && job.linesLeft() >= 1)
             job.newLine();
     }
-    if (!atEnd())
+    if (!m_walk.atEnd())
         return true;
     if (!m_totals)
         return false;
@@ -440,7 +359,7 @@ bool ReportRenderer::printRowEntry(int i) {
         return true;
     const double valueX = m_fieldNames ? job.leftMargin() + m_labelWidth : job.leftMargin();
     switch (e.kind) {
-    case Kind::Memo: {
+    case FieldKind::Memo: {
         const bool continuing = m_rowMemo != nullptr;
         if (!continuing) {
             m_rowMemo = std::make_unique<MemoText>();
@@ -464,7 +383,7 @@ bool ReportRenderer::printRowEntry(int i) {
         m_rowMemoLine = 0;
         return true;
     }
-    case Kind::Picture: {
+    case FieldKind::Picture: {
         const QImage image = pictureOf(e);
         double w = kRowPictureWidth;
         double h = image.width() > 0 ? kRowPictureWidth * image.height() / image.width() : 0;
@@ -487,7 +406,7 @@ bool ReportRenderer::printRowEntry(int i) {
     }
     default: break;
     }
-    if (e.kind == Kind::Numeric && m_totals)
+    if (e.kind == FieldKind::Numeric && m_totals)
         e.total += numberOf(e);
     const QString value = valueWithFollowers(i, false);
     if (m_fieldNames) {
@@ -519,7 +438,7 @@ bool ReportRenderer::printRowTotals() {
     }
     for (; m_nextTotal < m_entries.size(); ++m_nextTotal) {
         const Entry &e = m_entries[m_nextTotal];
-        if (e.inLine || e.kind != Kind::Numeric)
+        if (e.inLine || e.kind != FieldKind::Numeric)
             continue;
         if (job.linesLeft() < 1 && job.bodyStarted())
             return true;
@@ -546,7 +465,7 @@ void ReportRenderer::setColumnTabs(bool header) {
             t.lineLeft = t.lineRight = t.lineTop = t.lineBottom = m_grid;
         } else {
             const bool followed = i + 1 < m_entries.size() && m_entries[i + 1].inLine;
-            t.align = e.kind == Kind::Numeric && !followed ? Align::Right : Align::Left;
+            t.align = e.kind == FieldKind::Numeric && !followed ? Align::Right : Align::Left;
             t.margin = m_grid ? kCellMargin : 0;
             t.lineLeft = t.lineRight = m_grid;
         }
@@ -590,7 +509,7 @@ void ReportRenderer::printColumnTotals() {
         if (e.inLine)
             continue;
         QString text;
-        if (e.kind == Kind::Numeric)
+        if (e.kind == FieldKind::Numeric)
             text = formatNumber(e.total, e.decimals);
         else if (first)
             text = kTotals;
@@ -647,7 +566,7 @@ bool ReportRenderer::printColumns() {
                 return true;
         return false;
     };
-    while (job.linesLeft() >= 1 && !atEnd()) {
+    while (job.linesLeft() >= 1 && !m_walk.atEnd()) {
         const double rowTop = job.y();
         const bool continuing = memoInProgress();
         // A row whose picture does not fit below what is on the page starts the next page;
@@ -656,7 +575,7 @@ bool ReportRenderer::printColumns() {
             bool fits = true;
             for (const Entry &e : m_entries) {
                 bool scaled = false;
-                if (e.kind == Kind::Picture && !e.inLine)
+                if (e.kind == FieldKind::Picture && !e.inLine)
                     pictureHeight(e, rowTop, &scaled);
                 fits = fits && !scaled;
             }
@@ -673,11 +592,11 @@ bool ReportRenderer::printColumns() {
                 Entry &e = m_entries[i];
                 if (e.inLine)
                     continue;
-                if (e.kind == Kind::Memo || e.kind == Kind::Picture) {
+                if (e.kind == FieldKind::Memo || e.kind == FieldKind::Picture) {
                     job.skipTab();
                     continue;
                 }
-                if (e.kind == Kind::Numeric && m_totals)
+                if (e.kind == FieldKind::Numeric && m_totals)
                     e.total += numberOf(e);
                 QString value = valueWithFollowers(i, true);
                 const double inner = job.tab(job.tabIndex()).innerWidth();
@@ -693,7 +612,7 @@ bool ReportRenderer::printColumns() {
         }
         if (m_hasMemo) {
             for (Entry &e : m_entries) {
-                if (e.kind != Kind::Memo || e.inLine)
+                if (e.kind != FieldKind::Memo || e.inLine)
                     continue;
                 if (continuing && e.memoLine == 0)
                     continue; // done on an earlier page
@@ -713,7 +632,7 @@ bool ReportRenderer::printColumns() {
         }
         if (m_hasPicture && !m_picturesDrawn) {
             for (const Entry &e : m_entries) {
-                if (e.kind != Kind::Picture || e.inLine)
+                if (e.kind != FieldKind::Picture || e.inLine)
                     continue;
                 const QImage image = pictureOf(e);
                 const double h = pictureHeight(e, rowTop, nullptr);
@@ -741,7 +660,7 @@ bool ReportRenderer::printColumns() {
             }
         }
         if (!inProgress) {
-            nextRecord();
+            m_walk.next();
             m_picturesDrawn = false;
         }
         if (m_grid && (!inProgress || job.linesLeft() == 0))
@@ -753,7 +672,7 @@ bool ReportRenderer::printColumns() {
         if (m_source.oneRecord)
             break;
     }
-    if (!atEnd() || memoInProgress())
+    if (!m_walk.atEnd() || memoInProgress())
         return true;
     if (!m_totals)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/printjob.h"
+#include "printing/recordwalk.h"
 #include "printing/reportrec.h"
 
 #include <QDate>
@@ -10,31 +11,7 @@
 #include <array>
 #include <memory>
 
-namespace gb::dbase {
-class DbfTable;
-}
-namespace gb::store {
-class SortIndex;
-struct RecordSchema;
-} // namespace gb::store
-
 namespace gb::printing {
-
-// What a report is printed from: the records of the data table in its current order and range,
-// with the captions and date formats of the record.
-struct ReportSource {
-    dbase::DbfTable *table = nullptr;
-    const store::RecordSchema *schema = nullptr;
-    // The sort index whose letter-tab range is lifted while the report runs (every record of the
-    // current order and filter is printed) and put back afterwards on letter; none: the table's
-    // range is taken as it is.
-    store::SortIndex *index = nullptr;
-    char letter = 'A';
-    // Only the current record of the table.
-    bool oneRecord = false;
-    // The date of the page header or footer; today when not set.
-    QDate today;
-};
 
 // Prints the current report definition: the rows layout (one line per field, records one
 // below the other) or the columns layout (a table: a column per field, a row per record),
@@ -87,9 +64,6 @@ private:
     void drawRowRule(double y);
     double pictureHeight(const Entry &e, double rowTop, bool *scaled) const;
 
-    bool atEnd() const;
-    void nextRecord();
-    void skipUnmarked();
     QString formatted(const Entry &e) const;
     QString valueWithFollowers(int i, bool trimmed) const;
     long double numberOf(const Entry &e) const;
@@ -103,16 +77,14 @@ private:
     QString m_title;
     bool m_fieldNames = true, m_grid = true, m_totals = true, m_rows = false;
     QList<Entry> m_entries;
-    QString m_requiredMark;
+    RecordWalk m_walk;
     QChar m_dateSeparator = QLatin1Char('/');
-    bool m_liftedLetters = false;
     // job state
     double m_labelWidth = 0;
     int m_resume = 0;
     bool m_totalsPhase = false;
     bool m_totalsHeading = false;
     int m_nextTotal = 0;
-    bool m_done = false; // one-record mode: the record is printed
     bool m_hasMemo = false, m_hasPicture = false;
     bool m_picturesDrawn = false;
     std::unique_ptr<MemoText> m_rowMemo; // rows layout: the memo in progress

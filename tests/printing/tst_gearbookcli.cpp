@@ -157,11 +157,17 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
     }
 
+    void oneRecord_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("report") << QStringLiteral("report");
+        QTest::newRow("labels") << QStringLiteral("labels");
+    }
     void oneRecord() {
+        QFETCH(QString, command);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("one.pdf"));
         const Run r =
-            cli({QStringLiteral("report"), QStringLiteral("--pdf"), pdf, QStringLiteral("--one-record"),
+            cli({command, QStringLiteral("--pdf"), pdf, QStringLiteral("--one-record"),
                  QString::number(m_mouse), QStringLiteral("--data"), m_root + QStringLiteral("/DATA")});
         QVERIFY2(r.code == 0, qPrintable(r.errors));
         const QString text = pdfText(pdf);

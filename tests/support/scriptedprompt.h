@@ -71,8 +71,10 @@ public:
     }
 
     QList<PrinterChoice> printers;
+    QList<PrinterChoice> offered; // what each printer chooser opened on
     bool choosePrinter(const QString &caption, PrinterChoice &choice) override {
         shown << Message{caption, QStringLiteral("choose printer"), Icon::Information, Ok | Cancel, 0};
+        offered << choice;
         if (printers.isEmpty())
             return false;
         choice = printers.takeFirst();

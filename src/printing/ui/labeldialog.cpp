@@ -1,6 +1,5 @@
 #include "printing/ui/labeldialog.h"
 
-#include "app/help.h"
 #include "app/prompt.h"
 #include "printing/labellist.h"
 #include "printing/labelstock.h"
@@ -29,25 +28,6 @@ namespace gb::printing {
 
 namespace {
 
-const QString kSaveCaption = QStringLiteral("Save Report Template");
-const QString kSaveLabel = QStringLiteral("Enter Report Name:");
-const QString kNameInUse = QStringLiteral("This Name Is Already In Use. Please Try Again.");
-
-QPushButton *pushButton(QWidget *parent, const QString &text, const QString &name, const QString &hint) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    b->setToolTip(hint);
-    return b;
-}
-
-void setFixed(QLineEdit *box, bool fixed) {
-    box->setReadOnly(fixed);
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, fixed ? box->palette().color(QPalette::Window) : QColor(Qt::white));
-    box->setPalette(p);
-}
-
 QGroupBox *pairBox(QWidget *parent, const QString &title, const QString &first, QWidget *a,
                    const QString &second, QWidget *b) {
     auto *group = new QGroupBox(title, parent);
@@ -69,14 +49,8 @@ QLineEdit *readOnlyBox(QWidget *parent, const QString &name, const QString &acce
 
 LabelDialog::LabelDialog(LabelRec &definition, const QList<FieldListComposer::Field> &fields, bool oneRecord,
                          const QString &programFolder, const QString &listPath, QWidget *parent)
-    : QDialog(parent), m_def(definition), m_oneRecord(oneRecord), m_programFolder(programFolder),
-      m_listPath(listPath) {
-    setObjectName(QStringLiteral("LabelDlg"));
-    const QString caption = oneRecord ? kCaption + ReportDialog::kOneRecordSuffix : kCaption;
-    setWindowTitle(caption);
-    setAccessibleName(caption);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    : PrintSetupDialog(QStringLiteral("LabelDlg"), kCaption, oneRecord, parent), m_def(definition),
+      m_oneRecord(oneRecord), m_programFolder(programFolder), m_listPath(listPath) {
 
     // --- Fields
     m_fields = new FieldListPanel(fields);
@@ -239,56 +213,13 @@ LabelDialog::LabelDialog(LabelRec &definition, const QList<FieldListComposer::Fi
     logoLayout->addStretch();
     m_tabs->addTab(logoTab, QStringLiteral("Logo"));
 
-    // --- the buttons
-    m_print = pushButton(this, QStringLiteral("&Print"), QStringLiteral("B_Print"),
-                         QStringLiteral("Print Labels On Selected Printer"));
-    QPushButton *close = pushButton(this, QStringLiteral("&Close"), QStringLiteral("B_Close"),
-                                    QStringLiteral("Close This Window"));
-    QPushButton *help = pushButton(this, QStringLiteral("Help"), QStringLiteral("B_Help"),
-                                   QStringLiteral("Display Help Window"));
-    QPushButton *loadButton = pushButton(this, QStringLiteral("&Load"), QStringLiteral("B_Load"),
-                                         QStringLiteral("Load Label Template From Disk File"));
-    m_save = pushButton(this, QStringLiteral("&Save"), QStringLiteral("B_Save"),
-                        QStringLiteral("Save Label Template To Disk File"));
-    m_preview = pushButton(this, QStringLiteral("Pre&view"), QStringLiteral("B_Preview"),
-                           QStringLiteral("Preview Labels On Screen"));
-    QPushButton *select = pushButton(this, QStringLiteral("S&elect"), QStringLiteral("B_Select"),
-                                     QStringLiteral("Select Printer"));
-    m_prev = pushButton(this, QStringLiteral("<< P&revious"), QStringLiteral("B_Previous"), QString());
-    m_next = pushButton(this, QStringLiteral("&Next >>"), QStringLiteral("B_Next"), QString());
-    auto *right = new QVBoxLayout;
-    for (QPushButton *b : {m_print, close, help, loadButton, m_save, m_preview, select})
-        right->addWidget(b);
-    right->addStretch();
-    auto *steps = new QHBoxLayout;
-    steps->addWidget(m_prev);
-    steps->addStretch();
-    steps->addWidget(m_next);
-    auto *left = new QVBoxLayout;
-    left->addWidget(m_tabs);
-    left->addLayout(steps);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right);
-
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(help, &QPushButton::clicked, this, [] { app::showHelp(kHelpTopic); });
-    auto start = [this](bool preview) {
-        toDefinition();
-        if (printRequested)
-            printRequested(preview, copies());
-    };
-    connect(m_print, &QPushButton::clicked, this, [start] { start(false); });
-    connect(m_preview, &QPushButton::clicked, this, [start] { start(true); });
-    connect(select, &QPushButton::clicked, this, [this] {
-        if (selectRequested)
-            selectRequested();
-    });
-    connect(loadButton, &QPushButton::clicked, this, &LabelDialog::load);
-    connect(m_save, &QPushButton::clicked, this, &LabelDialog::save);
-    connect(m_prev, &QPushButton::clicked, this, [this] { stepTab(-1); });
-    connect(m_next, &QPushButton::clicked, this, [this] { stepTab(1); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, &LabelDialog::tabShown);
+    finishFrame({Button::Print, Button::Close, Button::Help, Button::Load, Button::Save, Button::Preview,
+                 Button::Select},
+                {QStringLiteral("Print Labels On Selected Printer"),
+                 QStringLiteral("Preview Labels On Screen"),
+                 QStringLiteral("Load Label Template From Disk File"),
+                 QStringLiteral("Save Label Template To Disk File")},
+                kHelpTopic);
     connect(m_orientation, &QButtonGroup::idClicked, this, &LabelDialog::orientationChosen);
     connect(m_units, &QButtonGroup::idClicked, this, &LabelDialog::unitsChosen);
     connect(m_paper, &QComboBox::currentIndexChanged, this, &LabelDialog::paperChosen);
@@ -301,57 +232,23 @@ LabelDialog::LabelDialog(LabelRec &definition, const QList<FieldListComposer::Fi
     });
     for (NumberBox *counter : {m_fromLabel, m_copies, m_perLabel})
         connect(counter, &QLineEdit::editingFinished, this, &LabelDialog::countersLeft);
-    m_fields->changed = [this] {
-        const bool any = m_fields->composer().lineCount() > 0;
-        m_print->setEnabled(any);
-        m_preview->setEnabled(any);
-        m_save->setEnabled(any);
-    };
+    m_fields->changed = [this] { setJobButtonsEnabled(m_fields->composer().lineCount() > 0); };
 
     fromDefinition();
     m_copies->setText(QStringLiteral("1"));
     m_fields->composer().setFieldSelection(0);
     m_fields->refresh();
-    m_tabs->setCurrentIndex(0);
-    tabShown();
+    showFirstTab();
     applyStockKind();
 }
 
 LabelDialog::~LabelDialog() = default;
-
-QGroupBox *LabelDialog::radioGroup(const QString &title, const QString &name, const QStringList &choices,
-                                   QButtonGroup *&group) {
-    auto *groupBox = new QGroupBox(title);
-    groupBox->setObjectName(name);
-    groupBox->setAccessibleName(title);
-    group = new QButtonGroup(groupBox);
-    auto *layout = new QVBoxLayout(groupBox);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *b = new QRadioButton(choices[i], groupBox);
-        b->setObjectName(name + QLatin1Char('_') + QString::number(i));
-        b->setAccessibleName(choices[i]);
-        group->addButton(b, i);
-        layout->addWidget(b);
-    }
-    return groupBox;
-}
 
 NumberBox *LabelDialog::box(const QString &name, const QString &accessible, bool decimal) {
     auto *b = new NumberBox(decimal ? NumberBox::Kind::Decimal : NumberBox::Kind::Count, this);
     b->setObjectName(name);
     b->setAccessibleName(accessible);
     return b;
-}
-
-int LabelDialog::checkedOf(QButtonGroup *group) {
-    return qMax(0, group->checkedId());
-}
-
-void LabelDialog::check(QButtonGroup *group, int index) {
-    if (QAbstractButton *b = group->button(index))
-        b->setChecked(true);
-    else if (QAbstractButton *first = group->button(0))
-        first->setChecked(true);
 }
 
 int LabelDialog::copies() const {
@@ -612,18 +509,10 @@ void LabelDialog::chooseFont(bool header) {
     showFonts();
 }
 
-void LabelDialog::stepTab(int by) {
-    m_tabs->setCurrentIndex(qBound(0, m_tabs->currentIndex() + by, m_tabs->count() - 1));
-}
-
-void LabelDialog::tabShown() {
-    const int i = m_tabs->currentIndex();
-    m_prev->setVisible(i > 0);
-    m_next->setVisible(i < m_tabs->count() - 1);
-    if (i == 0)
-        m_next->setFocus();
-    else if (i == m_tabs->count() - 1)
-        m_prev->setFocus();
+void LabelDialog::startJob(bool preview) {
+    toDefinition();
+    if (printRequested)
+        printRequested(preview, copies());
 }
 
 void LabelDialog::load() {
@@ -642,14 +531,8 @@ void LabelDialog::save() {
     LabelList list;
     list.loadList(m_listPath);
     QString name;
-    for (;;) {
-        name.clear();
-        if (!prompt().askText(kSaveCaption, kSaveLabel, name))
-            return;
-        if (!name.isEmpty() && list.indexOfName(name) < 0)
-            break;
-        prompt().information(kNameInUse);
-    }
+    if (!askNewName(list.names(), name))
+        return;
     toDefinition();
     LabelRec saved = m_def;
     saved.name = name;

@@ -3,7 +3,8 @@
 #include "printing/fieldlistcomposer.h"
 #include "printing/labelrec.h"
 
-#include <QDialog>
+#include "printing/ui/printsetupdialog.h"
+
 #include <functional>
 
 class QButtonGroup;
@@ -11,8 +12,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace gb::printing {
 
@@ -22,7 +21,7 @@ class PagePicture;
 
 // "Print Labels": composes the current label definition (fields, page, label stock, body,
 // header/footer and logo), loads and saves named ones, and starts the preview or printing.
-class LabelDialog : public QDialog {
+class LabelDialog : public PrintSetupDialog {
     Q_OBJECT
 public:
     static inline const QString kCaption = QStringLiteral("Print Labels");
@@ -35,7 +34,6 @@ public:
 
     // Starts a job on the current definition with the copies asked for.
     std::function<void(bool preview, int copies)> printRequested;
-    std::function<void()> selectRequested;
 
     void fromDefinition();
     void toDefinition();
@@ -43,29 +41,23 @@ public:
     // user switched the kind (a stock name of the other kind then gives way to the first).
     void applyStockKind(bool userChoice = false);
     void applyStock();
-    void load();
-    void save();
+    void load() override;
+    void save() override;
     int copies() const;
     FieldListPanel *fields() const { return m_fields; }
-    QTabWidget *tabs() const { return m_tabs; }
 
 protected:
     void done(int result) override;
+    void startJob(bool preview) override;
 
 private:
-    QGroupBox *radioGroup(const QString &title, const QString &name, const QStringList &choices,
-                          QButtonGroup *&group);
     NumberBox *box(const QString &name, const QString &accessible, bool decimal = true);
     void orientationChosen();
     void paperChosen();
     void unitsChosen();
     void chooseFont(bool header);
     void showFonts();
-    void stepTab(int by);
-    void tabShown();
     void countersLeft();
-    static int checkedOf(QButtonGroup *group);
-    static void check(QButtonGroup *group, int index);
 
     LabelRec &m_def;
     LabelRec m_fonts; // the fonts as chosen, with their colours
@@ -75,7 +67,6 @@ private:
     bool m_filling = false;
     bool m_centimetres = false;
     int m_orientationShown = 0;
-    QTabWidget *m_tabs = nullptr;
     FieldListPanel *m_fields = nullptr;
     QButtonGroup *m_orientation = nullptr, *m_units = nullptr, *m_kind = nullptr, *m_shape = nullptr;
     QGroupBox *m_shapeBox = nullptr;
@@ -92,8 +83,6 @@ private:
     QLineEdit *m_headerName = nullptr, *m_headerStyle = nullptr, *m_headerSize = nullptr;
     QPlainTextEdit *m_headerLines = nullptr;
     QLineEdit *m_logoFile = nullptr;
-    QPushButton *m_print = nullptr, *m_preview = nullptr, *m_save = nullptr, *m_prev = nullptr,
-                *m_next = nullptr;
 };
 
 } // namespace gb::printing

@@ -1,6 +1,5 @@
 #include "printing/ui/reportdialog.h"
 
-#include "app/help.h"
 #include "app/prompt.h"
 #include "printing/labelstock.h"
 #include "printing/reportlist.h"
@@ -27,25 +26,6 @@ namespace gb::printing {
 
 namespace {
 
-const QString kSaveCaption = QStringLiteral("Save Report Template");
-const QString kSaveLabel = QStringLiteral("Enter Report Name:");
-const QString kNameInUse = QStringLiteral("This Name Is Already In Use. Please Try Again.");
-
-QPushButton *pushButton(QWidget *parent, const QString &text, const QString &name, const QString &hint) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    b->setToolTip(hint);
-    return b;
-}
-
-void setFixed(QLineEdit *box, bool fixed) {
-    box->setReadOnly(fixed);
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, fixed ? box->palette().color(QPalette::Window) : QColor(Qt::white));
-    box->setPalette(p);
-}
-
 double numberOf(const QLineEdit *box) {
     return ReportRec::readMeasure(box->text());
 }
@@ -54,13 +34,8 @@ double numberOf(const QLineEdit *box) {
 
 ReportDialog::ReportDialog(ReportRec &definition, const QList<FieldListComposer::Field> &fields,
                            bool oneRecord, const QString &listPath, QWidget *parent)
-    : QDialog(parent), m_def(definition), m_oneRecord(oneRecord), m_listPath(listPath) {
-    setObjectName(QStringLiteral("ReportDlg"));
-    const QString caption = oneRecord ? kCaption + kOneRecordSuffix : kCaption;
-    setWindowTitle(caption);
-    setAccessibleName(caption);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    : PrintSetupDialog(QStringLiteral("ReportDlg"), kCaption, oneRecord, parent), m_def(definition),
+      m_oneRecord(oneRecord), m_listPath(listPath) {
 
     // --- Fields
     auto *fieldsTab = new QWidget;
@@ -183,59 +158,13 @@ ReportDialog::ReportDialog(ReportRec &definition, const QList<FieldListComposer:
     titleLayout->addStretch();
     m_tabs->addTab(titleTab, QStringLiteral("Title"));
 
-    // --- the buttons
-    QPushButton *close = pushButton(this, QStringLiteral("&Close"), QStringLiteral("B_Close"),
-                                    QStringLiteral("Close This Window"));
-    QPushButton *help = pushButton(this, QStringLiteral("Help"), QStringLiteral("B_Help"),
-                                   QStringLiteral("Display Help Window"));
-    m_print = pushButton(this, QStringLiteral("&Print"), QStringLiteral("B_Print"),
-                         QStringLiteral("Print Report On Selected Printer"));
-    QPushButton *select = pushButton(this, QStringLiteral("S&elect"), QStringLiteral("B_Select"),
-                                     QStringLiteral("Select Printer"));
-    m_preview = pushButton(this, QStringLiteral("Pre&view"), QStringLiteral("B_Preview"),
-                           QStringLiteral("Preview Report On Screen"));
-    QPushButton *loadButton = pushButton(this, QStringLiteral("&Load"), QStringLiteral("B_Load"),
-                                         QStringLiteral("Load Report Template From Disk File"));
-    m_save = pushButton(this, QStringLiteral("&Save"), QStringLiteral("B_Save"),
-                        QStringLiteral("Save Report Template To Disk File"));
-    m_prev = pushButton(this, QStringLiteral("<< P&revious"), QStringLiteral("B_Previous"), QString());
-    m_next = pushButton(this, QStringLiteral("&Next >>"), QStringLiteral("B_Next"), QString());
-    auto *right = new QVBoxLayout;
-    for (QPushButton *b : {close, help, m_print, select, m_preview, loadButton, m_save})
-        right->addWidget(b);
-    right->addStretch();
-    auto *steps = new QHBoxLayout;
-    steps->addWidget(m_prev);
-    steps->addStretch();
-    steps->addWidget(m_next);
-    auto *left = new QVBoxLayout;
-    left->addWidget(m_tabs);
-    left->addLayout(steps);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right);
-
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(help, &QPushButton::clicked, this, [] { app::showHelp(kHelpTopic); });
-    connect(m_print, &QPushButton::clicked, this, [this] {
-        toDefinition();
-        if (printRequested)
-            printRequested(false);
-    });
-    connect(m_preview, &QPushButton::clicked, this, [this] {
-        toDefinition();
-        if (printRequested)
-            printRequested(true);
-    });
-    connect(select, &QPushButton::clicked, this, [this] {
-        if (selectRequested)
-            selectRequested();
-    });
-    connect(loadButton, &QPushButton::clicked, this, &ReportDialog::load);
-    connect(m_save, &QPushButton::clicked, this, &ReportDialog::save);
-    connect(m_prev, &QPushButton::clicked, this, [this] { stepTab(-1); });
-    connect(m_next, &QPushButton::clicked, this, [this] { stepTab(1); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, &ReportDialog::tabShown);
+    finishFrame({Button::Close, Button::Help, Button::Print, Button::Select, Button::Preview, Button::Load,
+                 Button::Save},
+                {QStringLiteral("Print Report On Selected Printer"),
+                 QStringLiteral("Preview Report On Screen"),
+                 QStringLiteral("Load Report Template From Disk File"),
+                 QStringLiteral("Save Report Template To Disk File")},
+                kHelpTopic);
     connect(m_layout, &QButtonGroup::idClicked, this, &ReportDialog::layoutChosen);
     connect(m_units, &QButtonGroup::idClicked, this, &ReportDialog::unitsChosen);
     connect(m_orientation, &QButtonGroup::idClicked, this, &ReportDialog::paperChosen);
@@ -256,45 +185,16 @@ ReportDialog::ReportDialog(ReportRec &definition, const QList<FieldListComposer:
     fromDefinition();
     m_fields->composer().setFieldSelection(0);
     m_fields->refresh();
-    m_tabs->setCurrentIndex(0);
-    tabShown();
+    showFirstTab();
 }
 
 ReportDialog::~ReportDialog() = default;
-
-QGroupBox *ReportDialog::radioGroup(const QString &title, const QString &name, const QStringList &choices,
-                                    QButtonGroup *&group) {
-    auto *box = new QGroupBox(title);
-    box->setObjectName(name);
-    box->setAccessibleName(title);
-    group = new QButtonGroup(box);
-    auto *layout = new QVBoxLayout(box);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *b = new QRadioButton(choices[i], box);
-        b->setObjectName(name + QLatin1Char('_') + QString::number(i));
-        b->setAccessibleName(choices[i]);
-        group->addButton(b, i);
-        layout->addWidget(b);
-    }
-    return box;
-}
 
 NumberBox *ReportDialog::numberBox(const QString &name, const QString &accessible) {
     auto *box = new NumberBox(NumberBox::Kind::Decimal, this);
     box->setObjectName(name);
     box->setAccessibleName(accessible);
     return box;
-}
-
-int ReportDialog::checkedOf(QButtonGroup *group) {
-    return qMax(0, group->checkedId());
-}
-
-void ReportDialog::check(QButtonGroup *group, int index) {
-    if (QAbstractButton *b = group->button(index))
-        b->setChecked(true);
-    else if (QAbstractButton *first = group->button(0))
-        first->setChecked(true);
 }
 
 QString ReportDialog::fontStyleText(uint8_t style) {
@@ -383,10 +283,7 @@ void ReportDialog::done(int result) {
 }
 
 void ReportDialog::updateButtons() {
-    const bool any = m_fields->composer().lineCount() > 0;
-    m_print->setEnabled(any);
-    m_preview->setEnabled(any);
-    m_save->setEnabled(any);
+    setJobButtonsEnabled(m_fields->composer().lineCount() > 0);
     showWidth();
 }
 
@@ -475,18 +372,10 @@ void ReportDialog::chooseFont() {
     m_fontSize->setText(QString::number(qMax(1, font.pointSize())));
 }
 
-void ReportDialog::stepTab(int by) {
-    m_tabs->setCurrentIndex(qBound(0, m_tabs->currentIndex() + by, m_tabs->count() - 1));
-}
-
-void ReportDialog::tabShown() {
-    const int i = m_tabs->currentIndex();
-    m_prev->setVisible(i > 0);
-    m_next->setVisible(i < m_tabs->count() - 1);
-    if (i == 0)
-        m_next->setFocus();
-    else if (i == m_tabs->count() - 1)
-        m_prev->setFocus();
+void ReportDialog::startJob(bool preview) {
+    toDefinition();
+    if (printRequested)
+        printRequested(preview);
 }
 
 void ReportDialog::load() {
@@ -504,14 +393,8 @@ void ReportDialog::save() {
     ReportList list;
     list.loadList(m_listPath);
     QString name;
-    for (;;) {
-        name.clear();
-        if (!prompt().askText(kSaveCaption, kSaveLabel, name))
-            return;
-        if (!name.isEmpty() && list.indexOfName(name) < 0)
-            break;
-        prompt().information(kNameInUse);
-    }
+    if (!askNewName(list.names(), name))
+        return;
     toDefinition();
     ReportRec saved = m_def;
     saved.name = name;

@@ -3,7 +3,8 @@
 #include "printing/fieldlistcomposer.h"
 #include "printing/reportrec.h"
 
-#include <QDialog>
+#include "printing/ui/printsetupdialog.h"
+
 #include <QFont>
 #include <functional>
 
@@ -12,8 +13,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace gb::printing {
 
@@ -25,11 +24,10 @@ class PagePicture;
 // title), loads and saves named ones, and starts the preview or printing. The controls hold
 // the definition while the window is open; it goes back into the definition when the window
 // closes (and before a job or a save).
-class ReportDialog : public QDialog {
+class ReportDialog : public PrintSetupDialog {
     Q_OBJECT
 public:
     static inline const QString kCaption = QStringLiteral("Print Report");
-    static inline const QString kOneRecordSuffix = QStringLiteral(" - One Record");
     static constexpr int kHelpTopic = 24;
 
     // fields: the record's captions and kinds in field order; listPath: report.dat.
@@ -39,25 +37,21 @@ public:
 
     // Starts a job on the current definition: the preview, or the printer.
     std::function<void(bool preview)> printRequested;
-    // "S&elect": the printer chooser.
-    std::function<void()> selectRequested;
 
     void fromDefinition();
     void toDefinition();
-    void load();
-    void save();
+    void load() override;
+    void save() override;
     FieldListPanel *fields() const { return m_fields; }
-    QTabWidget *tabs() const { return m_tabs; }
 
     // "Regular", or "Bold Italic " and so on.
     static QString fontStyleText(uint8_t style);
 
 protected:
     void done(int result) override;
+    void startJob(bool preview) override;
 
 private:
-    QGroupBox *radioGroup(const QString &title, const QString &name, const QStringList &choices,
-                          QButtonGroup *&group);
     NumberBox *numberBox(const QString &name, const QString &accessible);
     void updateButtons();
     void layoutChosen();
@@ -65,17 +59,12 @@ private:
     void unitsChosen();
     void showWidth();
     void chooseFont();
-    void stepTab(int by);
-    void tabShown();
-    static int checkedOf(QButtonGroup *group);
-    static void check(QButtonGroup *group, int index);
 
     ReportRec &m_def;
     bool m_oneRecord;
     QString m_listPath;
     bool m_filling = false;
     bool m_centimetres = false;
-    QTabWidget *m_tabs = nullptr;
     FieldListPanel *m_fields = nullptr;
     QLabel *m_widthLabel = nullptr;
     NumberBox *m_width = nullptr;
@@ -92,8 +81,6 @@ private:
     uint8_t m_fontStyleBits = 0;
     int32_t m_fontColor = 0;
     QLineEdit *m_title = nullptr;
-    QPushButton *m_print = nullptr, *m_preview = nullptr, *m_save = nullptr, *m_prev = nullptr,
-                *m_next = nullptr;
 };
 
 } // namespace gb::printing

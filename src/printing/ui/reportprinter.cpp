@@ -21,6 +21,9 @@ std::unique_ptr<QPrinter> printerFor(const Prompt::PrinterChoice &choice, const 
         printer->setPrinterName(choice.printerName);
     }
     printer->setCopyCount(qMax(1, choice.copies));
+    printer->setCollateCopies(choice.collate);
+    if (choice.pdfFile.isEmpty())
+        printer->setDuplex(choice.duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
     printer->setDocName(setup.title.isEmpty() ? QStringLiteral("Gearbook Report") : setup.title);
     printer->setFullPage(true);
     printer->setPageLayout(setup.pageLayout());

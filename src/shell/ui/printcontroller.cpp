@@ -36,10 +36,10 @@ PrintController::PrintController(AppContext &context, BookController &book, Main
     : QObject(parent), m_context(context), m_book(book), m_window(window) {
     QAction *print = m_window.commands()->action(BookCommands::Print);
     print->setEnabled(true);
-    connect(print, &QAction::triggered, this, [this] { printReport(false); });
+    connect(print, &QAction::triggered, this, [this] { openPrintDialog(false); });
     QAction *record = m_window.commands()->action(BookCommands::PrintRecord);
     record->setEnabled(true);
-    connect(record, &QAction::triggered, this, [this] { printReport(true); });
+    connect(record, &QAction::triggered, this, [this] { openPrintDialog(true); });
 }
 
 QList<FieldListComposer::Field> PrintController::recordFields() const {
@@ -105,8 +105,14 @@ void PrintController::selectPrinter() {
         prompt().warning(kNoPrinters);
         return;
     }
-    Prompt::PrinterChoice choice;
-    prompt().choosePrinter(QStringLiteral("Print"), choice);
+    Prompt::PrinterChoice choice = m_printer;
+    if (prompt().choosePrinter(kSelectCaption, choice))
+        remember(choice);
+}
+
+void PrintController::remember(const Prompt::PrinterChoice &choice) {
+    m_printer = choice;
+    m_printer.copies = 1; // copies are asked for each job
 }
 
 void PrintController::runJob(const PageSetup &setup, bool centimetres, Target target, const Runner &runner) {
@@ -122,9 +128,11 @@ void PrintController::runJob(const PageSetup &setup, bool centimetres, Target ta
         return result;
     };
     // A printer or PDF file for the pages: false when none was chosen or there is none.
-    auto choosePrinter = [](Prompt::PrinterChoice &choice) {
-        if (!prompt().choosePrinter(QStringLiteral("Print"), choice))
+    auto choosePrinter = [this](Prompt::PrinterChoice &choice) {
+        choice = m_printer;
+        if (!prompt().choosePrinter(kSetupCaption, choice))
             return false;
+        remember(choice);
         if (choice.pdfFile.isEmpty() && !printersInstalled()) {
             prompt().warning(kNoPrinters);
             return false;

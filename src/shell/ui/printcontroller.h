@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/prompt.h"
 #include "printing/fieldlistcomposer.h"
 #include "printing/labelrec.h"
 #include "printing/printjob.h"
@@ -24,6 +25,9 @@ public:
     static inline const QString kNoPrinters =
         QStringLiteral("No printers installed on your system! Cannot perform this function.");
     static inline const QString kCannotPrint = QStringLiteral("The report could not be printed.");
+    // The printer chooser of a job (printer or file, copies, collation, both sides) and of Select.
+    static inline const QString kSetupCaption = QStringLiteral("Report Setup");
+    static inline const QString kSelectCaption = QStringLiteral("Select Printer");
 
     PrintController(AppContext &context, BookController &book, MainWindow &window, QObject *parent = nullptr);
 
@@ -47,8 +51,12 @@ private:
     using Runner = std::function<printing::JobResult(printing::PrintJob &, printing::PageSink &)>;
     void runJob(const printing::PageSetup &setup, bool centimetres, Target target, const Runner &runner);
     void selectPrinter();
+    void remember(const Prompt::PrinterChoice &choice);
 
     printing::LabelRec m_labels;
+    // The printer chosen last (Select or a job's setup), where the next chooser starts; for the
+    // program run.
+    Prompt::PrinterChoice m_printer;
     AppContext &m_context;
     BookController &m_book;
     MainWindow &m_window;

@@ -93,6 +93,9 @@ bool QtPrompt::choosePrinter(const QString &caption, PrinterChoice &choice) {
         printer.setPrinterName(choice.printerName);
     if (!choice.pdfFile.isEmpty())
         printer.setOutputFileName(choice.pdfFile);
+    printer.setCopyCount(qMax(1, choice.copies));
+    printer.setCollateCopies(choice.collate);
+    printer.setDuplex(choice.duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
@@ -101,6 +104,8 @@ bool QtPrompt::choosePrinter(const QString &caption, PrinterChoice &choice) {
     choice.pdfFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     choice.printerName = choice.pdfFile.isEmpty() ? printer.printerName() : QString();
     choice.copies = printer.copyCount();
+    choice.collate = printer.collateCopies();
+    choice.duplex = printer.duplex() != QPrinter::DuplexNone;
     return true;
 }
 

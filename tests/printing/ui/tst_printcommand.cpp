@@ -1,5 +1,6 @@
-// The Print and Print Record commands of the running program: the current report definition
-// runs under the status window into the preview, whose Print writes a PDF file; the margin
+// The Print and Print Record commands of the running program: through the print-type chooser
+// and the report dialog's Preview, the current report definition runs under the status window
+// into the preview, whose Print writes a PDF file; the margin
 // warning; the letter tab lifted for the report and back afterwards.
 
 #include "printing/reportrec.h"
@@ -51,6 +52,7 @@ class TestPrintCommand : public QObject {
     // into pdf (when given) and is closed with Done.
     std::unique_ptr<test::ModalWindows> answerPrintWindows(const QString &pdf) {
         auto modals = std::make_unique<test::ModalWindows>();
+        modals->answerPrintDialogsWithPreview();
         modals->answer(QStringLiteral("ReportForm"), [this](QWidget *w) {
             if (m_lastStatus != w) {
                 m_lastStatus = w;
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void printRunsIntoThePreviewAndAPdf() {
         test::ScriptedPrompt prompt;
         const QString pdf = m_out.filePath(QStringLiteral("all.pdf"));
+        printing::ReportRec afterDialog;
         {
             std::unique_ptr<test::ModalWindows> modals = answerPrintWindows(pdf);
             auto body = m_folder.start();
@@ -113,6 +116,10 @@ private Q_SLOTS:
             QCOMPARE(m_statusWindows, 1);
             QCOMPARE(m_previewPages, QStringList{QStringLiteral("Page 1 of 1")});
             QVERIFY2(modals->unexpected.isEmpty(), qPrintable(modals->unexpected.join(QLatin1Char(','))));
+            // The dialog gives the page its paper's size; the title and columns stay.
+            afterDialog = body->context().report();
+            QCOMPARE(afterDialog.title, definition().title);
+            QCOMPARE(afterDialog.columns, definition().columns);
             body->shutDown();
         }
         const QString text = pdfText(pdf);
@@ -122,7 +129,7 @@ private Q_SLOTS:
         // The definition is kept at the end of the run.
         printing::ReportRec stored;
         stored.readCurrent(m_folder.data() + QStringLiteral("/rep.dat"));
-        QCOMPARE(stored, definition());
+        QCOMPARE(stored, afterDialog);
     }
 
     void printRecordPrintsTheRecordShown() {
@@ -180,16 +187,23 @@ private Q_SLOTS:
         test::BookDriver book(*body);
         enterRecords(book);
         body->context().report() = definition();
-        prompt.printers << Prompt::PrinterChoice{QString(), pdf, 1};
+        prompt.printers << Prompt::PrinterChoice{QString(), pdf, 2, false, false};
         body->print()->printReport(false, PrintController::Target::Printer);
         QCOMPARE(m_statusWindows, 1);
         QVERIFY(m_previewPages.isEmpty());
         QVERIFY(pdfText(pdf).contains(QLatin1String("Beta modem")));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("Report Setup"));
 
         prompt.shown.clear();
         body->print()->printReport(false, PrintController::Target::Printer); // the chooser cancelled
         QCOMPARE(prompt.shownTexts(), QStringList{QStringLiteral("choose printer")});
         QCOMPARE(m_statusWindows, 1);
+        // The second setup starts where the first ended, but on one copy.
+        QCOMPARE(prompt.offered.size(), 2);
+        QCOMPARE(prompt.offered[0].pdfFile, QString());
+        QCOMPARE(prompt.offered[1].pdfFile, pdf);
+        QVERIFY(!prompt.offered[1].collate);
+        QCOMPARE(prompt.offered[1].copies, 1);
         if (!printing::printersInstalled()) {
             prompt.printers << Prompt::PrinterChoice{};
             body->print()->printReport(false, PrintController::Target::Printer);

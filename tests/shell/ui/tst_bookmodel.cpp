@@ -325,11 +325,14 @@ class TestBookModel : public QObject {
         LeftPageWidget *left = m_body->leftPage();
         const char letter = left->page().currentLetter;
         const bool tabs = left->letterTabsInUse();
+        // A report or a sheet of labels, previewed from its dialog.
+        const bool labels = pick(3) == 0;
+        m_modals->answerPrintDialogsWithPreview(labels ? "RB_Labels" : "RB_Standard");
         if (pick(2)) {
-            m_log << QStringLiteral("Print");
+            m_log << (labels ? QStringLiteral("Print, Labels") : QStringLiteral("Print"));
             m_body->mainWindow()->commands()->action(BookCommands::Print)->trigger();
         } else {
-            m_log << QStringLiteral("Print Record");
+            m_log << (labels ? QStringLiteral("Print Record, Labels") : QStringLiteral("Print Record"));
             m_book->clickRecordButton("B_Print");
         }
         test::BookDriver::settle();
@@ -601,7 +604,9 @@ class TestBookModel : public QObject {
             edit->setText(QStringLiteral("YES"));
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
         });
-        // The report's status window and its preview come and go.
+        // The print-type chooser, the report dialog's Preview, the report's status window and
+        // its preview come and go.
+        m_modals->answerPrintDialogsWithPreview();
         m_modals->answer(QStringLiteral("ReportForm"), [](QWidget *) {});
         m_modals->answer(QStringLiteral("RptPreviewForm"), [](QWidget *w) {
             if (auto *preview = qobject_cast<printing::ReportPreview *>(w); preview && preview->isVisible())

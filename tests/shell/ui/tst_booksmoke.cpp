@@ -102,7 +102,9 @@ private Q_SLOTS:
             else
                 w->close();
         };
-        // The print commands show the report's status window and its preview.
+        // The print commands: the chooser, the report dialog's Preview, the report's status
+        // window and its preview.
+        modals.answerPrintDialogsWithPreview();
         for (const char *name : {"QFontDialog", "QColorDialog", "QFileDialog", "QInputDialog", "DeleteDlg1",
                                  "AboutBox", "LoadLabelsDlg", "ReportForm", "RptPreviewForm"})
             modals.answer(QLatin1String(name), closeIt);

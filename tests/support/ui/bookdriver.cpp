@@ -24,7 +24,9 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 namespace gb::test {
 
@@ -266,6 +268,37 @@ ModalWindows::~ModalWindows() {
 
 void ModalWindows::answer(const QString &objectName, std::function<void(QWidget *)> handler) {
     m_handlers.insert(objectName, std::move(handler));
+}
+
+void ModalWindows::answerPrintDialogsWithPreview(const char *choice) {
+    const QString choiceName = QLatin1String(choice);
+    answer(QStringLiteral("PrtDlg"), [choiceName](QWidget *w) {
+        if (auto *button = w->findChild<QAbstractButton *>(choiceName))
+            button->setChecked(true);
+        if (auto *ok = w->findChild<QAbstractButton *>(QStringLiteral("B_OK")))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    // Each dialog once: its steps run from its own event loop, so that the windows they open
+    // are answered too.
+    auto previewAndClose = [answered = std::make_shared<QPointer<QWidget>>()](QWidget *w) {
+        if (*answered == w)
+            return;
+        *answered = w;
+        QTimer::singleShot(0, w, [w] {
+            auto button = [w](const char *name) {
+                return w->findChild<QAbstractButton *>(QLatin1String(name));
+            };
+            // A definition without fields: every field, as a user starting out does.
+            if (QAbstractButton *preview = button("B_Preview"); preview && !preview->isEnabled())
+                if (QAbstractButton *all = button("B_IncludeAll"))
+                    QTest::mouseClick(all, Qt::LeftButton);
+            for (const char *name : {"B_Preview", "B_Close"})
+                if (QAbstractButton *b = button(name); b && w->isVisible())
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+    };
+    answer(QStringLiteral("ReportDlg"), previewAndClose);
+    answer(QStringLiteral("LabelDlg"), previewAndClose);
 }
 
 void ModalWindows::look() {

@@ -110,6 +110,11 @@ public:
     ModalWindows &operator=(const ModalWindows &) = delete;
 
     void answer(const QString &objectName, std::function<void(QWidget *)> handler);
+    // Print and Print Record as a user runs the definition as it stands: the print-type
+    // chooser on the given choice ("RB_Standard" or "RB_Labels") and OK, then the report or
+    // label dialog's Preview (after Include All when nothing is included) and Close. The preview
+    // and the status window are the test's.
+    void answerPrintDialogsWithPreview(const char *choice = "RB_Standard");
     QStringList unexpected;
 
 private:

@@ -1,4 +1,4 @@
-#include "printing/ui/reportloaddialog.h"
+#include "printing/ui/definitionloaddialog.h"
 
 #include "app/prompt.h"
 
@@ -10,19 +10,17 @@
 
 namespace gb::printing {
 
-ReportLoadDialog::ReportLoadDialog(const QString &path, ReportRec &current, QWidget *parent)
-    : QDialog(parent), m_path(path), m_current(current) {
-    setObjectName(QStringLiteral("RepLoadDlg"));
-    setWindowTitle(kCaption);
-    setAccessibleName(kCaption);
-    m_reports.loadList(path);
-    auto *label = new QLabel(QStringLiteral("Report Templates:"), this);
+DefinitionLoadDialog::DefinitionLoadDialog(const QString &objectName, const QString &noun, QWidget *parent)
+    : QDialog(parent) {
+    setObjectName(objectName);
+    const QString caption = QStringLiteral("Load %1 Template").arg(noun);
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    auto *label = new QLabel(QStringLiteral("%1 Templates:").arg(noun), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListBox1"));
-    m_list->setAccessibleName(QStringLiteral("Report Templates"));
-    m_list->setToolTip(QStringLiteral("All Report Templates"));
-    m_list->addItems(m_reports.names());
-    m_list->setCurrentRow(-1);
+    m_list->setAccessibleName(QStringLiteral("%1 Templates").arg(noun));
+    m_list->setToolTip(QStringLiteral("All %1 Templates").arg(noun));
     label->setBuddy(m_list);
     auto button = [this](const QString &text, const QString &name, const QString &hint) {
         auto *b = new QPushButton(text, this);
@@ -32,14 +30,14 @@ ReportLoadDialog::ReportLoadDialog(const QString &path, ReportRec &current, QWid
         return b;
     };
     QPushButton *del = button(QStringLiteral("&Delete"), QStringLiteral("B_Delete"),
-                              QStringLiteral("Delete Selected Report Template"));
+                              QStringLiteral("Delete Selected %1 Template").arg(noun));
     QPushButton *ok = button(QStringLiteral("&OK"), QStringLiteral("B_OK"),
-                             QStringLiteral("Load Selected Report Template"));
+                             QStringLiteral("Load Selected %1 Template").arg(noun));
     QPushButton *cancel =
         button(QStringLiteral("Cancel"), QStringLiteral("B_Cancel"), QStringLiteral("Close This Window"));
     ok->setDefault(true);
-    connect(del, &QPushButton::clicked, this, &ReportLoadDialog::deleteSelected);
-    connect(ok, &QPushButton::clicked, this, &ReportLoadDialog::acceptChoice);
+    connect(del, &QPushButton::clicked, this, &DefinitionLoadDialog::deleteSelected);
+    connect(ok, &QPushButton::clicked, this, &DefinitionLoadDialog::acceptChoice);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(del);
@@ -52,25 +50,36 @@ ReportLoadDialog::ReportLoadDialog(const QString &path, ReportRec &current, QWid
     layout->addLayout(buttons);
 }
 
-void ReportLoadDialog::deleteSelected() {
-    const int row = m_list->currentRow();
-    if (row < 0 || !m_list->currentItem() || !m_list->currentItem()->isSelected())
+void DefinitionLoadDialog::showNames(const QStringList &names) {
+    m_list->clear();
+    m_list->addItems(names);
+    m_list->setCurrentRow(-1);
+}
+
+bool DefinitionLoadDialog::selectedRow(int &row) const {
+    row = m_list->currentRow();
+    return row >= 0 && m_list->currentItem() && m_list->currentItem()->isSelected();
+}
+
+void DefinitionLoadDialog::deleteSelected() {
+    int row = -1;
+    if (!selectedRow(row))
         return;
     if (prompt().ask({QString(), kDeleteQuestion, Prompt::Icon::Warning, Prompt::Yes | Prompt::No, 0}) !=
         Prompt::Yes)
         return;
     delete m_list->takeItem(row);
-    m_reports.deleteAt(row);
+    deleteDefinition(row);
     m_deleted = true;
     m_list->setCurrentRow(-1);
 }
 
-void ReportLoadDialog::acceptChoice() {
+void DefinitionLoadDialog::acceptChoice() {
     if (m_deleted)
-        m_reports.saveList(m_path);
-    const int row = m_list->currentRow();
-    if (row >= 0 && row < m_reports.count() && m_list->currentItem() && m_list->currentItem()->isSelected())
-        m_current = m_reports.at(row);
+        saveDefinitions();
+    int row = -1;
+    if (selectedRow(row) && row < definitionCount())
+        loadDefinition(row);
     accept();
 }
 

@@ -272,7 +272,9 @@ namespace engine {
 // Creates an empty table with these columns, a memo file when a column needs one, and an
 // empty production index when withIndex is set. Overwrites existing files of that name.
 void createTable(const QString &folder, const QString &fileName, const FieldList &fields, bool withIndex);
-// Copies the table, memo and index files; an existing destination is overwritten.
+// Copies the table, memo and index files; an existing destination is overwritten. The copy
+// shares the table as a shared open does: DbLockError when someone has it in exclusive use
+// (a pack, say), or has the destination open.
 void copyTable(const QString &sourcePath, const QString &destinationPath);
 void renameTable(const QString &folder, const QString &oldName, const QString &newName);
 // Removes the table, memo and index files; DbError when someone has the table open.

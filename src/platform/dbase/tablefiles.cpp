@@ -128,9 +128,23 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
         settlePack(dstFile);
         dstGuard = lockFree(dstFile);
     }
-    // Copy while no writer is half-way through a change.
+    // The copy holds the open-mode lock shared, as a shared open does: nobody has the table in
+    // exclusive use meanwhile, so no pack swaps in a new table and memo file half-way through
+    // the copy (a pack holds the table exclusively from start to end). The update lock keeps
+    // shared writers from being half-way through a change.
     DbFile source;
-    source.open(srcFile, false);
+    for (int attempt = 0;; ++attempt) {
+        source.open(srcFile, false);
+        if (!source.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Shared))
+            throw DbLockError(fileMessage(srcFile, QStringLiteral("cannot copy the table: it is in exclusive "
+                                                                  "use by another user")));
+        // A pack may have put a new file in place between the open and the lock.
+        if (source.isAt(srcFile))
+            break;
+        if (attempt >= 3)
+            throw DbLockError(
+                fileMessage(srcFile, QStringLiteral("cannot copy the table: its file keeps being replaced")));
+    }
     source.lockWait(locks::kUpdate, 1, DbFile::LockKind::Shared);
     // An index that kept up with its table stays so in the copy, whose table file has a time of
     // change of its own (see DbfTable::tableChangedBehindIndex).

@@ -84,7 +84,13 @@ void tableprivate::settlePack(const QString &dbfPath) {
         return;
     DbFile newLock;
     if (hasNew) {
-        newLock.open(newDbfPath, true, false, /*readOnlyFallback=*/true);
+        try {
+            newLock.open(newDbfPath, true, false, /*readOnlyFallback=*/true);
+        } catch (const DbError &) {
+            if (!QFileInfo::exists(newDbfPath))
+                return; // the pack that made it has just put it in place
+            throw;
+        }
         if (!newLock.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
             return; // a pack is running
     }

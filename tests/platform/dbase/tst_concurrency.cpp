@@ -5,6 +5,7 @@
 #include "support/dbtestutil.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 using namespace gb::dbase;
 using namespace gb::test;
@@ -20,8 +22,52 @@ namespace {
 
 // The second process: GB_CHILD names what it does, GB_FOLDER and GB_FILE the table. It says
 // "ready" once it holds what it was asked to hold and waits for commands on standard input.
+// The memo a row of packForever() holds: its name over and over, of a length its number gives.
+QByteArray memoOf(const QString &name, int n) {
+    return name.toLatin1().repeated(40 + (n * 37) % 300);
+}
+
+// Packs the table over and over, opened exclusively each time: deletes its first row, appends
+// one with a memo and packs, so that every pack moves the memos of the rows that stay. Says
+// "packed N" after each.
+int packForever() {
+    DbfTable t;
+    t.setFolder(qEnvironmentVariable("GB_FOLDER"));
+    t.setFileName(qEnvironmentVariable("GB_FILE"));
+    t.setExclusive(true);
+    for (int i = 0;; ++i) {
+        try {
+            t.open();
+        } catch (const DbLockError &) {
+            usleep(1000); // a copy is being taken
+            continue;
+        }
+        t.first();
+        t.deleteRecord();
+        const QString name = QStringLiteral("p%1").arg(i, 6, 10, QLatin1Char('0'));
+        t.append();
+        t.setString(ColName, name);
+        t.setBytes(ColNotes, memoOf(name, i));
+        t.post();
+        t.pack(true);
+        t.close();
+        usleep(5000); // time for a copy
+        std::printf("packed %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
 int childMain() {
     const QString mode = qEnvironmentVariable("GB_CHILD");
+    if (mode == QLatin1String("packforever")) {
+        try {
+            return packForever();
+        } catch (const DbError &e) {
+            std::printf("error %s\n", qPrintable(e.message()));
+            std::fflush(stdout);
+            return 1;
+        }
+    }
     DbfTable t;
     t.setFolder(qEnvironmentVariable("GB_FOLDER"));
     t.setFileName(qEnvironmentVariable("GB_FILE"));
@@ -247,6 +293,66 @@ private Q_SLOTS:
             for (int i = 0; i < all.size(); ++i)
                 QCOMPARE(all[i], QStringLiteral("k%1").arg(i, 6, 10, QLatin1Char('0')));
         }
+    }
+
+    // A copy taken while another process packs the table over and over pairs each table file
+    // with its own memo file: every row of every copy has the memo it was written with. (A copy
+    // that only kept writers out could take the table file before a pack and the memo file
+    // after it.) The copy waits for no one: while the table is in exclusive use it is refused.
+    void copyWhileAnotherProcessPacks() {
+        makeTable({});
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            for (int i = 0; i < 400; ++i) {
+                const QString name = QStringLiteral("s%1").arg(i, 6, 10, QLatin1Char('0'));
+                t.append();
+                t.setString(ColName, name);
+                t.setBytes(ColNotes, memoOf(name, i));
+                t.post();
+            }
+        }
+        auto p = child(QStringLiteral("packforever"));
+        QVERIFY2(waitLine(*p).startsWith("packed "), "the packing process did not start");
+        const QString copy = folder() + QStringLiteral("/copy.dbf");
+        int copies = 0, refused = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (copies < 60 && clock.elapsed() < 60000) {
+            try {
+                engine::copyTable(folder() + QStringLiteral("/items.dbf"), copy);
+            } catch (const DbLockError &) {
+                ++refused;
+                usleep(2000);
+                continue;
+            }
+            ++copies;
+            DbfTable c;
+            openTable(c, folder(), QStringLiteral("copy.dbf"));
+            QStringList wrong;
+            for (c.first(); !c.eof(); c.next()) {
+                const QString name = c.asString(ColName);
+                const int n = name.mid(1).toInt();
+                QByteArray memo;
+                try {
+                    memo = c.asBytes(ColNotes);
+                } catch (const DbError &e) {
+                    wrong << QStringLiteral("%1: %2").arg(name, e.message());
+                    continue;
+                }
+                if (memo != memoOf(name, n))
+                    wrong << QStringLiteral("%1: the memo of another row").arg(name);
+            }
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("copy %1: %2 rows wrong, first %3")
+                                                     .arg(copies)
+                                                     .arg(wrong.size())
+                                                     .arg(wrong.value(0))));
+            c.close();
+        }
+        ::kill(pid_t(p->processId()), SIGKILL);
+        p->waitForFinished();
+        QVERIFY(copies >= 20);
+        qInfo("%d copies, %d refused while the table was packed", copies, refused);
     }
 };
 

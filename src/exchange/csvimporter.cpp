@@ -66,7 +66,9 @@ QString CsvImporter::decode(const QByteArray &bytes, CsvEncoding encoding, bool 
         }
     if (ascii)
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A value that begins with U+FEFF keeps it: only the file's own mark is passed over.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (!decoder.hasError())
         return text;

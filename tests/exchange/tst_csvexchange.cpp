@@ -227,6 +227,18 @@ private Q_SLOTS:
         QCOMPARE(m_target.texts(kName), (strings({"ok", "Straße"})));
     }
 
+    // Only the file's own mark is passed over: a value that begins with U+FEFF keeps it (found
+    // by fuzz_textimport).
+    void markInsideAValueIsKept() {
+        QCOMPARE(CsvImporter::decode("\xEF\xBB\xBFx", CsvEncoding::Utf8), QStringLiteral("\uFEFFx"));
+        const QString file = path(QStringLiteral("marks.csv"));
+        write(file, "\xEF\xBB\xBFName,Producer\r\n\xEF\xBB\xBFx,y\r\n");
+        const CsvPreview p = CsvImporter(m_schema).preview(file);
+        QCOMPARE(p.header, strings({"Name", "Producer"}));
+        QCOMPARE(p.rows.value(0).value(0), QStringLiteral("\uFEFFx"));
+        QCOMPARE(p.notes.size(), 1); // the table cannot keep it, and says so
+    }
+
     // The caller's matching wins over the header's.
     void matchingGivenByTheCaller() {
         const QString file = path(QStringLiteral("given.csv"));

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+namespace gb::dbase {
+class DbfTable;
+}
+namespace gb::store {
+struct RecordSchema;
+class SortIndex;
+} // namespace gb::store
+
+namespace gb::html {
+
+// The records a site is made from: the current view of the data table, and how its values read.
+struct RecordSource {
+    dbase::DbfTable *table = nullptr;
+    // The field captions (a selected field is found by its caption) and the date formats.
+    const store::RecordSchema *schema = nullptr;
+    // The sort index of the view: its filter state selects the marked records, and its letter
+    // range is lifted while the site is made (every record of the order and filter goes in) and
+    // put back afterwards on letter. None: the table's range as it is, every row.
+    store::SortIndex *index = nullptr;
+    char letter = 'A';
+    // Numbers are written with this locale's separators, dates with this separator.
+    QLocale locale = QLocale::system();
+    QChar dateSeparator = QLatin1Char('/');
+};
+
+// The records of the view in the table's order: those the filter lets through (the range of a
+// filtered tag does this; the marks are looked at as well), all letters.
+class RecordWalk {
+public:
+    explicit RecordWalk(const RecordSource &source);
+    // Puts the letter range back, also after an error.
+    ~RecordWalk();
+    RecordWalk(const RecordWalk &) = delete;
+    RecordWalk &operator=(const RecordWalk &) = delete;
+
+    // Lifts the letter range and goes to the first record.
+    void start();
+    bool atEnd() const;
+    void next();
+
+private:
+    void skipUnmarked();
+
+    RecordSource m_source;
+    QString m_requiredMark;
+    bool m_liftedLetters = false;
+};
+
+} // namespace gb::html

@@ -45,11 +45,14 @@ public:
     // The captions and kinds of the record's fields, for the dialogs' field lists.
     QList<printing::FieldListComposer::Field> recordFields() const;
 
+    // Runs a job under the status window into the preview (from which it prints) or straight to
+    // the printer or file chosen in the setup window; failures are shown.
+    using Runner = std::function<printing::JobResult(printing::PrintJob &, printing::PageSink &)>;
+    void runJob(const printing::PageSetup &setup, bool centimetres, Target target, const Runner &runner);
+
 private:
     // Puts the table on the record of the right page; false (with the message) when there is none.
     bool findRightPageRecord();
-    using Runner = std::function<printing::JobResult(printing::PrintJob &, printing::PageSink &)>;
-    void runJob(const printing::PageSetup &setup, bool centimetres, Target target, const Runner &runner);
     void selectPrinter();
     void remember(const Prompt::PrinterChoice &choice);
 

@@ -14,6 +14,7 @@
 #include "shell/ui/findcontroller.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/printcontroller.h"
+#include "shell/ui/summarycontroller.h"
 #include "shell/ui/tipsdialog.h"
 #include "shell/ui/traywindow.h"
 #include "store/database.h"
@@ -153,6 +154,7 @@ void ProgramBody::createMainWindow() {
         m_filter = std::make_unique<FilterController>(context, *m_book);
         m_find = std::make_unique<FindController>(context, *m_book, *window);
         m_print = std::make_unique<PrintController>(context, *m_book, *window);
+        m_summary = std::make_unique<SummaryController>(context, *m_book, *window, *m_print);
         store::Database &db = *context.database();
         const QString name = db.catalog().asString(store::kCatalogNameColumn);
         window->setDatabaseCaption(name.isEmpty() ? db.fileName() : name, context.readOnly());
@@ -238,6 +240,7 @@ void ProgramBody::shutDown() {
     context.saveDatabaseChoices();
     context.saveOptions();
     context.saveReport();
+    m_summary.reset();
     m_print.reset();
     m_find.reset();
     m_filter.reset();

@@ -15,6 +15,7 @@ class FilterController;
 class FindController;
 class LeftPageWidget;
 class PrintController;
+class SummaryController;
 class RightPageWidget;
 class SharedFolderWatch;
 
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<FilterController> m_filter;
     std::unique_ptr<FindController> m_find;
     std::unique_ptr<PrintController> m_print;
+    std::unique_ptr<SummaryController> m_summary;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

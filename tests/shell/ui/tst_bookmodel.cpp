@@ -10,6 +10,7 @@
 #include "printing/ui/reportpreview.h"
 #include "search/filterlist.h"
 #include "search/ui/finddialog.h"
+#include "search/ui/summarydialog.h"
 #include "shell/appcontext.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
@@ -21,6 +22,7 @@
 #include "shell/ui/sharedfolderwatch.h"
 #include "store/database.h"
 #include "store/sortindex.h"
+#include "store/summary.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
 #include "support/othercopy.h"
@@ -342,6 +344,55 @@ class TestBookModel : public QObject {
                      .arg(QLatin1Char(left->page().currentLetter)));
     }
 
+    // The summary by producer with the sum of the price: with every record in scope, its groups
+    // are the model's producers (letter case ignored) with their counts and sums.
+    void summary() {
+        m_log << QStringLiteral("Summary by Producer");
+        const bool all = m_body->context().sortIndex()->filterState == store::FilterState::AllRecords;
+        QStringList shown;
+        m_modals->answer(QStringLiteral("SummaryDlg"), [&shown](QWidget *w) {
+            auto *d = qobject_cast<search::SummaryDialog *>(w);
+            if (!d || !shown.isEmpty())
+                return;
+            d->chooseGroupField(1); // Producer
+            for (const store::Summary::Group &g : d->summary().groups())
+                shown << QStringLiteral("%1 %2 %3")
+                             .arg(g.text.toCaseFolded(), store::Summary::countText(g.count),
+                                  store::Summary::sumText(g.sum));
+            shown << QString(); // answered
+            d->accept();
+        });
+        m_body->mainWindow()->commands()->action(BookCommands::Summary)->trigger();
+        test::BookDriver::settle();
+        if (shown.isEmpty()) {
+            fail(QStringLiteral("the summary did not open"));
+            return;
+        }
+        shown.removeLast();
+        // Unsaved editors are saved first; the model takes them in at the check after the command.
+        const bool edited = m_before.isNew ? !isEmpty(m_before.editors)
+                                           : m_before.editors != m_records.value(m_before.number);
+        if (!all || m_stale || edited)
+            return;
+        QMap<QString, std::pair<int, double>> groups;
+        for (const Values &v : std::as_const(m_records)) {
+            auto &g = groups[v[1].trimmed().toCaseFolded()];
+            ++g.first;
+            g.second += v[4].toDouble();
+        }
+        QStringList expected;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            expected << QStringLiteral("%1 %2 %3")
+                            .arg(it.key())
+                            .arg(it->first)
+                            .arg(QString::number(it->second, 'f', 2));
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        if (shown != expected)
+            fail(QStringLiteral("the summary shows %1 instead of %2")
+                     .arg(shown.join(QLatin1Char(';')), expected.join(QLatin1Char(';'))));
+    }
+
     void runOne() {
         const int kind = pick(100);
         RightPageWidget *right = m_body->rightPage();
@@ -414,7 +465,10 @@ class TestBookModel : public QObject {
                 m_copying = number;
             m_book->chooseLineMenuItem(line, item);
         } else if (kind < 98) {
-            printSomething();
+            if (pick(2))
+                printSomething();
+            else
+                summary();
         } else {
             m_log << QStringLiteral("close the program and start it again");
             stopProgram();

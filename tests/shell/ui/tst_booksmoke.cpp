@@ -106,7 +106,7 @@ private Q_SLOTS:
         // window and its preview.
         modals.answerPrintDialogsWithPreview();
         for (const char *name : {"QFontDialog", "QColorDialog", "QFileDialog", "QInputDialog", "DeleteDlg1",
-                                 "AboutBox", "LoadLabelsDlg", "ReportForm", "RptPreviewForm"})
+                                 "AboutBox", "LoadLabelsDlg", "ReportForm", "RptPreviewForm", "SummaryDlg"})
             modals.answer(QLatin1String(name), closeIt);
         QStringList opened;
         const links::UrlOpener previous = links::setUrlOpener([&opened](const QUrl &url) {

@@ -10,9 +10,10 @@ pkgs=(build-essential cmake ninja-build pkg-config
 if [ "${1:-}" = "--test" ]; then
     # independent dBASE readers the tests compare against, and the benchmark's reference
     # and poppler-utils (pdftotext, pdfinfo) to read back the PDF files of reports, and
-    # graphicsmagick (gm identify) to read back the picture files written
+    # graphicsmagick (gm identify) to read back the picture files written, and linkchecker to
+    # follow every link of the HTML report sites written
     pkgs+=(python3 python3-dbfread libdbd-xbase-perl sqlite3 xvfb xauth clang libclang-rt-14-dev poppler-utils
-           graphicsmagick)
+           graphicsmagick linkchecker)
 fi
 
 missing=()

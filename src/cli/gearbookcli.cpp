@@ -4,10 +4,12 @@
 //   gearbook-cli labels --pdf FILE [--template NAME] [--one-record N] [--data DIR] [...]
 //   gearbook-cli export (--csv FILE | --text FILE [--separator S] [--delimiter D] | --dbf NAME) [...]
 //   gearbook-cli import (--csv FILE | --text FILE [--separator S] [--delimiter D] | --dbf NAME) [...]
+//   gearbook-cli html DIR [--data DIR] [--user ID --password PW]
 //
 // prints the current report definition, or the current label definition, of the current
 // database into a PDF file; or exports the records of the current database, in its current
-// order, or imports records into it. The data are
+// order, or imports records into it; or writes the site of the current HTML report definition
+// (html1.dat) into a folder, its main page index.htm. The data are
 // those of the program beside it, or of DIR (the program's folder or its DATA folder). Exits
 // with 0 when the file was written, else with a message on standard error and a code above 0;
 // an import that refused records exits with 1.
@@ -20,11 +22,14 @@
 #include "exchange/exchangefields.h"
 #include "exchange/textexporter.h"
 #include "exchange/textimporter.h"
+#include "html/htmldata.h"
+#include "html/sitegenerator.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 #include "printing/labellist.h"
 #include "printing/labeloutput.h"
 #include "printing/reportoutput.h"
+#include "settings/datetext.h"
 #include "shell/appcontext.h"
 #include "shell/startup.h"
 #include "store/database.h"
@@ -51,6 +56,7 @@ const char *const kUsage =
     "       gearbook-cli export|import --csv FILE [--data DIR] [--user ID --password PW]\n"
     "       gearbook-cli export|import --text FILE [--separator S] [--delimiter D] [--data DIR] [...]\n"
     "       gearbook-cli export|import --dbf NAME [--overwrite yes] [--data DIR] [...]\n"
+    "       gearbook-cli html DIR [--data DIR] [--user ID --password PW]\n"
     "\n"
     "  report       prints the current report definition of the current database\n"
     "  labels       prints the current label definition of the current database (the\n"
@@ -73,7 +79,11 @@ const char *const kUsage =
     "  --separator S  tab (the default), comma or any one character\n"
     "  --delimiter D  none (the default), quote or any one character\n"
     "  --dbf NAME   a table NAME.DBF in the EXPIMP folder of the data folder\n"
-    "  --overwrite yes  export --dbf: replace a table of that name\n";
+    "  --overwrite yes  export --dbf: replace a table of that name\n"
+    "  html DIR     writes the site of the current HTML report definition of the current\n"
+    "               database into the folder DIR (made when missing), its main page\n"
+    "               DIR/index.htm; exits with 1 when the site could not be made or some\n"
+    "               values could not be read\n";
 
 QTextStream &err() {
     static QTextStream s(stderr);
@@ -93,7 +103,7 @@ public:
     bool askText(const QString &, const QString &, QString &) override { return false; }
 };
 
-enum class Command { Report, Labels, Export, Import };
+enum class Command { Report, Labels, Export, Import, Html };
 enum class FileKind { None, Csv, Text, Dbf };
 
 struct Options {
@@ -106,6 +116,7 @@ struct Options {
     bool overwrite = false;
     QString labelTemplate;
     QString pdf;
+    QString site; // html: the folder of the site
     QString data;
     QString user;
     QString password;
@@ -275,6 +286,50 @@ int runExchange(const Options &o) {
     return result.refused > 0 ? kFailed : 0;
 }
 
+int runHtml(const Options &o) {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    shell::AppContext context(shell::startup::establishFolders(programFolder));
+    if (const int rc = openCurrentDatabase(context, o))
+        return rc;
+    const QString dataFolder = context.folders().dataFolder;
+    const QString definitionFile = html::HtmlData::pathIn(dataFolder);
+    html::HtmlData definition;
+    if (QFileInfo::exists(definitionFile)) {
+        if (!definition.load(definitionFile)) {
+            context.closeDatabase();
+            return fail(QStringLiteral("the HTML report definition %1 could not be read")
+                            .arg(QDir::toNativeSeparators(definitionFile)));
+        }
+    } else {
+        err() << "gearbook-cli: no HTML report definition yet (" << QDir::toNativeSeparators(definitionFile)
+              << "): the site has the first start's settings" << Qt::endl;
+    }
+    html::RecordSource source;
+    source.table = &context.database()->data();
+    source.schema = &context.schema();
+    source.index = context.sortIndex();
+    source.dateSeparator = settings::systemDateSeparator();
+    html::SiteOptions options;
+    options.userFileFolder = dataFolder;
+    html::SiteResult result;
+    try {
+        result = html::generateSite(definition, source, QDir(o.site).filePath(QStringLiteral("index.htm")),
+                                    options);
+    } catch (const dbase::DbError &e) {
+        context.closeDatabase();
+        return fail(e.message());
+    }
+    context.closeDatabase();
+    for (const QString &m : result.messages)
+        err() << m << Qt::endl;
+    if (!result.ok)
+        return fail(result.error);
+    QTextStream(stdout) << QDir::toNativeSeparators(result.mainPage) << Qt::endl;
+    if (result.databaseErrors > 0)
+        return fail(result.databaseErrorWarning());
+    return 0;
+}
+
 // A separator or delimiter as given on the command line: a name or one character.
 bool characterOf(const QString &value, bool delimiter, char &out) {
     const QString v = value.toLower();
@@ -318,11 +373,18 @@ int main(int argc, char *argv[]) {
         o.command = Command::Export;
     else if (command == QLatin1String("import"))
         o.command = Command::Import;
+    else if (command == QLatin1String("html"))
+        o.command = Command::Html;
     else
         return fail(QStringLiteral("unknown command \"%1\"\n").arg(command) + QLatin1String(kUsage),
                     kUsageError);
     o.labels = o.command == Command::Labels;
     const bool exchanging = o.command == Command::Export || o.command == Command::Import;
+    if (o.command == Command::Html) {
+        if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
+            return fail(QStringLiteral("html needs the folder of the site"), kUsageError);
+        o.site = QFileInfo(args.takeFirst()).absoluteFilePath();
+    }
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (args.isEmpty())
@@ -330,7 +392,7 @@ int main(int argc, char *argv[]) {
         const QString value = args.takeFirst();
         // Paths are the caller's, relative to where the command was given: the start-up moves
         // into the program folder.
-        if (a == QLatin1String("--pdf") && !exchanging) {
+        if (a == QLatin1String("--pdf") && !exchanging && o.command != Command::Html) {
             o.pdf = QFileInfo(value).absoluteFilePath();
         } else if (a == QLatin1String("--template") && o.labels) {
             o.labelTemplate = value;
@@ -340,7 +402,7 @@ int main(int argc, char *argv[]) {
             o.user = value;
         } else if (a == QLatin1String("--password")) {
             o.password = value;
-        } else if (a == QLatin1String("--one-record") && !exchanging) {
+        } else if (a == QLatin1String("--one-record") && !exchanging && o.command != Command::Html) {
             bool ok = false;
             o.oneRecord = value.toLongLong(&ok);
             if (!ok || o.oneRecord < 0)
@@ -370,6 +432,11 @@ int main(int argc, char *argv[]) {
             return fail(QStringLiteral("%1 needs --csv FILE, --text FILE or --dbf NAME").arg(command),
                         kUsageError);
         const int rc = runExchange(o);
+        gb::setPrompt(nullptr);
+        return rc;
+    }
+    if (o.command == Command::Html) {
+        const int rc = runHtml(o);
         gb::setPrompt(nullptr);
         return rc;
     }

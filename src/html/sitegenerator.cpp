@@ -3,6 +3,7 @@
 #include "html/htmldata.h"
 #include "html/htmltext.h"
 #include "html/recordbody.h"
+#include "platform/dbase/dberror.h"
 #include "platform/image/imagefile.h"
 #include "platform/text/codepage.h"
 
@@ -909,6 +910,9 @@ SiteResult generateSite(const HtmlData &definition, const RecordSource &source, 
     } catch (const Cancelled &) {
         result.cancelled = true;
         result.error = QStringLiteral("The report was cancelled.");
+    } catch (const dbase::DbError &e) {
+        // The table itself failed (not one value): what is written so far stays.
+        result.error = e.message();
     }
     return result;
 }

@@ -797,6 +797,12 @@ private Q_SLOTS:
         const QString linkchecker = QStandardPaths::findExecutable(QStringLiteral("linkchecker"));
         if (linkchecker.isEmpty())
             QSKIP("linkchecker is not installed (tools/deps.sh --test installs it)");
+        // Run as root, linkchecker drops to an unprivileged user, who must be able to read the site.
+        const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(m_out.path(), readable));
+        QVERIFY(QFile::setPermissions(folder, readable));
         QProcess p;
         p.setProgram(linkchecker);
         p.setArguments({QStringLiteral("--no-status"), QStringLiteral("--no-warnings"), QStringLiteral("-o"),

@@ -3,6 +3,7 @@
 // with a message and exit code. gearbook-cli export and import: the records of one installation
 // into a spreadsheet, text or DBF file and from it into another, with the counts.
 
+#include "html/htmldata.h"
 #include "printing/labellist.h"
 #include "printing/reportrec.h"
 
@@ -182,7 +183,7 @@ private Q_SLOTS:
         const QString root = m_root;
         QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("Usage: gearbook-cli report");
         QTest::newRow("unknown command")
-            << QStringList{QStringLiteral("html")} << 2 << QStringLiteral("unknown command \"html\"");
+            << QStringList{QStringLiteral("publish")} << 2 << QStringLiteral("unknown command \"publish\"");
         QTest::newRow("no file") << QStringList{QStringLiteral("report"), QStringLiteral("--data"), root} << 2
                                  << QStringLiteral("report needs --pdf FILE");
         QTest::newRow("no such record") << QStringList{QStringLiteral("report"),
@@ -209,6 +210,57 @@ private Q_SLOTS:
         const Run r = cli(arguments);
         QCOMPARE(r.code, code);
         QVERIFY2(r.errors.contains(message), qPrintable(r.errors));
+    }
+
+    // The site of the current HTML report definition; its failures end with a message.
+    void htmlSite() {
+        const QString definitionFile = m_book.dataPath(QStringLiteral("html1.dat"));
+        html::HtmlData def;
+        def.fields.append(html::DataField(QStringLiteral("Name:")));
+        html::DataField price(QStringLiteral("Price:"));
+        price.total = true;
+        def.fields.append(price);
+        def.reportType = html::HtmlData::TwoLevels;
+        def.groupBy1 = 2; // Producer
+        QVERIFY(def.save(definitionFile));
+        QTemporaryDir out;
+        const QString site = out.filePath(QStringLiteral("site"));
+        Run r = cli({QStringLiteral("html"), site, QStringLiteral("--data"), m_root});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        QCOMPARE(r.output.trimmed(), QDir::toNativeSeparators(site + QStringLiteral("/index.htm")));
+        QFile main(site + QStringLiteral("/index.htm"));
+        QVERIFY(main.open(QIODevice::ReadOnly));
+        const QByteArray page = main.readAll();
+        QVERIFY(page.contains("<LI> <A HREF=\"a1.htm\">Acme</A>\r\n"));
+        QVERIFY(page.contains("<LI> <A HREF=\"a3.htm\">Rodent</A>\r\n"));
+        QFile a3(site + QStringLiteral("/a3.htm"));
+        QVERIFY(a3.open(QIODevice::ReadOnly));
+        QVERIFY(a3.readAll().contains("Mouse"));
+
+        // Page letters that would give two pages one name: nothing is written.
+        def.reportType = html::HtmlData::ThreeLevels;
+        def.groupBy2 = 3;
+        def.l3FileLetter = 'A';
+        QVERIFY(def.save(definitionFile));
+        const QString refused = out.filePath(QStringLiteral("refused"));
+        r = cli({QStringLiteral("html"), refused, QStringLiteral("--data"), m_root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.errors.contains(QStringLiteral("could be the same")), qPrintable(r.errors));
+        QVERIFY(!QFileInfo::exists(refused));
+
+        // A definition file that is not one.
+        QFile bad(definitionFile);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a definition");
+        bad.close();
+        r = cli({QStringLiteral("html"), refused, QStringLiteral("--data"), m_root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.errors.contains(QStringLiteral("could not be read")), qPrintable(r.errors));
+        QVERIFY(QFile::remove(definitionFile));
+
+        r = cli({QStringLiteral("html"), QStringLiteral("--data"), m_root});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.errors.contains(QStringLiteral("html needs the folder of the site")));
     }
 
     void marginsThatLeaveNoRoomAreRefused() {

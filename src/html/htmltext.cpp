@@ -59,7 +59,16 @@ void appendReference(QByteArray &out, uint code) {
 
 } // namespace
 
-QString escapeText(QStringView text) {
+QString escapeText(const QString &text) {
+    // Most values hold nothing to escape: they are handed back as they are, shared.
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == '&' || u == '<' || u == '>' || u == '"')
+            break;
+    }
+    if (i == text.size())
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -219,17 +228,19 @@ LookLines LookLines::of(const AttributeSet &look) {
     if (look.style > 0)
         l.close << QStringLiteral("</H%1>").arg(look.style);
     l.close << QStringLiteral("</FONT>");
+    for (const QString &line : l.open)
+        l.openText += line + QLatin1String("\r\n");
+    for (const QString &line : l.close)
+        l.closeText += line + QLatin1String("\r\n");
     return l;
 }
 
 void LookLines::writeOpen(PageWriter &out) const {
-    for (const QString &s : open)
-        out.line(s);
+    out.text(openText);
 }
 
 void LookLines::writeClose(PageWriter &out) const {
-    for (const QString &s : close)
-        out.line(s);
+    out.text(closeText);
 }
 
 void openLook(PageWriter &out, const AttributeSet &look) {

@@ -15,7 +15,7 @@ namespace gb::html {
 
 // Text taken from a record (a field value, a memo line, a group's name) as page text: &, <, >
 // and " become entity references, so that nothing in a record is read as markup.
-QString escapeText(QStringView text);
+QString escapeText(const QString &text);
 
 // A value put between the double quotes of an attribute. Anything from a record goes through
 // escapeText(); what the user wrote on purpose (a menu link, a hint, a font name, keywords) keeps
@@ -102,6 +102,8 @@ void closeLook(PageWriter &out, const AttributeSet &look);
 struct LookLines {
     QStringList open;
     QStringList close;
+    QString openText;  // the open lines with their line ends
+    QString closeText; // the close lines with their line ends
     static LookLines of(const AttributeSet &look);
     void writeOpen(PageWriter &out) const;
     void writeClose(PageWriter &out) const;

@@ -95,6 +95,8 @@ RecordBody::RecordBody(const HtmlData &def, const RecordSource &source, const QS
         const bool numeric = f.kind == ValueKind::Numeric;
         f.cellTag = numeric && !f.labelCentered ? QStringLiteral("<TD ALIGN=RIGHT") : QStringLiteral("<TD");
         f.datePattern = m_source.schema->datePattern(f.position + 1);
+        f.cellLine = f.cellTag + bgcolor(f.valueColor) + QLatin1String(">\r\n");
+        f.alternateCellLine = f.cellTag + bgcolor(f.alternateColor) + QLatin1String(">\r\n");
         if (numeric && d.total)
             m_anyTotal = true;
         m_fields << f;
@@ -117,6 +119,10 @@ RecordBody::RecordBody(const HtmlData &def, const RecordSource &source, const QS
     m_dataLook = LookLines::of(def.dataAttr);
     m_groupHeaderLook = LookLines::of(def.groupHeaderAttr);
     m_dataFontTag = fontTag(def.dataAttr);
+    m_groupSeparator = m_source.locale.groupSeparator();
+    m_decimalPoint = m_source.locale.decimalPoint();
+    if (m_source.locale.numberOptions() & QLocale::OmitGroupSeparator)
+        m_groupSeparator.clear();
 }
 
 QString RecordBody::valueText(int column) const {
@@ -129,7 +135,7 @@ QString RecordBody::valueText(int column) const {
         if (!d.isValid())
             return QString();
         const int fieldNumber = column - store::kFirstFieldColumn + 1;
-        return settings::formatDate(d, m_source.schema->datePattern(fieldNumber), m_source.dateSeparator);
+        return dateText(d, m_source.schema->datePattern(fieldNumber));
     }
     case ValueKind::Memo:
     case ValueKind::Picture:
@@ -143,8 +149,56 @@ QString RecordBody::groupValue(int level) const {
     return column < 0 ? QString() : valueText(column);
 }
 
+// The number with the locale's separators: thousands grouped by three, exactly decimals digits
+// after the point.
 QString RecordBody::numberText(long double value, int decimals) const {
-    return m_source.locale.toString(double(value), 'f', decimals);
+    const QString plain = QString::number(double(value), 'f', decimals);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const qsizetype wholeEnd = point < 0 ? plain.size() : point;
+    const qsizetype wholeStart = negative ? 1 : 0;
+    QString out;
+    out.reserve(plain.size() + plain.size() / 3 + 2);
+    if (negative)
+        out += m_source.locale.negativeSign();
+    for (qsizetype i = wholeStart; i < wholeEnd; ++i) {
+        out += plain[i];
+        const qsizetype left = wholeEnd - i - 1;
+        if (left > 0 && left % 3 == 0)
+            out += m_groupSeparator;
+    }
+    if (point >= 0) {
+        out += m_decimalPoint;
+        out += QStringView(plain).mid(point + 1);
+    }
+    return out;
+}
+
+// A date in a pattern such as "mm/dd/yyyy": each run of a letter is that part of the date with
+// zeros in front (its last digits when the number is longer), every other character the date
+// separator.
+QString RecordBody::dateText(const QDate &date, const QString &pattern) const {
+    if (!date.isValid() || date.year() < 1)
+        return settings::formatDate(date, pattern, m_source.dateSeparator);
+    QString out(pattern.size(), Qt::Uninitialized);
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern[i];
+        if (c != QLatin1Char('m') && c != QLatin1Char('d') && c != QLatin1Char('y')) {
+            out[i++] = m_source.dateSeparator;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < pattern.size() && pattern[end] == c)
+            ++end;
+        int value = c == QLatin1Char('m') ? date.month() : c == QLatin1Char('d') ? date.day() : date.year();
+        for (qsizetype k = end - 1; k >= i; --k) {
+            out[k] = QChar(char16_t('0' + value % 10));
+            value /= 10;
+        }
+        i = end;
+    }
+    return out;
 }
 
 QString RecordBody::pictureFile(const Field &f, qint64 n) const {
@@ -243,16 +297,11 @@ void RecordBody::record(PageWriter &out, qint64 n) {
     ++m_rows;
     for (Field &f : m_fields) {
         if (m_tabular) {
-            QString cell = f.cellTag;
-            if (m_def.alternateRows && m_rows % 2 == 0)
-                cell += bgcolor(f.alternateColor);
-            else
-                cell += bgcolor(f.valueColor);
-            out.line(cell + QLatin1Char('>'));
+            out.text(m_def.alternateRows && m_rows % 2 == 0 ? f.alternateCellLine : f.cellLine);
             f.valueLook.writeOpen(out);
             value(out, f, n);
             f.valueLook.writeClose(out);
-            out.line(QStringLiteral("</TD>"));
+            out.text(u"</TD>\r\n");
         } else {
             out.text(QStringLiteral("<P>"));
             if (m_def.fieldLabels) {

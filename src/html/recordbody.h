@@ -3,6 +3,7 @@
 #include "html/htmltext.h"
 #include "html/recordsource.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -80,6 +81,8 @@ private:
         QString alternateColor; // BGCOLOR of every second row
         QString valueColor;     // BGCOLOR of the value cell, empty for none
         QString cellTag;        // "<TD" or "<TD ALIGN=RIGHT"
+        QString cellLine;       // the cell tag with its colour, ">" and the line end
+        QString alternateCellLine;
         QString datePattern;
         long double total = 0;
     };
@@ -88,6 +91,7 @@ private:
     void label(PageWriter &out, const Field &f) const;
     void value(PageWriter &out, Field &f, qint64 n);
     QString numberText(long double value, int decimals) const;
+    QString dateText(const QDate &date, const QString &pattern) const;
     QString pictureFile(const Field &f, qint64 n) const;
 
     const HtmlData &m_def;
@@ -102,6 +106,8 @@ private:
     LookLines m_dataLook;
     LookLines m_groupHeaderLook;
     QString m_dataFontTag;
+    QString m_groupSeparator;
+    QString m_decimalPoint;
     int m_rows = 0;
     int m_errors = 0;
     QStringList m_pictures;

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <tuple>
+
 using namespace gb;
 using namespace gb::html;
 using gb::test::BookFixture;
@@ -778,6 +780,80 @@ private Q_SLOTS:
         QVERIFY(!r.ok);
         QVERIFY(r.cancelled);
         QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
+    }
+
+    // A two-level site with pictures, menus, a header and a footer, kept in the folder that
+    // GB_SITE_SHOWCASE names, for a look in a browser.
+    void showcase() {
+        const QString keep = qEnvironmentVariable("GB_SITE_SHOWCASE");
+        if (keep.isEmpty())
+            QSKIP("set GB_SITE_SHOWCASE to a folder to keep a site to look at");
+        QDir(keep).removeRecursively();
+        const QColor colors[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkYellow, Qt::magenta, Qt::darkCyan};
+        int i = 0;
+        for (const auto &[name, producer, category, price] :
+             {std::tuple{"Alpha Desktop Pro", "Acme Systems", "Desktop", 1234.5},
+              std::tuple{"Alpha Laptop Air", "Acme Systems", "Laptop", 899.0},
+              std::tuple{"Bright Monitor 27\"", "Brightline", "Monitor", 329.99},
+              std::tuple{"Bright <Router> & Switch", "Brightline", "Router", 149.0},
+              std::tuple{"Corvid Printer X", "Corvid Devices", "Printer", 219.0},
+              std::tuple{"Corvid Scanner S", "Corvid Devices", "Scanner", 99.5}}) {
+            add(QString::fromUtf8(name), QString::fromLatin1(producer), QString::fromLatin1(category), price,
+                {{col(kSmallPicture), pngBytes(colors[i % 6], 48, 32)},
+                 {col(kInternet),
+                  i % 2 ? QStringLiteral("www.example.com") : QStringLiteral("javascript:alert(1)")}});
+            ++i;
+        }
+        HtmlData d;
+        d.fields.append(DataField(QStringLiteral("Name:")));
+        d.fields.append(DataField(QStringLiteral("Category:")));
+        DataField price(QStringLiteral("Price:"));
+        price.total = true;
+        d.fields.append(price);
+        d.fields.append(DataField(QStringLiteral("Small Picture:")));
+        d.linkFields << QStringLiteral("Name:");
+        d.urlFields << QStringLiteral("Internet:");
+        d.reportType = HtmlData::TwoLevels;
+        d.groupBy1 = 2;
+        d.alternateRows = true;
+        d.labelTableColor = 0x00FFE0C0;
+        d.labelAttr.bold = true;
+        d.displayGHeader = true;
+        d.groupHeaderAttr.style = 3;
+        d.groupHeaderAttr.color = 0x00800000;
+        for (PageData *p : {&d.mainPage, &d.l2Page}) {
+            p->pageTitle = QStringLiteral("Hardware inventory");
+            p->bgndColor = 0x00F8F8F8;
+            p->embedTable = true;
+            p->menuKind = PageData::BothMenus;
+            p->useLMColor = p->useTMColor = true;
+            p->lMargin = 140;
+            p->tMargin = 40;
+            p->lMarginColor = p->tMarginColor = 0x00C08040;
+            p->hMenu.color = p->vMenu.color = 0x00FFFFFF;
+            p->hMenu.bold = true;
+            HtmlMenuItem home;
+            home.text = QStringLiteral("Home");
+            home.link = QStringLiteral("index.htm");
+            p->hMenu.append(home);
+            p->vMenu.append(home);
+            home.text = QStringLiteral("Acme");
+            home.link = QStringLiteral("a1.htm");
+            p->vMenu.append(home);
+            p->header.title = QStringLiteral("Hardware inventory");
+            p->header.titleAttr.centered = true;
+            p->footer.lines << QStringLiteral("Made with <B>Gearbook</B>");
+            p->footer.textAttr.centered = true;
+            p->iColumns = 3;
+        }
+        d.mainPage.header.picture = m_out.filePath(QStringLiteral("logo.bmp"));
+        QImage logo(64, 64, QImage::Format_RGB32);
+        logo.fill(QColor(0x30, 0x60, 0xC0));
+        QVERIFY(logo.save(d.mainPage.header.picture, "BMP"));
+        d.mainPage.header.pictureAlign = HeaderFooterData::AlignLeft;
+        const SiteResult r = generateSite(d, source(), keep + QStringLiteral("/index.htm"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(brokenReferences(keep).isEmpty());
     }
 
     // --- a checker from outside

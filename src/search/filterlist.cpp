@@ -265,6 +265,30 @@ FilterApplyResult FilterList::apply(DbfTable &data, const FilterProgress &progre
     QByteArray block, record;
     int64_t count = 0, total = 0;
     uint32_t recno = 1;
+    // The marks that change in one block are saved as one run (once the block is read: the
+    // reader's shared lock and the run's exclusive one are not held together).
+    struct Run {
+        DbfTable &table;
+        bool open = false;
+        void begin() {
+            if (!open)
+                table.beginBatch();
+            open = true;
+        }
+        void end() {
+            if (open) {
+                open = false;
+                table.endBatch();
+            }
+        }
+        ~Run() {
+            try {
+                end();
+            } catch (const DbError &e) {
+                app::ignoreError(Q_FUNC_INFO, e); // what failed before is what the caller hears of
+            }
+        }
+    } run{data};
     while (blocks.read(recno, block, count, total)) {
         result.total = std::max(result.total, total);
         for (int64_t i = 0; i < count; ++i, ++recno) {
@@ -296,6 +320,7 @@ FilterApplyResult FilterList::apply(DbfTable &data, const FilterProgress &progre
                     continue; // deleted since the block was read
                 }
             }
+            run.begin();
             if (!data.tryEdit()) {
                 ++result.inUse;
                 continue;
@@ -311,6 +336,7 @@ FilterApplyResult FilterList::apply(DbfTable &data, const FilterProgress &progre
             ++result.written;
             result.inside += inside ? 1 : 0;
         }
+        run.end();
         result.done = int64_t(recno) - 1;
         if (progress && !progress(result.done, result.total)) {
             result.stopped = true;

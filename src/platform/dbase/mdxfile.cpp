@@ -314,6 +314,7 @@ void MdxFile::freeBlock(uint32_t page) {
     m_firstFree = page;
     ++m_freeBlocks;
     m_cache.erase(page);
+    m_dirty.erase(page);
     m_entryCounts.erase(page);
 }
 

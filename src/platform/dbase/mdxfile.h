@@ -7,6 +7,7 @@
 #include <QVector>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -109,6 +110,10 @@ public:
     void insertKey(int tag, const QByteArray &key, uint32_t recno);
     // Returns false when the entry was not there.
     bool removeKey(int tag, const QByteArray &key, uint32_t recno);
+    // Many changes to one tag as one change of the file: the entries removed (those that are
+    // not there are passed over), then those inserted (those there already are passed over),
+    // each in tag order, so that neighbouring entries meet the blocks just written.
+    void applyChanges(int tag, std::vector<KeyEntry> removed, std::vector<KeyEntry> inserted);
 
     // Entries between lo and hi inclusive, in tag order; a null bound is open. The entries under
     // each block are remembered while the file stays as it is (here and in other processes), so
@@ -218,6 +223,10 @@ private:
     uint32_t allocBlock();
     void freeBlock(uint32_t page);
     std::vector<uint32_t> allocBlocks(size_t count, std::vector<uint32_t> reuse);
+    bool hasEntry(const TagInfo &t, const QByteArray &key, uint32_t recno) const;
+    bool insertEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno, bool &structural);
+    bool removeEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno, bool &structural);
+    void writeDirtyBlocks();
     void unlinkChild(TagInfo &t, const Path &path, int level);
     void propagateLastKey(const TagInfo &t, const Path &path, int level, const char *key);
     void buildTree(TagInfo &t, const KeyBlock &entries, std::vector<uint32_t> reuse);
@@ -241,6 +250,10 @@ private:
     mutable std::unordered_map<uint32_t, int64_t> m_entryCounts;
     mutable uint32_t m_countsStamp = 0;
     int m_sizeDelta = 0; // blocks taken (+) or given back (-) by the running change
+    // While applyChanges() runs, writeNode() keeps the blocks here (and in the cache) and they
+    // are written once at its end.
+    bool m_deferWrites = false;
+    std::map<uint32_t, QByteArray> m_dirty;
 };
 
 } // namespace gb::dbase

@@ -24,7 +24,7 @@ constexpr uint32_t kFreeMark = 0xFFFFFFFFu; // at 8 in a block on the free list
 constexpr int kMaxDepth = 40;
 constexpr int kMaxKeyLength = 100;
 constexpr int kMaxExpression = 220;
-constexpr size_t kCacheLimit = 4096;
+constexpr size_t kCacheLimit = 16384;
 
 inline uint32_t getU32(const char *p) {
     const auto *u = reinterpret_cast<const unsigned char *>(p);

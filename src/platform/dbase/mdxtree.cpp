@@ -272,7 +272,10 @@ void MdxFile::writeNode(const TagInfo &t, uint32_t page, const Node &node) {
     }
     if (!node.leaf)
         putU32(d + 8 + n * t.itemLength, node.ptrs[size_t(n)]);
-    m_file.write(int64_t(page) * kPage, buf);
+    if (m_deferWrites)
+        m_dirty[page] = buf;
+    else
+        m_file.write(int64_t(page) * kPage, buf);
     m_fileSize = std::max(m_fileSize, (int64_t(page) + 2) * kPage);
     m_cache[page] = buf;
     m_entryCounts.erase(page);
@@ -285,22 +288,119 @@ void MdxFile::insertKey(int tag, const QByteArray &key, uint32_t recno) {
     checkKey(info(tag), key);
     if (recno == 0)
         fail(QStringLiteral("tag %1: record number 0 cannot be indexed").arg(tagName(info(tag))));
-    Path path = descend(m_info[tag], key.constData(), recno);
-    {
-        Path probe = path;
-        if (settleForward(m_info[tag], probe)) {
-            const Block b = block(m_info[tag], probe.back().first);
-            const int i = probe.back().second;
-            if (b.ptr(i) == recno && cmpKeys(m_info[tag], b.key(i), key.constData()) == 0)
-                return; // already there
-        }
-    }
-    const uint32_t stamp = m_stamp;
+    if (hasEntry(m_info[tag], key, recno))
+        return; // already there
     WriteScope scope(this);
     TagInfo &t = m_info[tag];
+    bool structural = false;
+    insertEntry(scope, t, key, recno, structural);
+    finishTag(t, structural, false);
+    scope.commit();
+}
+
+bool MdxFile::removeKey(int tag, const QByteArray &key, uint32_t recno) {
+    revalidate();
+    checkKey(info(tag), key);
+    if (!hasEntry(m_info[tag], key, recno))
+        return false;
+    WriteScope scope(this);
+    TagInfo &t = m_info[tag];
+    bool structural = false;
+    if (!removeEntry(scope, t, key, recno, structural))
+        fail(QStringLiteral("tag %1: an entry vanished while being removed").arg(tagName(t)));
+    finishTag(t, structural, false);
+    scope.commit();
+    return true;
+}
+
+void MdxFile::applyChanges(int tag, std::vector<KeyEntry> removed, std::vector<KeyEntry> inserted) {
+    revalidate();
+    const TagInfo &ti = info(tag);
+    for (const auto *list : {&removed, &inserted})
+        for (const KeyEntry &e : *list) {
+            checkKey(ti, e.key);
+            if (e.recno == 0)
+                fail(QStringLiteral("tag %1: record number 0 cannot be indexed").arg(tagName(ti)));
+        }
+    if (removed.empty() && inserted.empty())
+        return;
+    const auto inOrder = [&](const KeyEntry &a, const KeyEntry &b) {
+        return cmpEntry(ti, a.key.constData(), a.recno, b.key.constData(), b.recno) < 0;
+    };
+    std::sort(removed.begin(), removed.end(), inOrder);
+    std::sort(inserted.begin(), inserted.end(), inOrder);
+    WriteScope scope(this);
+    TagInfo &t = m_info[tag];
+    bool structural = false;
+    // Neighbouring entries share blocks: each block changed is written once, at the end.
+    struct Deferred {
+        MdxFile *f;
+        ~Deferred() {
+            f->m_deferWrites = false;
+            f->m_dirty.clear();
+        }
+    } deferred{this};
+    m_deferWrites = true;
+    for (const KeyEntry &e : removed)
+        removeEntry(scope, t, e.key, e.recno, structural);
+    for (const KeyEntry &e : inserted)
+        insertEntry(scope, t, e.key, e.recno, structural);
+    writeDirtyBlocks();
+    finishTag(t, structural, false);
+    scope.commit();
+}
+
+// Writes the blocks writeNode() held back, in file order, a run of adjacent blocks at a time.
+void MdxFile::writeDirtyBlocks() {
+    m_deferWrites = false;
+    QByteArray run;
+    uint32_t runStart = 0;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            m_file.write(int64_t(runStart) * kPage, run);
+        run.clear();
+    };
+    for (const auto &[page, bytes] : m_dirty) {
+        if (run.isEmpty() || page != runStart + uint32_t(run.size() / kPage) || run.size() >= (1 << 20)) {
+            flush();
+            runStart = page;
+        }
+        run += bytes;
+    }
+    flush();
+    m_dirty.clear();
+}
+
+// Whether the tree holds the entry (key, recno).
+bool MdxFile::hasEntry(const TagInfo &t, const QByteArray &key, uint32_t recno) const {
+    Path path = descend(t, key.constData(), recno);
+    if (!settleForward(t, path))
+        return false;
+    const Block b = block(t, path.back().first);
+    const int i = path.back().second;
+    return b.ptr(i) == recno && cmpKeys(t, b.key(i), key.constData()) == 0;
+}
+
+// Puts an entry into the tree within the running change; false when the tree holds it already.
+// structural is set when blocks were split.
+bool MdxFile::insertEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno,
+                          bool &structural) {
     const int kl = t.keyLength;
-    if (m_stamp != stamp)
-        path = descend(t, key.constData(), recno);
+    Path path = descend(t, key.constData(), recno);
+    {
+        // descend() stops at the first entry at or after this one: is it this one?
+        const Block b = block(t, path.back().first);
+        const int i = path.back().second;
+        if (i < b.n) {
+            if (b.ptr(i) == recno && cmpKeys(t, b.key(i), key.constData()) == 0)
+                return false;
+        } else if (Path probe = path; settleForward(t, probe)) {
+            const Block nb = block(t, probe.back().first);
+            const int j = probe.back().second;
+            if (nb.ptr(j) == recno && cmpKeys(t, nb.key(j), key.constData()) == 0)
+                return false;
+        }
+    }
     scope.keepCounts(path);
     int level = int(path.size()) - 1;
     uint32_t page = path[size_t(level)].first;
@@ -308,7 +408,6 @@ void MdxFile::insertKey(int tag, const QByteArray &key, uint32_t recno) {
     Node node = readNode(t, page);
     node.keys.insert(qsizetype(at) * kl, key);
     node.ptrs.insert(node.ptrs.begin() + at, recno);
-    bool structural = false;
     bool newRoot = false;
     while (node.count(kl) > t.maxKeys) {
         structural = true;
@@ -355,29 +454,23 @@ void MdxFile::insertKey(int tag, const QByteArray &key, uint32_t recno) {
     }
     if (!newRoot)
         writeNode(t, page, node);
-    finishTag(t, structural, false);
-    scope.commit();
+    return true;
 }
 
-bool MdxFile::removeKey(int tag, const QByteArray &key, uint32_t recno) {
-    revalidate();
-    checkKey(info(tag), key);
+// Takes an entry out of the tree within the running change; false when it is not there.
+// structural is set when blocks were given back.
+bool MdxFile::removeEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno,
+                          bool &structural) {
+    const int kl = t.keyLength;
+    Path path = descend(t, key.constData(), recno);
+    if (!settleForward(t, path))
+        return false;
     {
-        const TagInfo &t = m_info[tag];
-        Path path = descend(t, key.constData(), recno);
-        if (!settleForward(t, path))
-            return false;
         const Block b = block(t, path.back().first);
         const int i = path.back().second;
         if (b.ptr(i) != recno || cmpKeys(t, b.key(i), key.constData()) != 0)
             return false;
     }
-    WriteScope scope(this);
-    TagInfo &t = m_info[tag];
-    const int kl = t.keyLength;
-    Path path = descend(t, key.constData(), recno);
-    if (!settleForward(t, path))
-        fail(QStringLiteral("tag %1: an entry vanished while being removed").arg(tagName(t)));
     scope.keepCounts(path);
     const int level = int(path.size()) - 1;
     const uint32_t page = path.back().first;
@@ -386,7 +479,6 @@ bool MdxFile::removeKey(int tag, const QByteArray &key, uint32_t recno) {
     const int count = node.count(kl);
     node.keys.remove(qsizetype(at) * kl, kl);
     node.ptrs.erase(node.ptrs.begin() + at);
-    bool structural = false;
     if (count == 1 && level > 0) {
         freeBlock(page);
         unlinkChild(t, path, level - 1);
@@ -408,8 +500,6 @@ bool MdxFile::removeKey(int tag, const QByteArray &key, uint32_t recno) {
         t.root = child;
         structural = true;
     }
-    finishTag(t, structural, false);
-    scope.commit();
     return true;
 }
 

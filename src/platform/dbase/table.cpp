@@ -318,6 +318,10 @@ void DbfTable::close() noexcept {
 void DbfTable::closeFiles() noexcept {
     m_lockedRecno = 0;
     m_updateDepth = 0;
+    m_heldCount = 0;
+    m_batch = m_batchWritten = false;
+    m_batchRemoved.clear();
+    m_batchInserted.clear();
     m_cursor = MdxFile::Cursor();
     m_cursorTag = -1;
     m_exprs.clear();
@@ -696,6 +700,8 @@ bool DbfTable::tryEdit() {
 void DbfTable::insert() {
     requireBrowse("insert");
     requireWritable();
+    if (m_batch)
+        fail(QStringLiteral("a row cannot be added while edits are saved as one run"));
     m_original = QByteArray();
     m_pendingMemos.clear();
     m_stateBeforeKey = State::Browse;
@@ -726,7 +732,8 @@ void DbfTable::post() {
         beforePost(*this);
 
     UpdateGuard guard(*this, true);
-    rebuildIfIncomplete();
+    if (!m_batch)
+        rebuildIfIncomplete(); // a run did so when it began
     const bool inserting = m_state == State::Insert;
     const uint32_t count = diskRecordCount();
     m_header.recordCount = count;
@@ -740,10 +747,11 @@ void DbfTable::post() {
     }
 
     const bool indexed = m_hasMdx && !m_exprs.isEmpty();
-    if (indexed) {
+    if (indexed && !m_batchWritten) {
         m_header.incomplete = 1;
         m_dbf.write(DbfHeader::kOffsetIncomplete, "\x01", 1);
     }
+    m_batchWritten = m_batch;
     // Memos go first: a row never points at a memo that is not written yet.
     // New values go to free blocks; the old ones are given back only once the row points
     // away from them, so a post cut short never leaves a row on freed blocks.
@@ -772,7 +780,12 @@ void DbfTable::post() {
     for (int t = 0; t < m_exprs.size(); ++t) {
         if (inserting) {
             m_mdx.insertKey(t, newKeys[t], recno);
-        } else if (oldKeys[t] != newKeys[t]) {
+        } else if (oldKeys[t] == newKeys[t]) {
+            continue;
+        } else if (m_batch) {
+            m_batchRemoved[t].push_back({oldKeys[t], recno});
+            m_batchInserted[t].push_back({newKeys[t], recno});
+        } else {
             m_mdx.removeKey(t, oldKeys[t], recno);
             m_mdx.insertKey(t, newKeys[t], recno);
         }
@@ -784,10 +797,12 @@ void DbfTable::post() {
             // a damaged old value: its blocks stay unused until the table is packed
         }
     }
-    m_header.incomplete = 0;
-    if (m_hasMdx)
-        m_header.indexedCount = m_header.recordCount; // the index is kept for every row
-    writeFileHeader();
+    if (!m_batch) {
+        m_header.incomplete = 0;
+        if (m_hasMdx)
+            m_header.indexedCount = m_header.recordCount; // the index is kept for every row
+        writeFileHeader();
+    }
 
     releaseRecordLock();
     m_pendingMemos.clear();
@@ -795,7 +810,7 @@ void DbfTable::post() {
     m_state = State::Browse;
     m_recno = recno;
     m_eof = m_bof = false;
-    if (m_cursorTag >= 0) {
+    if (m_cursorTag >= 0 && !m_batch) {
         MdxFile::Cursor c(&m_mdx, m_cursorTag);
         if (c.seek(newKeys[m_cursorTag], recno))
             m_cursor = c;
@@ -835,6 +850,8 @@ void DbfTable::deleteRecord() {
         fail(QStringLiteral("cannot delete now"));
     if (m_recno == 0)
         fail(QStringLiteral("there is no current row to delete"));
+    if (m_batch)
+        fail(QStringLiteral("a row cannot be deleted while edits are saved as one run"));
     const bool hadLock = m_state == State::Edit;
     if (!hadLock && !m_exclusive) {
         if (!m_dbf.tryLock(locks::recordOffset(m_recno), 1, DbFile::LockKind::Exclusive))
@@ -893,6 +910,59 @@ void DbfTable::deleteRecord() {
     if (!found) {
         clearRow();
         m_eof = m_bof = true;
+    }
+}
+
+// ---------------------------------------------------------------- runs of edits
+
+void DbfTable::beginBatch() {
+    requireBrowse("save edits as one run");
+    requireWritable();
+    if (m_batch)
+        fail(QStringLiteral("edits are being saved as one run already"));
+    lockUpdate(true);
+    try {
+        rebuildIfIncomplete();
+        // Nobody adds rows while the lock is held, and the run adds none.
+        m_heldCount = 0;
+        m_heldCount = diskRecordCount();
+    } catch (...) {
+        m_heldCount = 0;
+        unlockUpdate();
+        throw;
+    }
+    m_batchRemoved = QVector<std::vector<KeyEntry>>(m_exprs.size());
+    m_batchInserted = QVector<std::vector<KeyEntry>>(m_exprs.size());
+    m_batchWritten = false;
+    m_batch = true;
+}
+
+void DbfTable::endBatch() {
+    if (!m_batch)
+        return;
+    struct End {
+        DbfTable &t;
+        ~End() {
+            t.m_batch = t.m_batchWritten = false;
+            t.m_batchRemoved.clear();
+            t.m_batchInserted.clear();
+            t.m_heldCount = 0;
+            t.unlockUpdate();
+        }
+    } end{*this};
+    if (!m_batchWritten)
+        return;
+    for (int t = 0; t < m_exprs.size(); ++t)
+        m_mdx.applyChanges(t, std::move(m_batchRemoved[t]), std::move(m_batchInserted[t]));
+    m_header.recordCount = diskRecordCount();
+    m_header.incomplete = 0;
+    if (m_hasMdx)
+        m_header.indexedCount = m_header.recordCount;
+    writeFileHeader();
+    if (m_cursorTag >= 0 && m_recno != 0 && m_state == State::Browse) {
+        MdxFile::Cursor c(&m_mdx, m_cursorTag);
+        if (c.seek(keyFor(m_cursorTag, m_record, nullptr), m_recno))
+            m_cursor = c;
     }
 }
 

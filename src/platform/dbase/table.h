@@ -141,6 +141,20 @@ public:
     Handler afterInsert;
     Handler beforePost;
 
+    // --- saving many edits as one run
+    // Between beginBatch() and endBatch() the edits of existing rows (tryEdit() or edit(), new
+    // values, post()) are saved as one run: the exclusive update lock is held throughout (other
+    // users wait for it), the header is written once, and endBatch() applies the index's key
+    // changes, each tag's in key order. Record locks are taken row by row as ever: a row another
+    // user holds is tryEdit()'s false. Until endBatch() the index shows the rows as they were
+    // before the run; the table file is flagged meanwhile, so that a run cut short (a crash) has
+    // the index built again by its next user. Adding or deleting a row during a run throws.
+    void beginBatch();
+    // Writes the index's changes and the header and ends the run. The run ends, and the update
+    // lock goes, even when writing fails; the index is then built again before the next change.
+    void endBatch();
+    bool inBatch() const { return m_batch; }
+
     // --- columns by position
     int fieldCount() const { return int(m_header.fields.size()); }
     const FieldDef &field(int index) const;
@@ -255,6 +269,12 @@ private:
     uint32_t m_lockedRecno = 0;
     int m_updateDepth = 0;
     mutable uint32_t m_heldCount = 0; // the record count while a long move holds the read lock
+
+    // a run of edits saved together (beginBatch)
+    bool m_batch = false;
+    bool m_batchWritten = false; // a row was saved in the run: the index is flagged incomplete
+    QVector<std::vector<KeyEntry>> m_batchRemoved; // per tag
+    QVector<std::vector<KeyEntry>> m_batchInserted;
 
     // ranges
     QByteArray m_rangeStartRow;

@@ -179,6 +179,7 @@ private Q_SLOTS:
     void randomInsertRemove_data();
     void randomInsertRemove();
     void seekAndSeekLast();
+    void changesAppliedTogether();
     void duplicatesAcrossLeaves();
     void countRange();
     void deleteAddAndLimit();
@@ -389,6 +390,62 @@ void TestMdxFile::randomInsertRemove() {
     QVERIFY(!c.first());
     mdx.insertKey(tag, randomKey(), 1);
     QVERIFY(c.first());
+}
+
+// Many removals and insertions applied as one change (blocks emptied and given back, blocks
+// split, entries already there or not there) leave the entries of the model and a sound tree,
+// here and for a second object that opens the file afterwards.
+void TestMdxFile::changesAppliedTogether() {
+    const QString file = path(QStringLiteral("together.mdx"));
+    MdxFile::create(file, "together");
+    MdxFile mdx;
+    mdx.open(file, true);
+    const int tag = mdx.addTag(charTag("T", 12), {});
+    const int other = mdx.addTag(charTag("U", 8, true), {});
+    Model model(Order{'C', false});
+    QRandomGenerator rng(7);
+    auto randomKey = [&] { return charKey("k" + QByteArray::number(rng.bounded(300)), 12); };
+    for (uint32_t r = 1; r <= 6000; ++r) {
+        const Entry e{randomKey(), r};
+        mdx.insertKey(tag, e.key, e.recno);
+        mdx.insertKey(other, charKey(QByteArray::number(r % 97), 8), r);
+        model.insert(e);
+    }
+    const std::vector<Entry> otherBefore = walkForward(mdx, other);
+    uint32_t nextRecno = 6001;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<KeyEntry> removed, inserted;
+        // A run of neighbours (whole leaves), scattered entries and some that are not there.
+        auto it = model.begin();
+        std::advance(it, rng.bounded(int(model.size()) - 2000));
+        for (int i = 0; i < 1500; ++i) {
+            removed.push_back({it->key, it->recno});
+            it = model.erase(it);
+        }
+        for (int i = 0; i < 300 && !model.empty(); ++i) {
+            auto at = model.begin();
+            std::advance(at, rng.bounded(int(model.size())));
+            removed.push_back({at->key, at->recno});
+            model.erase(at);
+        }
+        removed.push_back({randomKey(), nextRecno + 100000});
+        for (int i = 0; i < 1000 + round * 1500; ++i) {
+            const Entry e{randomKey(), nextRecno++};
+            inserted.push_back({e.key, e.recno});
+            model.insert(e);
+        }
+        inserted.push_back(inserted.front()); // there already once the others are in
+        mdx.applyChanges(tag, removed, inserted);
+        const std::vector<Entry> expected = fromModel(model);
+        QVERIFY(sameEntries(walkForward(mdx, tag), expected));
+        QVERIFY(sameEntries(walkBackward(mdx, tag), expected));
+        QVERIFY2(mdx.check(tag).isEmpty(), qPrintable(mdx.check(tag).join(QLatin1Char('\n'))));
+        QVERIFY(mdx.check(other).isEmpty());
+        QVERIFY(sameEntries(walkForward(mdx, other), otherBefore));
+        MdxFile second;
+        second.open(file, false);
+        QVERIFY(sameEntries(walkForward(second, tag), expected));
+    }
 }
 
 void TestMdxFile::seekAndSeekLast() {

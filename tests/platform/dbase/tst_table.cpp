@@ -808,6 +808,144 @@ private Q_SLOTS:
         QCOMPARE(t.header().incomplete, 0);
         QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
     }
+
+    // A table of 300 rows with names drawn at random (many of them equal) and a memo on some,
+    // under a name tag and a tag of the mark before the name.
+    void makeMarkedSample(const QString &dir, quint32 seed) {
+        QDir().mkpath(dir);
+        engine::createTable(dir, QStringLiteral("items.dbf"), sampleFields(), true);
+        DbfTable t;
+        openTable(t, dir, QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        t.addTag(QStringLiteral("M"), QStringLiteral("MARK+UPPER(NAME)"), {});
+        t.addTag(QStringLiteral("P"), QStringLiteral("STR(PRICE, 12, 2)"), {true, false});
+        QRandomGenerator rng(seed);
+        for (int i = 0; i < 300; ++i) {
+            t.append();
+            t.setString(ColMark, QStringLiteral("0"));
+            t.setString(ColName, QStringLiteral("n%1").arg(rng.bounded(60)));
+            t.setFloat(ColPrice, rng.bounded(500));
+            if (i % 4 == 0)
+                t.setBytes(ColNotes, QByteArray(50 + rng.bounded(900), char('a' + i % 26)));
+            t.post();
+        }
+    }
+    // Record numbers in the order of every tag, and in physical order.
+    static QList<QList<uint32_t>> orders(DbfTable &t) {
+        QList<QList<uint32_t>> out;
+        for (const QString &tag :
+             {QString(), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("P")}) {
+            t.setCurrentTag(tag);
+            QList<uint32_t> recnos;
+            for (t.first(); !t.eof(); t.next())
+                recnos << t.recno();
+            out << recnos;
+        }
+        t.setCurrentTag(QString());
+        return out;
+    }
+    // The marks of a filter flip, with a name and a memo changed now and then: every row whose
+    // number is not a multiple of three.
+    static void flipMarks(DbfTable &t, bool batched) {
+        if (batched)
+            t.beginBatch();
+        const uint32_t rows = uint32_t(t.rowCount());
+        for (uint32_t r = 1; r <= rows; ++r) {
+            if (r % 3 == 0)
+                continue;
+            t.gotoRecno(r);
+            QVERIFY(t.tryEdit());
+            t.setString(ColMark, QStringLiteral("2"));
+            if (r % 7 == 0)
+                t.setString(ColName, QStringLiteral("renamed %1").arg(r % 11));
+            if (r % 10 == 1)
+                t.setBytes(ColNotes, QByteArray(int(r) * 3, 'z'));
+            t.post();
+            if (batched && r % 100 == 0) {
+                t.endBatch(); // runs one after the other
+                t.beginBatch();
+            }
+        }
+        if (batched)
+            t.endBatch();
+    }
+
+    // Edits saved as one run leave the same table and memo file, byte for byte, as the same
+    // edits saved one by one, and an index with the same entries in every tag.
+    void runOfEditsSavesWhatSingleSavesDo() {
+        const QString one = folder() + QStringLiteral("/single"), run = folder() + QStringLiteral("/run");
+        makeMarkedSample(one, 17);
+        makeMarkedSample(run, 17);
+        const QString dbf = QStringLiteral("/items.dbf");
+        QCOMPARE(readAll(run + dbf), readAll(one + dbf));
+        DbfTable single, batch;
+        openTable(single, one, QStringLiteral("items.dbf"));
+        openTable(batch, run, QStringLiteral("items.dbf"));
+        flipMarks(single, false);
+        flipMarks(batch, true);
+        QVERIFY(!batch.inBatch());
+        QCOMPARE(orders(batch), orders(single));
+        QVERIFY2(batch.check().isEmpty(), qPrintable(batch.check().join(QLatin1Char('\n'))));
+        QCOMPARE(batch.header().incomplete, 0);
+        single.close();
+        batch.close();
+        for (const QString &file : {dbf, QStringLiteral("/items.dbt")}) {
+            const QByteArray a = readAll(one + file), b = readAll(run + file);
+            QVERIFY(!a.isEmpty());
+            QVERIFY2(a == b, qPrintable(file));
+        }
+        // Opened again, the orders hold.
+        openTable(batch, run, QStringLiteral("items.dbf"), false, QStringLiteral("M"));
+        openTable(single, one, QStringLiteral("items.dbf"), false, QStringLiteral("M"));
+        QCOMPARE(orders(batch), orders(single));
+    }
+
+    // In a run, a row another user holds is passed over (tryEdit() says so) and keeps its
+    // values; rows cannot be added or deleted; the index follows once the run ends.
+    void runOfEditsPassesOverHeldRows() {
+        makeMarkedSample(folder(), 5);
+        DbfTable other, t;
+        openTable(other, folder(), QStringLiteral("items.dbf"));
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("M"));
+        other.gotoRecno(2);
+        other.edit();
+        t.beginBatch();
+        QVERIFY_THROWS_EXCEPTION(DbError, t.beginBatch());
+        int written = 0, held = 0;
+        for (uint32_t r = 1; r <= 4; ++r) {
+            t.gotoRecno(r);
+            if (!t.tryEdit()) {
+                ++held;
+                continue;
+            }
+            t.setString(ColMark, QStringLiteral("2"));
+            t.post();
+            ++written;
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, t.append());
+        QCOMPARE(t.state(), DbfTable::State::Browse);
+        QVERIFY_THROWS_EXCEPTION(DbError, t.deleteRecord());
+        t.endBatch();
+        QCOMPARE(written, 3);
+        QCOMPARE(held, 1);
+        other.cancel();
+        other.gotoRecno(2);
+        QCOMPARE(other.asString(ColMark), QStringLiteral("0"));
+        QCOMPARE(t.rowCount(), 300);
+        QStringList marks;
+        for (t.first(); !t.eof() && marks.size() < 4; t.next())
+            marks << t.asString(ColMark);
+        QCOMPARE(marks, QStringList(4, QStringLiteral("0")));
+        for (t.last(); marks.size() < 7; t.prior())
+            marks << t.asString(ColMark);
+        QCOMPARE(marks.mid(4), QStringList(3, QStringLiteral("2")));
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        // A run of no edits writes nothing.
+        const QByteArray before = readAll(folder() + QStringLiteral("/items.dbf"));
+        t.beginBatch();
+        t.endBatch();
+        QCOMPARE(readAll(folder() + QStringLiteral("/items.dbf")), before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTable)

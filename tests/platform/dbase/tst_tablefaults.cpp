@@ -306,6 +306,70 @@ private Q_SLOTS:
         }
     }
 
+    // A run of edits saved together and cut short at any write (the disk fills up, or the
+    // process dies there) leaves a table that passes check once opened again: the index is
+    // built again, and every row holds its old values or its new ones, never a mix.
+    void runOfEditsCutShortIsRepaired() {
+        int cut = 0;
+        for (int budget : {0, 1, 30, 300, 1500, 5000, 12000, 40000, 1000000}) {
+            cleanup();
+            makeSample();
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"), true);
+                t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+                t.addTag(QStringLiteral("M"), QStringLiteral("MARK+UPPER(NAME)"), {});
+                for (int i = 0; i < 200; ++i) {
+                    t.append();
+                    t.setString(ColMark, QStringLiteral("0"));
+                    t.setString(ColName, QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0')));
+                    if (i % 5 == 0)
+                        t.setBytes(ColNotes, QByteArray(200 + i, 'o'));
+                    t.post();
+                }
+            }
+            {
+                DbfTable t;
+                openTable(t, folder(), QStringLiteral("items.dbf"));
+                DbFile::setWriteBudgetForTesting(budget);
+                try {
+                    t.beginBatch();
+                    for (uint32_t r = 1; r <= 200; r += 2) {
+                        t.gotoRecno(r);
+                        QVERIFY(t.tryEdit());
+                        t.setString(ColMark, QStringLiteral("2"));
+                        t.setString(ColName, QStringLiteral("s%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+                        if (r % 3 == 0)
+                            t.setBytes(ColNotes, QByteArray(500 + int(r), 'n'));
+                        t.post();
+                    }
+                    t.endBatch();
+                } catch (const DbError &) {
+                    ++cut;
+                }
+                DbFile::setWriteBudgetForTesting(-1);
+                // The table is let go as a process that died would leave it.
+            }
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("M"));
+            QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+            QCOMPARE(t.rowCount(), 200);
+            QStringList inOrder;
+            for (t.first(); !t.eof(); t.next()) {
+                const QString name = t.asString(ColName);
+                const QString mark = t.asString(ColMark);
+                QVERIFY2((name.startsWith(QLatin1Char('r')) && mark == QLatin1String("0")) ||
+                             (name.startsWith(QLatin1Char('s')) && mark == QLatin1String("2")),
+                         qPrintable(name + QLatin1Char(' ') + mark));
+                QCOMPARE(name.mid(1).toUInt(), t.recno() - 1);
+                (void)t.asBytes(ColNotes); // every memo can be read
+                inOrder << mark + name.toUpper();
+            }
+            QVERIFY(std::is_sorted(inOrder.begin(), inOrder.end()));
+        }
+        QVERIFY(cut >= 6);
+    }
+
     // What a pack that died before its marker was complete leaves is removed at the next open,
     // unless that pack is still running (its new table file is locked).
     void leftoversOfAPackAreRemoved() {

@@ -798,6 +798,18 @@ void Generator::run() {
         if (!copyGraphics(m_def.page(level)))
             throw SiteFailure{kMissingGraphics};
 
+    // The user's files are read before any page is made, so that one of them that is also a page
+    // of the site (a template chosen as the main page) is read as it was.
+    for (int level = 0; level < levels; ++level) {
+        const PageData &p = m_def.page(level);
+        if (!p.templatePage.isEmpty())
+            userLines(p.templatePage);
+        for (const HeaderFooterData *hf : {&p.header, &p.footer})
+            if (hf->source == HeaderFooterData::HtmlFileSource && !hf->htmlFile.isEmpty() &&
+                QFileInfo::exists(userFile(hf->htmlFile)))
+                userLines(hf->htmlFile);
+    }
+
     m_body = std::make_unique<RecordBody>(m_def, m_source, m_folder, m_trackers);
     std::function<void(Page &)> body;
     if (levels == 1)

@@ -8,6 +8,7 @@
 #include "html/sitegenerator.h"
 #include "platform/image/imagefile.h"
 #include "platform/text/codepage.h"
+#include "settings/smallfiles.h"
 #include "store/recordschema.h"
 #include "store/tableschema.h"
 
@@ -576,6 +577,54 @@ private Q_SLOTS:
         QVERIFY(page.contains(
             QStringLiteral("<TABLE WIDTH=\"100%\" BORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"5\">")));
         QVERIFY(brokenReferences(folder).isEmpty());
+    }
+
+    void datesInTheirFormats() {
+        add(QStringLiteral("One"), {}, {}, 0,
+            {{col(6), QDate(2021, 3, 4)}, {col(7), QDate(2022, 11, 25)}, {col(20), QDate(2023, 1, 9)}});
+        HtmlData d;
+        for (const char *label : {"Purchase Date:", "Installation Date:", "Custom 5:"})
+            d.fields.append(DataField(QString::fromLatin1(label)));
+        m_schema.dateFormats = {settings::MonthDayYear, settings::YearMonthDay, settings::YearOnly};
+        RecordSource s = source();
+        s.dateSeparator = QLatin1Char('.');
+        const QString folder = siteFolder();
+        const bool ok = generateSite(d, s, folder + QStringLiteral("/index.htm")).ok;
+        m_schema.dateFormats = {};
+        QVERIFY(ok);
+        const QStringList l = pageLines(folder + QStringLiteral("/index.htm"));
+        QVERIFY(l.contains(QStringLiteral("03.04.2021")));
+        QVERIFY(l.contains(QStringLiteral("2022.11.25")));
+        QVERIFY(l.contains(QStringLiteral("2023")));
+    }
+
+    void plainLayout() {
+        add(QStringLiteral("One"), {}, {}, 5);
+        add(QStringLiteral("Two"));
+        HtmlData d = twoFields();
+        d.bodyFormat = HtmlData::Plain;
+        d.fieldLabels = false;
+        d.separateRecords = false;
+        d.dataAttr.bold = true;
+        QString folder = siteFolder();
+        QVERIFY(generateSite(d, source(), folder + QStringLiteral("/index.htm")).ok);
+        QString page = readPage(folder + QStringLiteral("/index.htm"));
+        // The value look is opened once for the block and closed once at its end.
+        QVERIFY2(page.contains(
+                     QStringLiteral("<FONT COLOR=\"#000000\">\r\n<B>\r\n<P>One\r\n</P><P>5.00\r\n</P><BR>\r\n"
+                                    "<P>Two\r\n</P><P>0.00\r\n</P><BR>\r\n</B>\r\n</FONT>\r\n</BODY>")),
+                 qPrintable(page));
+
+        d.fieldLabels = true;
+        d.separateRecords = true;
+        folder = siteFolder();
+        QVERIFY(generateSite(d, source(), folder + QStringLiteral("/index.htm")).ok);
+        page = readPage(folder + QStringLiteral("/index.htm"));
+        QVERIFY2(page.contains(
+                     QStringLiteral("<P><DT><FONT COLOR=\"#000000\">\r\nName:\r\n</FONT>\r\n<DD>\r\n"
+                                    "<FONT COLOR=\"#000000\">\r\n<B>\r\nOne\r\n</B>\r\n</FONT>\r\n</P>")),
+                 qPrintable(page));
+        QCOMPARE(page.count(QStringLiteral("<HR>")), 2);
     }
 
     void templatePageMarkers() {

@@ -23,6 +23,10 @@
 //   size_<file> BYTES           final sizes of data.dbf, data.dbt, data.mdx
 //   info_append_1000_after_pack MS
 //                               not compared: 1,000 more rows with notes on the packed table
+//   info_rank_first|info_rank_index_10|info_rank_walk_10 MS
+//                               not compared: the position of ten records in name order, read
+//                               from the index (the first of them alone, then all ten) and walked
+//                               to from the first row as the program did before
 //
 // Only the engine's work is timed: the CSV is parsed into memory before the append step.
 
@@ -365,6 +369,42 @@ void stepLettersAndFinds(const QString &folder, const QStringList &findKeys, int
     check(found == findKeys.size(), QStringLiteral("finds_all_found"));
 }
 
+// Not compared: where a record stands in an order, as the record counter needs it after an order
+// or filter change. Walked from the first row, reading each row's record number, as the program
+// did (RecordOps::indexOf), and read from the index (gotoRecno, then DbfTable::rank). Ten records
+// spread over the table, in name order (IDX2) on a table opened again; the first rank is timed
+// apart, since the entry counts of the index are not kept yet then.
+void stepRank(const QString &folder, int64_t expectedRows) {
+    DbfTable t;
+    configure(t, folder, false, QStringLiteral("IDX2"));
+    t.open();
+    std::vector<uint32_t> targets;
+    for (int k = 0; k < 10; ++k)
+        targets.push_back(uint32_t(1 + (expectedRows - 1) * (2 * k + 1) / 20));
+    std::vector<int64_t> ranks;
+    StepTimer timer;
+    timer.start();
+    for (size_t k = 0; k < targets.size(); ++k) {
+        t.gotoRecno(targets[k]);
+        ranks.push_back(t.rank());
+        if (k == 0)
+            printStep("info_rank_first", timer);
+    }
+    printStep("info_rank_index_10", timer);
+    timer.restart();
+    std::vector<int64_t> walked;
+    for (uint32_t target : targets) {
+        int64_t index = 0;
+        for (t.first(); !t.eof() && t.hasRow(); t.next(), ++index)
+            if (uint32_t(t.asInteger(cRecno)) == target)
+                break;
+        walked.push_back(index);
+    }
+    printStep("info_rank_walk_10", timer);
+    t.close();
+    check(walked == ranks, QStringLiteral("rank_is_walked_position"));
+}
+
 // A new sort choice as the program applies it (SortIndex::ApplySortIndex, then CountLetters): the
 // tag of the choice "Producer, then Price" is added with the table open exclusively, the table
 // is opened again shared in that tag, and the 26 letter ranges are counted from Z to A.
@@ -514,6 +554,8 @@ int main(int argc, char **argv) {
         resetPeak();
         stepSortLetters(folder, n);
         printPeak("sortletters");
+
+        stepRank(folder, n);
 
         resetPeak();
         stepPack(folder, n);

@@ -549,7 +549,7 @@ void RightPage::recordSetChanged() {
 }
 
 int64_t RightPage::positionOf(uint32_t recordNumber) {
-    const int64_t index = m_ops.indexOf(recordNumber);
+    const int64_t index = m_ops.indexOf(recordNumber, recordNumber == m_recordNumber ? m_row : 0);
     return index < 0 ? 0 : index + 1;
 }
 

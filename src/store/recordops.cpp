@@ -80,8 +80,17 @@ bool RecordOps::lineIsCurrent(int index, LineRecord shown) {
     }
 }
 
-int64_t RecordOps::indexOf(uint32_t recordNumber) {
+int64_t RecordOps::indexOf(uint32_t recordNumber, uint32_t recno) {
     DbfTable &data = m_db.data();
+    if (recno != 0) {
+        try {
+            data.gotoRecno(recno);
+            if (uint32_t(data.asInteger(kRecordNumberColumn)) == recordNumber)
+                return data.rank();
+        } catch (const DbError &e) {
+            app::ignoreError(Q_FUNC_INFO, e); // deleted meanwhile: looked for below
+        }
+    }
     try {
         int64_t index = 0;
         for (data.first(); !data.eof() && data.hasRow(); data.next(), ++index)

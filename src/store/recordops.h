@@ -107,8 +107,9 @@ public:
     // Whether the record at index is still what a line showed.
     bool lineIsCurrent(int index, LineRecord shown);
     // The position (from 0) of the record with this number in the current order and range; -1
-    // when it is not there.
-    int64_t indexOf(uint32_t recordNumber);
+    // when it is not there. recno, when known, is the row where the record was last seen: when
+    // it still holds the record, its position is read from the index instead of walked to.
+    int64_t indexOf(uint32_t recordNumber, uint32_t recno = 0);
 
     // One caption per column 2 to the last of the current row of table, at most 50 characters:
     // a memo's first line, a date in its field's format, "<PICTURE> - Empty"/" - Not Empty" for

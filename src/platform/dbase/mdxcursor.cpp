@@ -30,6 +30,31 @@ int64_t MdxFile::countRange(int tag, const QByteArray *lo, const QByteArray *hi)
     return runLength(t, path, true, INT64_MAX, hi);
 }
 
+int64_t MdxFile::entriesBefore(int tag, const QByteArray &key, uint32_t recno) const {
+    revalidate();
+    syncCounts();
+    const TagInfo &t = info(tag);
+    checkKey(t, key);
+    const Path path = descend(t, key.constData(), recno);
+    struct NoLeafCache {
+        const MdxFile *f;
+        ~NoLeafCache() { f->m_cacheLeaves = true; }
+    } restore{this};
+    m_cacheLeaves = false;
+    int64_t budget = m_fileSize / kBlock + kMaxDepth + 2;
+    // The entries of the leaf before the position, and those under the children left of the
+    // path at every branch above it (their counts are kept, so a second rank reads no leaf).
+    int64_t sum = path.back().second;
+    for (size_t level = 0; level + 1 < path.size(); ++level) {
+        const Block br = block(t, path[level].first);
+        for (int j = 0; j < path[level].second; ++j) {
+            bool past = false, complete = false;
+            sum += countUnder(t, br.ptr(j), true, INT64_MAX, nullptr, past, complete, int(level) + 1, budget);
+        }
+    }
+    return sum;
+}
+
 // ---- counting entries ----
 //
 // A branch's key i is the last key under its child i, and the keys under child i + 1 are at or

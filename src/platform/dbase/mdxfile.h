@@ -119,6 +119,10 @@ public:
     // each block are remembered while the file stays as it is (here and in other processes), so
     // counting again reads only a few branch blocks.
     int64_t countRange(int tag, const QByteArray *lo, const QByteArray *hi) const;
+    // How many entries come before (key, recno) in tag order: the rank of that entry when the tag
+    // holds it. recno 0 counts those before every entry of the key. Found by descending once and
+    // counting the subtrees left of the way down, whose counts are kept as countRange keeps them.
+    int64_t entriesBefore(int tag, const QByteArray &key, uint32_t recno) const;
     // Checks one tag's tree (order, page pointers, counts); returns a problem per line, empty
     // when it is sound.
     QStringList check(int tag) const;

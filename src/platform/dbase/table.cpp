@@ -590,6 +590,49 @@ int64_t DbfTable::rowCount() {
     return live;
 }
 
+int64_t DbfTable::rank() {
+    requireOpen();
+    if (m_recno == 0)
+        return -1;
+    UpdateGuard guard(*this, false);
+    if (m_cursorTag < 0 || m_cutShort) {
+        if (m_cursorTag >= 0) {
+            // The index still lists the rows the file lost: walked as rowCount() counts.
+            const uint32_t count = diskRecordCount();
+            const QByteArray key = keyFor(m_cursorTag, m_record, nullptr);
+            if (!inRange(key))
+                return -1;
+            MdxFile::Cursor c(&m_mdx, m_cursorTag);
+            int64_t n = 0;
+            for (bool ok = m_rangeApplied ? c.seek(m_rangeLo, 0) : c.first(); ok && inRange(c.key());
+                 ok = c.next()) {
+                if (c.recno() == m_recno && c.key() == key)
+                    return n;
+                n += c.recno() <= count ? 1 : 0;
+            }
+            return -1;
+        }
+        const int64_t recLen = m_header.recordLength;
+        const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
+        QByteArray chunk;
+        int64_t live = 0;
+        for (uint32_t start = 1; start < m_recno; start += uint32_t(perChunk)) {
+            const int64_t n = std::min<int64_t>(perChunk, int64_t(m_recno) - start);
+            chunk.resize(qsizetype(n * recLen));
+            m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
+            for (int64_t i = 0; i < n; ++i)
+                if (chunk[qsizetype(i * recLen)] != '*')
+                    ++live;
+        }
+        return live;
+    }
+    const QByteArray key = keyFor(m_cursorTag, m_record, nullptr);
+    if (!inRange(key))
+        return -1;
+    const int64_t before = m_mdx.entriesBefore(m_cursorTag, key, m_recno);
+    return m_rangeApplied ? before - m_mdx.entriesBefore(m_cursorTag, m_rangeLo, 0) : before;
+}
+
 int64_t DbfTable::recordCount() {
     return rowCount();
 }

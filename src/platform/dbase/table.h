@@ -101,6 +101,12 @@ public:
     int64_t rowCount();                        // rows in the current range and order
     int64_t recordCount();                     // same: rows in the current range
     void gotoRecno(uint32_t recno);            // positions on a physical record number
+    // The position of the current row in the current order and range, from 0: the number of
+    // rows first() and next() pass over before reaching it, counted as rowCount() counts. -1
+    // when there is no current row or it lies outside the range. In an index order it is read
+    // from the entry counts of the index (no row is read); in physical order the live rows
+    // before it are counted.
+    int64_t rank();
 
     // What another process's change would alter, read cheaply from the files: the record count,
     // the index's change counter and the table file's time of change. Two equal stamps mean

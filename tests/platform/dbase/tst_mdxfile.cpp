@@ -393,8 +393,8 @@ void TestMdxFile::randomInsertRemove() {
 }
 
 // Many removals and insertions applied as one change (blocks emptied and given back, blocks
-// split, entries already there or not there) leave the entries of the model and a sound tree,
-// here and for a second object that opens the file afterwards.
+// split, entries already there or not there) leave the entries of the model, a sound tree and
+// the ranks of every entry right, here and for a second object that opens the file afterwards.
 void TestMdxFile::changesAppliedTogether() {
     const QString file = path(QStringLiteral("together.mdx"));
     MdxFile::create(file, "together");
@@ -442,9 +442,19 @@ void TestMdxFile::changesAppliedTogether() {
         QVERIFY2(mdx.check(tag).isEmpty(), qPrintable(mdx.check(tag).join(QLatin1Char('\n'))));
         QVERIFY(mdx.check(other).isEmpty());
         QVERIFY(sameEntries(walkForward(mdx, other), otherBefore));
+        for (size_t i = 0; i < expected.size(); i += 37)
+            QCOMPARE(mdx.entriesBefore(tag, expected[i].key, expected[i].recno), int64_t(i));
         MdxFile second;
         second.open(file, false);
         QVERIFY(sameEntries(walkForward(second, tag), expected));
+        QCOMPARE(second.entriesBefore(tag, expected.back().key, expected.back().recno),
+                 int64_t(expected.size()) - 1);
+        // Before every entry of a key, and after the last entry.
+        const QByteArray key = expected[expected.size() / 2].key;
+        const auto firstOfKey =
+            std::find_if(expected.begin(), expected.end(), [&](const Entry &e) { return e.key == key; });
+        QCOMPARE(second.entriesBefore(tag, key, 0), int64_t(firstOfKey - expected.begin()));
+        QCOMPARE(second.entriesBefore(tag, charKey("z", 12), 0), int64_t(expected.size()));
     }
 }
 

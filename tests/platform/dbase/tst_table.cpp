@@ -946,6 +946,93 @@ private Q_SLOTS:
         t.endBatch();
         QCOMPARE(readAll(folder() + QStringLiteral("/items.dbf")), before);
     }
+
+    // The rank of the current row, read from the index, is where a walk from the first row
+    // finds it: in every order, within ranges, among equal keys, after rows were added,
+    // changed and deleted.
+    void rankIsTheWalkedPosition() {
+        makeMarkedSample(folder(), 99);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QRandomGenerator rng(4);
+        const auto verifyRanks = [&] {
+            for (const QString &tag :
+                 {QString(), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("P")}) {
+                for (int range = 0; range < (tag.isEmpty() ? 1 : 3); ++range) {
+                    t.setCurrentTag(tag);
+                    if (range == 1) {
+                        t.setRangeStart();
+                        t.setString(ColName, QStringLiteral("n2"));
+                        t.setString(ColMark, QStringLiteral("0"));
+                        t.setFloat(ColPrice, 400);
+                        t.setRangeEnd();
+                        t.setString(ColName, QStringLiteral("n4"));
+                        t.setString(ColMark, QStringLiteral("2"));
+                        t.setFloat(ColPrice, 100);
+                        t.applyRange();
+                    } else if (range == 2) {
+                        t.setRangeStart();
+                        t.setString(ColName, QStringLiteral("n33"));
+                        t.setString(ColMark, QStringLiteral("2"));
+                        t.setFloat(ColPrice, 250);
+                        t.setRangeEnd();
+                        t.setString(ColName, QStringLiteral("n33"));
+                        t.setString(ColMark, QStringLiteral("2"));
+                        t.setFloat(ColPrice, 250);
+                        t.applyRange();
+                    }
+                    QList<uint32_t> walked;
+                    for (t.first(); !t.eof(); t.next()) {
+                        QCOMPARE(t.rank(), int64_t(walked.size()));
+                        walked << t.recno();
+                    }
+                    QCOMPARE(int64_t(walked.size()), t.rowCount());
+                    // Reached from elsewhere, as the program does, in another order.
+                    for (int k = 0; k < 20 && !walked.isEmpty(); ++k) {
+                        const int at = int(rng.bounded(int(walked.size())));
+                        t.gotoRecno(walked[at]);
+                        QCOMPARE(t.rank(), int64_t(at));
+                    }
+                    if (range > 0) {
+                        // A row outside the range has none.
+                        for (uint32_t r = 1; r <= 300; ++r)
+                            if (!walked.contains(r)) {
+                                try {
+                                    t.gotoRecno(r);
+                                } catch (const DbError &) {
+                                    continue; // deleted
+                                }
+                                QCOMPARE(t.rank(), int64_t(-1));
+                                break;
+                            }
+                        t.cancelRange();
+                    }
+                }
+            }
+            t.setCurrentTag(QString());
+        };
+        verifyRanks();
+        for (int i = 0; i < 40; ++i)
+            addRow(t, QStringLiteral("n%1").arg(rng.bounded(60)), rng.bounded(500));
+        for (int i = 0; i < 60; ++i) {
+            try {
+                t.gotoRecno(1 + rng.bounded(340));
+            } catch (const DbError &) {
+                continue; // deleted already
+            }
+            if (i % 2 == 0) {
+                t.deleteRecord();
+            } else {
+                t.edit();
+                t.setString(ColMark, QStringLiteral("2"));
+                t.setString(ColName, QStringLiteral("n%1").arg(rng.bounded(60)));
+                t.post();
+            }
+        }
+        verifyRanks();
+        t.first();
+        QVERIFY(t.rank() == 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTable)

@@ -60,6 +60,11 @@ public:
         }
     }
 
+    // Whether writing() takes no tag out any more (so that marks may be saved as runs).
+    bool settled() const {
+        return m_taken || !m_exclusive || m_writes > kWritesBeforeTakingOut || m_table.isReadOnly();
+    }
+
     // Builds the tags again and opens the table shared, in physical order. A tag that cannot be
     // built is left out: the order that needs it adds it again.
     void close() {
@@ -454,6 +459,30 @@ FindEngine::NonStopResult FindEngine::markAll() {
         if (progress && !progress(0, total))
             m_stop = true;
         result.ran = true;
+        // The marks written between two progress calls are saved as one run (none is open while
+        // the window's events go through, nor while tags are taken out).
+        struct Run {
+            DbfTable &table;
+            bool open = false;
+            void begin() {
+                if (!open)
+                    table.beginBatch();
+                open = true;
+            }
+            void end() {
+                if (open) {
+                    open = false;
+                    table.endBatch();
+                }
+            }
+            ~Run() {
+                try {
+                    end();
+                } catch (const DbError &e) {
+                    app::ignoreError(Q_FUNC_INFO, e); // the failure before it is the one reported
+                }
+            }
+        } run{t};
         while (!m_stop && t.hasRow() && !t.eof()) {
             int column = store::kFirstFieldColumn;
             FindMatch m;
@@ -461,6 +490,8 @@ FindEngine::NonStopResult FindEngine::markAll() {
             // A record whose mark is right already is not written again.
             if (t.asBytes(store::kFilterMarkColumn) != (hit ? kFoundBytes : kNotFoundBytes)) {
                 markTags.writing();
+                if (markTags.settled())
+                    run.begin();
                 t.edit();
                 t.setString(store::kFilterMarkColumn, hit ? kFoundMark : kNotFoundMark);
                 t.post();
@@ -475,10 +506,12 @@ FindEngine::NonStopResult FindEngine::markAll() {
             ++m_recordIndex;
             if (++sinceProgress >= progressInterval) {
                 sinceProgress = 0;
+                run.end();
                 if (progress && !progress(m_recordIndex, total))
                     m_stop = true;
             }
         }
+        run.end();
         if (progress && !m_stop)
             progress(result.examined, total);
         t.saveChanges();

@@ -128,6 +128,9 @@ void DbfTable::requireExclusive(const char *what) const {
     if (!m_exclusive)
         fail(QStringLiteral("%1 needs exclusive use of the table").arg(QLatin1String(what)));
     requireWritable();
+    if (m_batch)
+        fail(QStringLiteral("%1 waits until the edits being saved as one run are saved")
+                 .arg(QLatin1String(what)));
 }
 
 bool DbfTable::isReadOnly() const {

@@ -927,6 +927,25 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, t.deleteRecord());
         t.endBatch();
         QCOMPARE(written, 3);
+        {
+            // Nor are tags added or deleted during a run.
+            DbfTable x;
+            other.cancel();
+            other.close();
+            t.close();
+            openTable(x, folder(), QStringLiteral("items.dbf"), true);
+            x.beginBatch();
+            QVERIFY_THROWS_EXCEPTION(DbError, x.deleteTag(QStringLiteral("M")));
+            QVERIFY_THROWS_EXCEPTION(DbError, x.addTag(QStringLiteral("Q"), QStringLiteral("NAME"), {}));
+            QVERIFY_THROWS_EXCEPTION(DbError, x.pack(true));
+            x.endBatch();
+            QCOMPARE(x.tags().size(), 3);
+            x.close();
+            openTable(other, folder(), QStringLiteral("items.dbf"));
+            openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("M"));
+            other.gotoRecno(2);
+            other.edit();
+        }
         QCOMPARE(held, 1);
         other.cancel();
         other.gotoRecno(2);

@@ -209,7 +209,41 @@ void DbfTable::rebuildAllTags() {
     m_header.recordCount = diskRecordCount(); // never write back a count others have moved on from
     m_header.incomplete = 1;
     writeFileHeader();
-    m_mdx.rebuildTags([this](int tag) { return collectKeys(m_exprs[tag]); });
+    // The keys of every tag in one pass over the table file; the tags are built one after the
+    // other from them.
+    std::vector<KeyBlock> keys;
+    keys.reserve(size_t(m_exprs.size()));
+    const uint32_t count = diskRecordCount();
+    for (const KeyExpression &expr : std::as_const(m_exprs)) {
+        keys.emplace_back(expr.length());
+        keys.back().reserve(count);
+    }
+    const int64_t recLen = m_header.recordLength;
+    const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
+    QByteArray chunk;
+    for (uint32_t start = 1; start <= count && !keys.empty(); start += uint32_t(perChunk)) {
+        const int64_t n = std::min<int64_t>(perChunk, int64_t(count) - start + 1);
+        chunk.resize(qsizetype(n * recLen));
+        m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
+        for (int64_t i = 0; i < n; ++i) {
+            const char *p = chunk.constData() + i * recLen;
+            if (*p == '*')
+                continue;
+            const QByteArray record = QByteArray::fromRawData(p, qsizetype(recLen));
+            TableRowView view(*this, record, nullptr);
+            for (size_t t = 0; t < keys.size(); ++t) {
+                const KeyExpression &expr = m_exprs[qsizetype(t)];
+                const QByteArray key = expr.evaluate(view);
+                if (key.size() != keys[t].keyLength())
+                    fail(QStringLiteral("the key expression %1 gave %2 bytes where its keys have %3")
+                             .arg(QString::fromLatin1(expr.text()))
+                             .arg(key.size())
+                             .arg(keys[t].keyLength()));
+                keys[t].append(key.constData(), uint32_t(start + i));
+            }
+        }
+    }
+    m_mdx.rebuildTags([&keys](int tag) { return std::move(keys[size_t(tag)]); });
     m_header.recordCount = diskRecordCount();
     m_header.indexedCount = m_header.recordCount;
     m_header.incomplete = 0;

@@ -2,6 +2,7 @@
 
 #include "app/help.h"
 #include "app/prompt.h"
+#include "app/ui/dialogparts.h"
 #include "html/ui/templatedetailsdialog.h"
 
 #include <QDir>
@@ -20,12 +21,7 @@ namespace gb::html {
 namespace {
 
 QPushButton *button(const QString &text, const char *objectName, const QString &hint, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(objectName));
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
+    return app::dialogButton(parent, text, QLatin1String(objectName), hint);
 }
 
 } // namespace

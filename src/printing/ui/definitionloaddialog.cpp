@@ -1,6 +1,7 @@
 #include "printing/ui/definitionloaddialog.h"
 
 #include "app/prompt.h"
+#include "app/ui/dialogparts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,11 +24,7 @@ DefinitionLoadDialog::DefinitionLoadDialog(const QString &objectName, const QStr
     m_list->setToolTip(QStringLiteral("All %1 Templates").arg(noun));
     label->setBuddy(m_list);
     auto button = [this](const QString &text, const QString &name, const QString &hint) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-        b->setToolTip(hint);
-        return b;
+        return app::dialogButton(this, text, name, hint);
     };
     QPushButton *del = button(QStringLiteral("&Delete"), QStringLiteral("B_Delete"),
                               QStringLiteral("Delete Selected %1 Template").arg(noun));

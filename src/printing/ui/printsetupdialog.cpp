@@ -2,6 +2,7 @@
 
 #include "app/help.h"
 #include "app/prompt.h"
+#include "app/ui/dialogparts.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -124,28 +125,12 @@ bool PrintSetupDialog::askNewName(const QStringList &taken, QString &name) {
 
 QPushButton *PrintSetupDialog::pushButton(QWidget *parent, const QString &text, const QString &name,
                                           const QString &hint) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    b->setToolTip(hint);
-    return b;
+    return app::dialogButton(parent, text, name, hint);
 }
 
 QGroupBox *PrintSetupDialog::radioGroup(const QString &title, const QString &name, const QStringList &choices,
                                         QButtonGroup *&group) {
-    auto *box = new QGroupBox(title);
-    box->setObjectName(name);
-    box->setAccessibleName(title);
-    group = new QButtonGroup(box);
-    auto *layout = new QVBoxLayout(box);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *b = new QRadioButton(choices[i], box);
-        b->setObjectName(name + QLatin1Char('_') + QString::number(i));
-        b->setAccessibleName(choices[i]);
-        group->addButton(b, i);
-        layout->addWidget(b);
-    }
-    return box;
+    return app::radioGroup(nullptr, title, name, choices, group);
 }
 
 int PrintSetupDialog::checkedOf(QButtonGroup *group) {

@@ -2,6 +2,7 @@
 
 #include "app/help.h"
 #include "app/prompt.h"
+#include "app/ui/dialogparts.h"
 #include "platform/dbase/table.h"
 
 #include <QApplication>
@@ -19,18 +20,6 @@
 #include <QVBoxLayout>
 
 namespace gb::search {
-
-namespace {
-
-QPushButton *button(QWidget *parent, const QString &text, const QString &name, const QString &hint) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    b->setToolTip(hint);
-    return b;
-}
-
-} // namespace
 
 SummaryDialog::SummaryDialog(dbase::DbfTable &table, const QList<Field> &fields, store::FilterState filter,
                              QWidget *parent)
@@ -76,28 +65,18 @@ SummaryDialog::SummaryDialog(dbase::DbfTable &table, const QList<Field> &fields,
     m_groupBy->setMaximumWidth(220);
     m_grid->setHorizontalHeaderLabels(headers());
 
-    auto *orderBox = new QGroupBox(QStringLiteral("Sort By"), this);
-    orderBox->setObjectName(QStringLiteral("RG_SortBy"));
-    m_order = new QButtonGroup(orderBox);
-    auto *orderLayout = new QHBoxLayout(orderBox);
-    const QStringList orders{QStringLiteral("Name"), QStringLiteral("Value")};
-    for (int i = 0; i < orders.size(); ++i) {
-        auto *b = new QRadioButton(orders[i], orderBox);
-        b->setObjectName(QStringLiteral("RG_SortBy_%1").arg(i));
-        b->setAccessibleName(orders[i]);
-        m_order->addButton(b, i);
-        orderLayout->addWidget(b);
-    }
+    QGroupBox *orderBox = app::radioGroup(this, QStringLiteral("Sort By"), QStringLiteral("RG_SortBy"),
+                                          {QStringLiteral("Name"), QStringLiteral("Value")}, m_order);
     m_order->button(0)->setChecked(true);
 
-    QPushButton *graph =
-        button(this, QStringLiteral("&Graph"), QStringLiteral("B_Graph"), QStringLiteral("Display Graph"));
-    QPushButton *print =
-        button(this, QStringLiteral("&Print"), QStringLiteral("B_Print"), QStringLiteral("Print Summary"));
-    QPushButton *close = button(this, QStringLiteral("&Close"), QStringLiteral("B_Close"),
-                                QStringLiteral("Close Summary Window"));
-    QPushButton *help =
-        button(this, QStringLiteral("Help"), QStringLiteral("B_Help"), QStringLiteral("Display Help Window"));
+    QPushButton *graph = app::dialogButton(this, QStringLiteral("&Graph"), QStringLiteral("B_Graph"),
+                                           QStringLiteral("Display Graph"));
+    QPushButton *print = app::dialogButton(this, QStringLiteral("&Print"), QStringLiteral("B_Print"),
+                                           QStringLiteral("Print Summary"));
+    QPushButton *close = app::dialogButton(this, QStringLiteral("&Close"), QStringLiteral("B_Close"),
+                                           QStringLiteral("Close Summary Window"));
+    QPushButton *help = app::dialogButton(this, QStringLiteral("Help"), QStringLiteral("B_Help"),
+                                          QStringLiteral("Display Help Window"));
 
     auto *left = new QVBoxLayout;
     left->addWidget(byLabel);

@@ -1,6 +1,7 @@
 #include "search/ui/summarygraphdialog.h"
 
 #include "app/prompt.h"
+#include "app/ui/dialogparts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -24,35 +25,6 @@
 
 namespace gb::search {
 
-namespace {
-
-QPushButton *button(QWidget *parent, const QString &text, const QString &name, const QString &hint) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    b->setToolTip(hint);
-    return b;
-}
-
-QGroupBox *radioGroup(QWidget *parent, const QString &title, const QString &name, const QStringList &choices,
-                      QButtonGroup *&group) {
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    group = new QButtonGroup(box);
-    auto *layout = new QVBoxLayout(box);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *b = new QRadioButton(choices[i], box);
-        b->setObjectName(name + QLatin1Char('_') + QString::number(i));
-        b->setAccessibleName(choices[i]);
-        group->addButton(b, i);
-        layout->addWidget(b);
-    }
-    group->button(0)->setChecked(true);
-    return box;
-}
-
-} // namespace
-
 SummaryGraphDialog::SummaryGraphDialog(const store::Summary &summary, const QString &title, QWidget *parent)
     : QDialog(parent), m_summary(summary), m_title(title) {
     setObjectName(QStringLiteral("PieGraphDlg"));
@@ -63,16 +35,18 @@ SummaryGraphDialog::SummaryGraphDialog(const store::Summary &summary, const QStr
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setMinimumSize(480, 320);
 
-    QGroupBox *kindBox =
-        radioGroup(this, QStringLiteral("Chart"), QStringLiteral("RG_Chart"),
-                   {QStringLiteral("Bars"), QStringLiteral("Pie"), QStringLiteral("Lines")}, m_kindGroup);
+    QGroupBox *kindBox = app::radioGroup(
+        this, QStringLiteral("Chart"), QStringLiteral("RG_Chart"),
+        {QStringLiteral("Bars"), QStringLiteral("Pie"), QStringLiteral("Lines")}, m_kindGroup);
+    m_kindGroup->button(0)->setChecked(true);
     m_3d = new QCheckBox(QStringLiteral("3D"), this);
     m_3d->setObjectName(QStringLiteral("CB_3D"));
     m_3d->setChecked(true);
     m_pagingControls = new QWidget(this);
-    QGroupBox *labelsBox = radioGroup(
+    QGroupBox *labelsBox = app::radioGroup(
         m_pagingControls, QStringLiteral("X Axis Labels"), QStringLiteral("RG_XLabels"),
         {QStringLiteral("Horizontal"), QStringLiteral("Vertical"), QStringLiteral("No Labels")}, m_labels);
+    m_labels->button(0)->setChecked(true);
     auto *perPageLabel = new QLabel(QStringLiteral("Items Per Page:"), m_pagingControls);
     m_perPage = new QLineEdit(QString::number(s_itemsPerPage), m_pagingControls);
     m_perPage->setObjectName(QStringLiteral("E_ItemsPerPage"));
@@ -80,12 +54,12 @@ SummaryGraphDialog::SummaryGraphDialog(const store::Summary &summary, const QStr
     m_perPage->setMaxLength(2);
     m_perPage->setValidator(new QIntValidator(0, 99, m_perPage));
     perPageLabel->setBuddy(m_perPage);
-    m_update =
-        button(m_pagingControls, QStringLiteral("Update Graph"), QStringLiteral("B_Update"), QString());
-    m_previous = button(m_pagingControls, QStringLiteral("&Previous"), QStringLiteral("B_Previous"),
-                        QStringLiteral("Previous Page"));
-    m_next = button(m_pagingControls, QStringLiteral("&Next"), QStringLiteral("B_Next"),
-                    QStringLiteral("Next Page"));
+    m_update = app::dialogButton(m_pagingControls, QStringLiteral("Update Graph"), QStringLiteral("B_Update"),
+                                 QString());
+    m_previous = app::dialogButton(m_pagingControls, QStringLiteral("&Previous"),
+                                   QStringLiteral("B_Previous"), QStringLiteral("Previous Page"));
+    m_next = app::dialogButton(m_pagingControls, QStringLiteral("&Next"), QStringLiteral("B_Next"),
+                               QStringLiteral("Next Page"));
     auto *pagingLayout = new QVBoxLayout(m_pagingControls);
     pagingLayout->setContentsMargins(0, 0, 0, 0);
     pagingLayout->addWidget(labelsBox);
@@ -96,10 +70,10 @@ SummaryGraphDialog::SummaryGraphDialog(const store::Summary &summary, const QStr
     pages->addWidget(m_previous);
     pages->addWidget(m_next);
     pagingLayout->addLayout(pages);
-    QPushButton *print =
-        button(this, QStringLiteral("P&rint"), QStringLiteral("B_Print"), QStringLiteral("Print Graph"));
-    QPushButton *close = button(this, QStringLiteral("&Close"), QStringLiteral("B_Close"),
-                                QStringLiteral("Close Graph Window"));
+    QPushButton *print = app::dialogButton(this, QStringLiteral("P&rint"), QStringLiteral("B_Print"),
+                                           QStringLiteral("Print Graph"));
+    QPushButton *close = app::dialogButton(this, QStringLiteral("&Close"), QStringLiteral("B_Close"),
+                                           QStringLiteral("Close Graph Window"));
 
     auto *side = new QVBoxLayout;
     side->addWidget(kindBox);

@@ -1,6 +1,7 @@
 #include "settings/ui/templatepickerdialog.h"
 
 #include "app/prompt.h"
+#include "app/ui/dialogparts.h"
 #include "settings/templatelist.h"
 
 #include <QHBoxLayout>
@@ -15,10 +16,7 @@ namespace gb::settings {
 namespace {
 
 QPushButton *button(const QString &text, const char *objectName, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(objectName));
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    return b;
+    return app::dialogButton(parent, text, QLatin1String(objectName));
 }
 
 } // namespace

@@ -89,6 +89,10 @@ class Proc:
         self.wall, self.cpu, self.maxrss, self.out = wall, cpu, maxrss, out
 
 
+# records.py writes some values longer than their columns; the engine notes each value it cuts
+# under gearbook.dbase, which is not an error of the run.
+os.environ.setdefault("QT_LOGGING_RULES", "gearbook.dbase.warning=false")
+
 TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
 
 

@@ -68,11 +68,11 @@ int bareLoop(DbfTable &t, const QString &path) {
     writer.setResolution(int(printing::kReferenceDpi));
     writer.setPageLayout(s.page.pageLayout());
     QPainter p(&writer);
-    const printing::FontSpec spec;
-    const QFont font = printing::referenceFont(spec);
+    const printing::FontSpec fontSpec;
+    const QFont font = printing::referenceFont(fontSpec);
     const QFontMetricsF m(font);
     const double k = printing::kReferenceDpi;
-    const double lh = spec.lineHeight() * k;
+    const double lh = fontSpec.lineHeight() * k;
     const double base = (lh - m.height()) / 2 + m.ascent();
     p.setFont(font);
     int pages = 0;

@@ -73,15 +73,15 @@ int bareLoop(DbfTable &t, const store::RecordSchema &schema, const QString &path
     writer.setResolution(int(printing::kReferenceDpi));
     writer.setPageLayout(setup.pageLayout());
     QPainter p(&writer);
-    const printing::FontSpec spec;
-    const QFont font = printing::referenceFont(spec);
+    const printing::FontSpec fontSpec;
+    const QFont font = printing::referenceFont(fontSpec);
     printing::FontSpec boldSpec;
     boldSpec.bold = true;
     const QFont bold = printing::referenceFont(boldSpec);
     const QFont small = printing::referenceFont(printing::FontSpec{QStringLiteral("Arial"), 8});
     const QFontMetricsF m(font);
     const double k = printing::kReferenceDpi;
-    const double lh = spec.lineHeight() * k;
+    const double lh = fontSpec.lineHeight() * k;
     const double base = (lh - m.height()) / 2 + m.ascent();
     const double x[] = {1.0, 3.0, 4.5, 5.7, 6.7};
     const double w[] = {2.0, 1.5, 1.2, 1.0, 0.8};

@@ -9,12 +9,12 @@ namespace {
 constexpr quint32 kMagic = 0x47425047; // "GBPG"
 } // namespace
 
-int PageRecord::fontIndex(const FontSpec &spec) {
-    if (m_lastFont >= 0 && fonts[m_lastFont] == spec)
+int PageRecord::fontIndex(const FontSpec &fontSpec) {
+    if (m_lastFont >= 0 && fonts[m_lastFont] == fontSpec)
         return m_lastFont;
-    int i = int(fonts.indexOf(spec));
+    int i = int(fonts.indexOf(fontSpec));
     if (i < 0) {
-        fonts.append(spec);
+        fonts.append(fontSpec);
         i = int(fonts.size()) - 1;
     }
     m_lastFont = i;

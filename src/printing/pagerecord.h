@@ -44,7 +44,7 @@ public:
     QList<PageOp> ops;
     QList<QImage> images;
 
-    int fontIndex(const FontSpec &spec);
+    int fontIndex(const FontSpec &fontSpec);
     void addText(double x, double y, double width, const QString &text, int font);
     void addLine(double x1, double y1, double x2, double y2, double penWidth, QRgb color = qRgb(0, 0, 0));
     void addBox(const QRectF &rect, double penWidth);

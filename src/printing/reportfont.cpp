@@ -18,20 +18,20 @@ QString resolvedFamily(const QString &family) {
     return f;
 }
 
-QFont referenceFont(const FontSpec &spec) {
-    QFont font(resolvedFamily(spec.family));
-    font.setPixelSize(qMax(1, qRound(spec.pointSize * kReferenceDpi / 72.0)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+QFont referenceFont(const FontSpec &fontSpec) {
+    QFont font(resolvedFamily(fontSpec.family));
+    font.setPixelSize(qMax(1, qRound(fontSpec.pointSize * kReferenceDpi / 72.0)));
+    font.setBold(fontSpec.bold);
+    font.setItalic(fontSpec.italic);
+    font.setUnderline(fontSpec.underline);
+    font.setStrikeOut(fontSpec.strikeOut);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
 }
 
-FontMeasure::FontMeasure(const FontSpec &spec) : m_font(referenceFont(spec)), m_metrics(m_font) {
+FontMeasure::FontMeasure(const FontSpec &fontSpec) : m_font(referenceFont(fontSpec)), m_metrics(m_font) {
     m_latin.fill(-1);
 }
 

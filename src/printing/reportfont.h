@@ -35,14 +35,14 @@ struct FontSpec {
 QString resolvedFamily(const QString &family);
 
 // The font at the reference resolution (pixel size, no hinting), for measuring and drawing.
-QFont referenceFont(const FontSpec &spec);
+QFont referenceFont(const FontSpec &fontSpec);
 
 // Text measures in inches of one font. The width of a text is the sum of its characters'
 // advances (the reference font draws without kerning, so that is what it takes on the page),
 // kept per character: a report measures every value it prints.
 class FontMeasure {
 public:
-    explicit FontMeasure(const FontSpec &spec);
+    explicit FontMeasure(const FontSpec &fontSpec);
     double width(QStringView text) const;
     double ascent() const { return m_metrics.ascent() / kReferenceDpi; }
     double height() const { return m_metrics.height() / kReferenceDpi; }

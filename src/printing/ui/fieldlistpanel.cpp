@@ -24,21 +24,21 @@ FieldListPanel::FieldListPanel(const QList<FieldListComposer::Field> &fields, QW
     auto *includedLabel = new QLabel(QStringLiteral("Included Fields:"), this);
     includedLabel->setBuddy(m_included);
 
-    struct Spec {
+    struct ButtonStep {
         const char *name;
         const char *text;
         void (FieldListComposer::*step)();
     };
-    const Spec specs[] = {{"B_Include", "Include Selected Field", &FieldListComposer::include},
-                          {"B_InLine", "Include In The Same Line", &FieldListComposer::includeInLine},
-                          {"B_IncludeAll", "Include All Fields", &FieldListComposer::includeAll},
-                          {"B_Exclude", "Exclude Selected Field", &FieldListComposer::exclude},
-                          {"B_ExcludeAll", "Exclude All Fields", &FieldListComposer::excludeAll},
-                          {"B_Up", "Move Up", &FieldListComposer::moveUp},
-                          {"B_Down", "Move Down", &FieldListComposer::moveDown}};
+    const ButtonStep steps[] = {{"B_Include", "Include Selected Field", &FieldListComposer::include},
+                                {"B_InLine", "Include In The Same Line", &FieldListComposer::includeInLine},
+                                {"B_IncludeAll", "Include All Fields", &FieldListComposer::includeAll},
+                                {"B_Exclude", "Exclude Selected Field", &FieldListComposer::exclude},
+                                {"B_ExcludeAll", "Exclude All Fields", &FieldListComposer::excludeAll},
+                                {"B_Up", "Move Up", &FieldListComposer::moveUp},
+                                {"B_Down", "Move Down", &FieldListComposer::moveDown}};
     auto *buttons = new QVBoxLayout;
     buttons->addStretch();
-    for (const Spec &s : specs) {
+    for (const ButtonStep &s : steps) {
         auto *b = new QPushButton(QString::fromLatin1(s.text), this);
         b->setObjectName(QString::fromLatin1(s.name));
         b->setAccessibleName(QString::fromLatin1(s.text));

@@ -5,11 +5,14 @@
 //   gearbook-cli export (--csv FILE | --text FILE [--separator S] [--delimiter D] | --dbf NAME) [...]
 //   gearbook-cli import (--csv FILE | --text FILE [--separator S] [--delimiter D] | --dbf NAME) [...]
 //   gearbook-cli html DIR [--data DIR] [--user ID --password PW]
+//   gearbook-cli backup|check|pack|reindex|repair [--data DIR] [--user ID --password PW]
+//   gearbook-cli restore [--lists yes|no] [--data DIR] [--user ID --password PW]
 //
 // prints the current report definition, or the current label definition, of the current
 // database into a PDF file; or exports the records of the current database, in its current
 // order, or imports records into it; or writes the site of the current HTML report definition
-// (html1.dat) into a folder, its main page index.htm. The data are
+// (html1.dat) into a folder, its main page index.htm; or maintains the current database as the
+// Maintenance window does, writing the same entries into the maintenance log. The data are
 // those of the program beside it, or of DIR (the program's folder or its DATA folder). Exits
 // with 0 when the file was written, else with a message on standard error and a code above 0;
 // an import that refused records exits with 1.
@@ -34,6 +37,7 @@
 #include "shell/startup.h"
 #include "store/database.h"
 #include "store/login.h"
+#include "store/maintenance.h"
 #include "store/tableschema.h"
 #include "store/users.h"
 
@@ -57,6 +61,7 @@ const char *const kUsage =
     "       gearbook-cli export|import --text FILE [--separator S] [--delimiter D] [--data DIR] [...]\n"
     "       gearbook-cli export|import --dbf NAME [--overwrite yes] [--data DIR] [...]\n"
     "       gearbook-cli html DIR [--data DIR] [--user ID --password PW]\n"
+    "       gearbook-cli backup|restore|check|pack|reindex|repair [--data DIR] [...]\n"
     "\n"
     "  report       prints the current report definition of the current database\n"
     "  labels       prints the current label definition of the current database (the\n"
@@ -83,7 +88,22 @@ const char *const kUsage =
     "  html DIR     writes the site of the current HTML report definition of the current\n"
     "               database into the folder DIR (made when missing), its main page\n"
     "               DIR/index.htm; exits with 1 when the site could not be made or some\n"
-    "               values could not be read\n";
+    "               values could not be read\n"
+    "  backup       copies the current database and the lookup lists into its BACKUP folder,\n"
+    "               with a checksum list (sha256sum -c reads it); the previous backup is\n"
+    "               replaced only once the new one is whole\n"
+    "  restore      puts the backup in place of the current database (checked against its\n"
+    "               checksum list first); the replaced table is kept as TEMP$$$.DBF\n"
+    "  --lists yes|no  restore: the lookup lists too (default yes)\n"
+    "  check        checks the database, its catalog, the lookup lists and the backup without\n"
+    "               changing anything; prints what it finds and exits with 1 when anything\n"
+    "  pack         removes the deleted records and builds the indexes again\n"
+    "  reindex      builds the indexes again\n"
+    "  repair       writes the table anew keeping all that can be read (the original is kept\n"
+    "               as TEMP$$$.DBF), numbering the records from 1; prints what it could not\n"
+    "               read\n"
+    "  Maintenance needs the database to itself (check, backup excepted): exit code 3 when\n"
+    "  another user has it open.\n";
 
 QTextStream &err() {
     static QTextStream s(stderr);
@@ -103,7 +123,7 @@ public:
     bool askText(const QString &, const QString &, QString &) override { return false; }
 };
 
-enum class Command { Report, Labels, Export, Import, Html };
+enum class Command { Report, Labels, Export, Import, Html, Backup, Restore, Check, Pack, Reindex, Repair };
 enum class FileKind { None, Csv, Text, Dbf };
 
 struct Options {
@@ -121,7 +141,10 @@ struct Options {
     QString user;
     QString password;
     qint64 oneRecord = -1;
+    bool restoreLists = true;
 };
+
+constexpr int kInUse = 3;
 
 int fail(const QString &message, int code = kFailed) {
     err() << "gearbook-cli: " << message << Qt::endl;
@@ -330,6 +353,50 @@ int runHtml(const Options &o) {
     return 0;
 }
 
+int runMaintenance(const Options &o) {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    shell::AppContext context(shell::startup::establishFolders(programFolder));
+    if (const int rc = openCurrentDatabase(context, o))
+        return rc;
+    if (o.command != Command::Check && context.readOnly()) {
+        context.closeDatabase();
+        return fail(QStringLiteral("this user may only read the database"));
+    }
+    store::Database &db = *context.database();
+    store::Maintenance maintenance(db, context.maintenanceLog(), &context.reminderStamps(),
+                                   store::Maintenance::databaseNameOf(db));
+    store::Maintenance::Result r;
+    switch (o.command) {
+    case Command::Backup: r = maintenance.backup(); break;
+    case Command::Restore: r = maintenance.restore(o.restoreLists); break;
+    case Command::Check: r = maintenance.verify(); break;
+    case Command::Pack: r = maintenance.pack(); break;
+    case Command::Reindex: r = maintenance.reindex(); break;
+    case Command::Repair: r = maintenance.repair(); break;
+    default: break;
+    }
+    context.closeDatabase();
+    if (r.done && o.command != Command::Check)
+        context.saveMaintenanceFiles();
+    QString text = r.message;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (o.command == Command::Check) {
+        for (const QString &line : std::as_const(r.details))
+            QTextStream(stdout) << line << Qt::endl;
+        if (r.details.isEmpty())
+            QTextStream(stdout) << text << Qt::endl;
+        return r.details.isEmpty() ? 0 : kFailed;
+    }
+    for (const QString &line : std::as_const(r.details))
+        err() << line << Qt::endl;
+    if (r.message == store::Maintenance::kNeedsExclusive)
+        return fail(text, kInUse);
+    if (!r.done || r.failed > 0)
+        return fail(text);
+    QTextStream(stdout) << text << Qt::endl;
+    return 0;
+}
+
 // A separator or delimiter as given on the command line: a name or one character.
 bool characterOf(const QString &value, bool delimiter, char &out) {
     const QString v = value.toLower();
@@ -375,11 +442,24 @@ int main(int argc, char *argv[]) {
         o.command = Command::Import;
     else if (command == QLatin1String("html"))
         o.command = Command::Html;
+    else if (command == QLatin1String("backup"))
+        o.command = Command::Backup;
+    else if (command == QLatin1String("restore"))
+        o.command = Command::Restore;
+    else if (command == QLatin1String("check"))
+        o.command = Command::Check;
+    else if (command == QLatin1String("pack"))
+        o.command = Command::Pack;
+    else if (command == QLatin1String("reindex"))
+        o.command = Command::Reindex;
+    else if (command == QLatin1String("repair"))
+        o.command = Command::Repair;
     else
         return fail(QStringLiteral("unknown command \"%1\"\n").arg(command) + QLatin1String(kUsage),
                     kUsageError);
     o.labels = o.command == Command::Labels;
     const bool exchanging = o.command == Command::Export || o.command == Command::Import;
+    const bool maintaining = o.command >= Command::Backup;
     if (o.command == Command::Html) {
         if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
             return fail(QStringLiteral("html needs the folder of the site"), kUsageError);
@@ -392,7 +472,11 @@ int main(int argc, char *argv[]) {
         const QString value = args.takeFirst();
         // Paths are the caller's, relative to where the command was given: the start-up moves
         // into the program folder.
-        if (a == QLatin1String("--pdf") && !exchanging && o.command != Command::Html) {
+        if (a == QLatin1String("--lists") && o.command == Command::Restore) {
+            if (value != QLatin1String("yes") && value != QLatin1String("no"))
+                return fail(QStringLiteral("--lists takes yes or no"), kUsageError);
+            o.restoreLists = value == QLatin1String("yes");
+        } else if (a == QLatin1String("--pdf") && !exchanging && !maintaining && o.command != Command::Html) {
             o.pdf = QFileInfo(value).absoluteFilePath();
         } else if (a == QLatin1String("--template") && o.labels) {
             o.labelTemplate = value;
@@ -402,7 +486,8 @@ int main(int argc, char *argv[]) {
             o.user = value;
         } else if (a == QLatin1String("--password")) {
             o.password = value;
-        } else if (a == QLatin1String("--one-record") && !exchanging && o.command != Command::Html) {
+        } else if (a == QLatin1String("--one-record") && !exchanging && !maintaining &&
+                   o.command != Command::Html) {
             bool ok = false;
             o.oneRecord = value.toLongLong(&ok);
             if (!ok || o.oneRecord < 0)
@@ -432,6 +517,11 @@ int main(int argc, char *argv[]) {
             return fail(QStringLiteral("%1 needs --csv FILE, --text FILE or --dbf NAME").arg(command),
                         kUsageError);
         const int rc = runExchange(o);
+        gb::setPrompt(nullptr);
+        return rc;
+    }
+    if (maintaining) {
+        const int rc = runMaintenance(o);
         gb::setPrompt(nullptr);
         return rc;
     }

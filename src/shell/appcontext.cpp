@@ -1,5 +1,6 @@
 #include "shell/appcontext.h"
 
+#include "app/prompt.h"
 #include "settings/smallfiles.h"
 #include "shell/startup.h"
 #include "store/database.h"
@@ -39,7 +40,16 @@ QString AppContext::loadUserSettings() {
     settings::DateFormats formats{};
     settings::loadDateFormats(dataFile(QStringLiteral("date.dat")), formats);
     m_schema.dateFormats = formats;
+    m_maintenanceLog.setPath(dataFile(QLatin1String(store::MaintenanceLog::FileName)));
+    m_maintenanceLog.load(); // a damaged log keeps the entries before the damage
+    m_reminderStamps.load(dataFile(QLatin1String(store::ReminderStamps::FileName)));
     return databaseFile;
+}
+
+void AppContext::saveMaintenanceFiles() {
+    if (!m_maintenanceLog.path().isEmpty() && !m_maintenanceLog.save())
+        prompt().error(store::MaintenanceLog::kCannotSave);
+    m_reminderStamps.save(dataFile(QLatin1String(store::ReminderStamps::FileName)));
 }
 
 void AppContext::prepareDatabase(const QString &databaseFile) {

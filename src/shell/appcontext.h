@@ -6,7 +6,9 @@
 #include "settings/colorblock.h"
 #include "settings/options.h"
 #include "settings/templatelists.h"
+#include "store/maintenancelog.h"
 #include "store/recordschema.h"
+#include "store/reminderstamps.h"
 #include "store/session.h"
 
 #include <QString>
@@ -44,6 +46,9 @@ public:
     const settings::ColorScheme &colors() const { return m_colors; }
     // The current report definition (rep.dat).
     printing::ReportRec &report() { return m_report; }
+    // The maintenance log (log.dat) and the reminder's stamps (remind.dat) of the data folder.
+    store::MaintenanceLog &maintenanceLog() { return m_maintenanceLog; }
+    store::ReminderStamps &reminderStamps() { return m_reminderStamps; }
 
     // Null until the database is prepared.
     store::Database *database() { return m_database.get(); }
@@ -76,6 +81,8 @@ public:
     void saveOptions();
     // On the way out: the current report definition.
     void saveReport();
+    // On the way out: the maintenance log and the reminder's stamps.
+    void saveMaintenanceFiles();
     // The end of the database: its record operations, then its tables.
     void closeDatabase();
 
@@ -90,6 +97,8 @@ private:
     store::RecordSchema m_schema;
     settings::ColorScheme m_colors;
     printing::ReportRec m_report;
+    store::MaintenanceLog m_maintenanceLog;
+    store::ReminderStamps m_reminderStamps;
     std::unique_ptr<store::Database> m_database;
     std::unique_ptr<store::SortIndex> m_index;
     std::unique_ptr<store::RecordOps> m_recordOps;

@@ -5,6 +5,7 @@
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfheader.h"
 #include "platform/dbase/dbfile.h"
+#include "store/maintenance.h"
 #include "store/tableschema.h"
 
 #include <QDir>
@@ -240,6 +241,9 @@ void Database::computeColumnSets() {
 
 bool Database::openDatabase() {
     const QString folder = m_folders.databaseFolder;
+    // A backup, restore or repair cut off by a crash is finished (or its scratch files removed)
+    // before anything of the folder is opened.
+    Maintenance::settleFolder(folder);
 
     // 1. the catalog
     if (!openTable(m_catalog, QStringLiteral("master.dbf"), false)) {

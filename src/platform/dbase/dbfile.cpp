@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,14 @@ namespace gb::dbase {
 
 namespace {
 std::atomic<int64_t> g_writeBudget{-1};
+std::atomic<bool> g_killAtBudgetEnd{false};
+
+// A test's stand-in for a process killed at this very write: with the switch set the process
+// ends at once, without unwinding, as a SIGKILL would end it.
+void endOfBudget() {
+    if (g_killAtBudgetEnd.load())
+        ::raise(SIGKILL);
+}
 
 QString errnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -29,8 +38,10 @@ bool takeFolderChange() {
     const int64_t budget = g_writeBudget.load();
     if (budget < 0)
         return true;
-    if (budget < 1)
+    if (budget < 1) {
+        endOfBudget();
         return false;
+    }
     g_writeBudget = budget - 1;
     return true;
 }
@@ -156,6 +167,7 @@ void DbFile::write(int64_t offset, const void *buf, int64_t n) {
             if (budget > 0)
                 (void)::pwrite(m_fd, buf, size_t(budget), off_t(offset));
             g_writeBudget = 0;
+            endOfBudget();
             fail(QStringLiteral("write error: %1").arg(errnoText(ENOSPC)));
         }
         g_writeBudget = budget - n;
@@ -241,6 +253,10 @@ bool DbFile::isAt(const QString &path) const {
 
 void DbFile::setWriteBudgetForTesting(int64_t bytes) {
     g_writeBudget = bytes;
+}
+
+void DbFile::setKillAtBudgetEndForTesting(bool kill) {
+    g_killAtBudgetEnd = kill;
 }
 
 int64_t DbFile::writeBudgetForTesting() {

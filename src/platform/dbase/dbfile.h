@@ -58,6 +58,9 @@ public:
     // Renames and removals count as one byte each.
     static void setWriteBudgetForTesting(int64_t bytes);
     static int64_t writeBudgetForTesting();
+    // For tests: when the budget runs out the process ends at once (SIGKILL) instead of the
+    // write failing, so that a second process can look at what such a death leaves behind.
+    static void setKillAtBudgetEndForTesting(bool kill);
 
     // Renames from over to in one step (both in one folder); DbError when it cannot.
     static void replaceFile(const QString &from, const QString &to);

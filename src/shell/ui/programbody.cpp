@@ -12,6 +12,7 @@
 #include "shell/ui/bookcontroller.h"
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/findcontroller.h"
+#include "shell/ui/maintenancecontroller.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/printcontroller.h"
 #include "shell/ui/summarycontroller.h"
@@ -155,6 +156,7 @@ void ProgramBody::createMainWindow() {
         m_find = std::make_unique<FindController>(context, *m_book, *window);
         m_print = std::make_unique<PrintController>(context, *m_book, *window);
         m_summary = std::make_unique<SummaryController>(context, *m_book, *window, *m_print);
+        m_maintenance = std::make_unique<MaintenanceController>(context, *m_book, *window);
         store::Database &db = *context.database();
         const QString name = db.catalog().asString(store::kCatalogNameColumn);
         window->setDatabaseCaption(name.isEmpty() ? db.fileName() : name, context.readOnly());
@@ -198,6 +200,9 @@ void ProgramBody::closeMainWindowRequested(bool exitCommand) {
     // (It stays held for editing: with the tray icon the window may come back to it.)
     if (m_book && !m_book->saveBeforeCommand())
         return;
+    // The reminder to back up and pack; the user may go to the maintenance window first.
+    if (m_maintenance && m_maintenance->remindOnClose())
+        m_maintenance->openMaintenance(true);
     if (m_mainWindow)
         m_mainWindow->hide();
     if (m_context->userOptions().showTrayIcon && !exitCommand)
@@ -240,7 +245,9 @@ void ProgramBody::shutDown() {
     context.saveDatabaseChoices();
     context.saveOptions();
     context.saveReport();
+    context.saveMaintenanceFiles();
     m_summary.reset();
+    m_maintenance.reset();
     m_print.reset();
     m_find.reset();
     m_filter.reset();

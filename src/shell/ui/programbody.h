@@ -16,6 +16,7 @@ class FindController;
 class LeftPageWidget;
 class PrintController;
 class SummaryController;
+class MaintenanceController;
 class RightPageWidget;
 class SharedFolderWatch;
 
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<FindController> m_find;
     std::unique_ptr<PrintController> m_print;
     std::unique_ptr<SummaryController> m_summary;
+    std::unique_ptr<MaintenanceController> m_maintenance;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

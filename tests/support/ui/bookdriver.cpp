@@ -1,5 +1,7 @@
 #include "support/ui/bookdriver.h"
 
+#include "shell/appcontext.h"
+
 #include "editors/ui/buttonedit.h"
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/letterbar.h"
@@ -50,6 +52,10 @@ std::unique_ptr<shell::ProgramBody> ProgramFolder::start() const {
     auto body = std::make_unique<shell::ProgramBody>(prog());
     if (!body->start())
         return nullptr;
+    // A fresh installation would remind of a backup at the first close; the tests that look
+    // at the reminder set its stamps themselves.
+    body->context().reminderStamps().markBackupDone();
+    body->context().reminderStamps().markReindexDone();
     body->firstActivation();
     BookDriver::settle();
     return body;

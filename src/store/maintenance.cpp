@@ -1,0 +1,621 @@
+#include "store/maintenance.h"
+
+#include "app/ignorederror.h"
+#include "platform/dbase/dberror.h"
+#include "platform/dbase/dbfile.h"
+#include "platform/dbase/table.h"
+#include "store/database.h"
+#include "store/maintenancelog.h"
+#include "store/reminderstamps.h"
+#include "store/stagedfiles.h"
+#include "store/tableschema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QThread>
+
+namespace gb::store {
+
+using dbase::DbError;
+using dbase::DbFile;
+using dbase::DbfTable;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMaintenance, "gearbook.store.maintenance")
+
+constexpr int kExclusiveTries = 10;
+constexpr int kExclusivePauseMs = 50;
+constexpr int kCopyChunk = 1 << 20;
+
+QString companion(const QString &fileName, const char *extension) {
+    return dbase::engine::stem(fileName) + QLatin1String(extension);
+}
+
+// The table, memo and index files of a table, as named in its folder.
+QStringList tableFiles(const QString &folder, const QString &fileName) {
+    QStringList out;
+    for (const char *ext : {"", ".dbt", ".mdx"}) {
+        const QString name = *ext ? companion(fileName, ext) : fileName;
+        if (dbase::fileExistsNoCase(folder, name))
+            out << QFileInfo(dbase::resolvePathNoCase(folder, name)).fileName();
+    }
+    return out;
+}
+
+// The lookup lists of a folder: list1.dbf, list2.dbf, ... up to the first one missing.
+QStringList listTables(const QString &folder) {
+    QStringList out;
+    for (int k = 1;; ++k) {
+        const QString name = QStringLiteral("list%1.dbf").arg(k);
+        if (!dbase::fileExistsNoCase(folder, name))
+            break;
+        out << name;
+    }
+    return out;
+}
+
+// A whole file copied through the engine's file layer, flushed to disk.
+void copyFile(const QString &from, const QString &to) {
+    DbFile in;
+    in.open(from, false);
+    DbFile out;
+    out.open(to, true, true);
+    const int64_t size = in.size();
+    QByteArray buf;
+    for (int64_t off = 0; off < size; off += kCopyChunk) {
+        const int64_t n = std::min<int64_t>(kCopyChunk, size - off);
+        buf.resize(qsizetype(n));
+        in.readExact(off, buf.data(), n);
+        out.write(off, buf);
+    }
+    out.sync();
+}
+
+QByteArray sha256Of(const QString &path) {
+    DbFile in;
+    in.open(path, false);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const int64_t size = in.size();
+    QByteArray buf;
+    for (int64_t off = 0; off < size; off += kCopyChunk) {
+        const int64_t n = std::min<int64_t>(kCopyChunk, size - off);
+        buf.resize(qsizetype(n));
+        in.readExact(off, buf.data(), n);
+        hash.addData(buf);
+    }
+    return hash.result().toHex();
+}
+
+// The checksum list of the files of a folder, in sha256sum's format.
+QByteArray checksumList(const QString &folder, const QStringList &files) {
+    QByteArray out;
+    for (const QString &f : files)
+        out += sha256Of(QDir(folder).filePath(f)) + "  " + f.toUtf8() + '\n';
+    return out;
+}
+
+// The first file of a checksum list that is missing or does not match; empty when all match.
+QString firstMismatch(const QString &folder, const QByteArray &list) {
+    for (const QByteArray &line : list.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const int sep = line.indexOf("  ");
+        if (sep != 64)
+            return QString::fromUtf8(line);
+        const QString name = QString::fromUtf8(line.mid(sep + 2));
+        if (name.contains(QLatin1Char('/')))
+            return name;
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path))
+            return name;
+        try {
+            if (sha256Of(path) != line.left(sep))
+                return name;
+        } catch (const DbError &) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+Maintenance::Result failure(const QString &message, const QStringList &details = {}) {
+    Maintenance::Result r;
+    r.message = message;
+    r.icon = Prompt::Icon::Warning;
+    r.details = details;
+    return r;
+}
+
+} // namespace
+
+QString Maintenance::checksumFileName(const QString &tableFileName) {
+    return dbase::engine::stem(tableFileName).toLower() + QStringLiteral(".sha256");
+}
+
+Maintenance::Maintenance(Database &database, MaintenanceLog &log, ReminderStamps *stamps,
+                         QString databaseName)
+    : m_db(database), m_log(log), m_stamps(stamps), m_name(std::move(databaseName)) {}
+
+QString Maintenance::backupFolder() const {
+    return app::Folders::join(m_db.folders().databaseFolder, kBackupFolderName);
+}
+
+void Maintenance::log(const QString &description) {
+    if (!m_log.add(m_name, description))
+        qCWarning(lcMaintenance) << "cannot write the maintenance log" << m_log.path();
+}
+
+void Maintenance::settleFolder(const QString &databaseFolder) {
+    StagedFiles::settle(databaseFolder);
+    StagedFiles::settle(app::Folders::join(databaseFolder, kBackupFolderName));
+}
+
+QString Maintenance::databaseNameOf(Database &database) {
+    try {
+        DbfTable &catalog = database.catalog();
+        if (catalog.isOpen() && catalog.findKey(database.fileName()))
+            return catalog.asString(kCatalogNameColumn).trimmed();
+    } catch (const DbError &e) {
+        app::ignoreError("reading the database's name", e);
+    }
+    return database.fileName();
+}
+
+int Maintenance::recordCountOf(DbfTable &table) {
+    try {
+        if (!table.isOpen())
+            return 0;
+        return int(table.recordCount());
+    } catch (const DbError &e) {
+        app::ignoreError("counting the records for the maintenance log", e);
+        return 0;
+    }
+}
+
+bool Maintenance::withExclusiveUse(const std::function<void(DbfTable &)> &work, Result &result) {
+    DbfTable &data = m_db.data();
+    const QString tag = data.currentTag();
+    const bool wasOpen = data.isOpen();
+    Database::OwnCursorsAside aside(m_db);
+    data.close();
+    data.setCurrentTag(QString());
+    bool opened = false;
+    for (int attempt = 0; attempt < kExclusiveTries && !opened; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(kExclusivePauseMs);
+        opened = m_db.openTable(data, m_db.fileName(), true);
+    }
+    bool ok = false;
+    if (!opened) {
+        result.message = kNeedsExclusive;
+        result.icon = Prompt::Icon::Error;
+    } else {
+        try {
+            work(data);
+            ok = true;
+        } catch (const DbError &e) {
+            result.message = e.message();
+            result.icon = Prompt::Icon::Error;
+        }
+    }
+    data.close();
+    data.setExclusive(false);
+    data.setCurrentTag(tag);
+    if (wasOpen && !m_db.openTable(data, m_db.fileName(), false))
+        qCWarning(lcMaintenance) << "the data table could not be opened again" << m_db.fileName();
+    return ok;
+}
+
+void Maintenance::packCatalog() {
+    // The catalog's deleted rows are only wasted space: when others have it open, it waits.
+    DbfTable &catalog = m_db.catalog();
+    const QString tag = catalog.currentTag();
+    catalog.close();
+    catalog.setExclusive(true);
+    try {
+        catalog.open();
+        catalog.pack(true);
+    } catch (const DbError &e) {
+        app::ignoreError("packing the catalog", e);
+    }
+    catalog.close();
+    catalog.setExclusive(false);
+    catalog.setCurrentTag(tag);
+    try {
+        catalog.open();
+    } catch (const DbError &e) {
+        qCWarning(lcMaintenance) << "the catalog could not be opened again" << e.message();
+    }
+}
+
+void Maintenance::setCounter(int64_t counter) {
+    DbfTable &catalog = m_db.catalog();
+    try {
+        if (!catalog.isOpen())
+            catalog.open();
+        if (!catalog.findKey(m_db.fileName())) {
+            catalog.append();
+            catalog.setString(kCatalogFileColumn, m_db.fileName());
+            catalog.setString(kCatalogNameColumn, m_db.fileName());
+        } else {
+            catalog.edit();
+        }
+        catalog.setInteger(kCatalogCounterColumn, counter);
+        catalog.post();
+    } catch (const DbError &e) {
+        catalog.cancel();
+        qCWarning(lcMaintenance) << "the record counter could not be set" << e.message();
+    }
+}
+
+Maintenance::Result Maintenance::reindex() {
+    Result r;
+    if (!withExclusiveUse([](DbfTable &t) { t.regenerateIndexes(); }, r))
+        return r;
+    packCatalog();
+    if (m_stamps)
+        m_stamps->markReindexDone();
+    log(QStringLiteral("Database Reindexed."));
+    r.done = true;
+    r.dataChanged = true;
+    return r;
+}
+
+Maintenance::Result Maintenance::deleteIndexes() {
+    Result r;
+    const bool ok = withExclusiveUse(
+        [](DbfTable &t) {
+            t.refreshTags();
+            for (qsizetype i = t.tags().size() - 1; i >= 0; --i) {
+                const QString name = t.tags().value(i).name;
+                if (name.compare(QLatin1String("IDX0"), Qt::CaseInsensitive) == 0 ||
+                    name.compare(QLatin1String("IDX1"), Qt::CaseInsensitive) == 0)
+                    continue;
+                try {
+                    t.deleteTag(name);
+                } catch (const DbError &e) {
+                    app::ignoreError("deleting an index tag", e);
+                }
+                t.refreshTags();
+            }
+        },
+        r);
+    if (!ok)
+        return r;
+    log(QStringLiteral("Indexes Deleted."));
+    r.done = true;
+    r.dataChanged = true;
+    r.indexesReset = true;
+    return r;
+}
+
+Maintenance::Result Maintenance::pack() {
+    Result r;
+    if (!withExclusiveUse([](DbfTable &t) { t.pack(true); }, r)) {
+        if (r.message != kNeedsExclusive)
+            r.message +=
+                QStringLiteral("\rThe database was not packed. Repair Data File keeps what can be read.");
+        return r;
+    }
+    packCatalog();
+    if (m_stamps)
+        m_stamps->markReindexDone();
+    log(QStringLiteral("Database Packed."));
+    r.done = true;
+    r.dataChanged = true;
+    return r;
+}
+
+Maintenance::Result Maintenance::deleteAll() {
+    Result r;
+    const int count = recordCountOf(m_db.data());
+    if (!withExclusiveUse([](DbfTable &t) { t.emptyTable(); }, r))
+        return r;
+    r.done = true;
+    r.records = count;
+    r.message = kAllDeleted;
+    r.dataChanged = true;
+    log(QStringLiteral("All Records Deleted - %1 records.").arg(count));
+    return r;
+}
+
+Maintenance::Result Maintenance::deleteShown() {
+    Result r;
+    DbfTable &data = m_db.data();
+    int deleted = 0;
+    try {
+        for (;;) {
+            data.first();
+            if (data.eof())
+                break;
+            data.edit();
+            data.deleteRecord();
+            ++deleted;
+        }
+        r.message = kShownDeleted;
+    } catch (const DbError &e) {
+        data.cancel();
+        r.message = e.message() + QStringLiteral("\r%1 records were deleted.").arg(deleted);
+        r.icon = Prompt::Icon::Error;
+    }
+    r.done = true;
+    r.records = deleted;
+    r.dataChanged = true;
+    log(QStringLiteral("Selected Records Deleted - %1 records.").arg(deleted));
+    return r;
+}
+
+Maintenance::Result Maintenance::repair(const Progress &progress) {
+    Result r;
+    const QString folder = m_db.folders().databaseFolder;
+    const QString fileName = m_db.fileName();
+    int64_t next = 1;
+    QStringList lost;
+    bool copied = false;
+    const bool ok = withExclusiveUse(
+        [&](DbfTable &data) {
+            StagedFiles staged(folder, dbase::engine::stem(fileName).toLower());
+            // The files as they are, damage and all, into the scratch folder; the salvage works
+            // on the copy, so that the original stays untouched until the swap.
+            for (const QString &f : tableFiles(folder, fileName))
+                copyFile(QDir(folder).filePath(f), staged.scratchPath(f));
+            DbfTable copy;
+            copy.setFolder(staged.scratchFolder());
+            copy.setFileName(fileName);
+            copy.setExclusive(true);
+            copy.open();
+            const dbase::SalvageReport report = copy.salvage();
+            // What could not be read is told by the original file's name.
+            for (QString line : report.lost)
+                lost << line.replace(QDir::toNativeSeparators(staged.scratchFolder()),
+                                     QDir::toNativeSeparators(folder));
+            copy.pack(true);
+            // The records are numbered again from 1 in the order they stand in the file.
+            copy.setCurrentTag(QString());
+            const int64_t total = copy.recordCount();
+            copy.beginBatch();
+            for (copy.first(); !copy.eof(); copy.next()) {
+                copy.edit();
+                copy.setInteger(kRecordNumberColumn, next);
+                copy.post();
+                if (progress && next % 256 == 0 && !progress(next, total))
+                    throw DbError(QStringLiteral("cancelled"));
+                ++next;
+            }
+            copy.endBatch();
+            copy.close();
+            for (const QString &f : tableFiles(staged.scratchFolder(), fileName)) {
+                const QString ext = QFileInfo(f).suffix().toUpper();
+                staged.replace(f, dbase::engine::stem(kSetAsideTable) + QLatin1Char('.') + ext);
+            }
+            staged.commit();
+            data.close();
+            copied = true;
+        },
+        r);
+    if (!ok || !copied) {
+        if (r.message == kNeedsExclusive)
+            return r;
+        Result f = failure(kRepairFailed, QStringList{r.message});
+        log(QStringLiteral("Database Repair Failed: %1").arg(r.message));
+        return f;
+    }
+    setCounter(next);
+    r.done = true;
+    r.records = int(next - 1);
+    r.dataChanged = true;
+    r.indexesReset = true;
+    r.failed = int(lost.size());
+    r.details = lost;
+    if (lost.isEmpty()) {
+        r.message = kRepaired;
+        log(QStringLiteral("Database Repaired."));
+    } else {
+        r.message = QStringLiteral("%1 records could not be Recovered!").arg(lost.size());
+        r.icon = Prompt::Icon::Warning;
+        log(QStringLiteral("Database Repaired - %1 values could not be read.").arg(lost.size()));
+        for (const QString &line : lost)
+            log(QStringLiteral("Not recovered: %1").arg(line));
+    }
+    return r;
+}
+
+Maintenance::Result Maintenance::backup(const Progress &progress) {
+    const QString folder = m_db.folders().databaseFolder;
+    const QString fileName = m_db.fileName();
+    const QString target = backupFolder();
+    int records = 0;
+    try {
+        StagedFiles staged(target, dbase::engine::stem(fileName).toLower());
+        if (progress && !progress(0, 2))
+            return {};
+        // A copy as a shared open sees it: no writer half-way through a change.
+        dbase::engine::copyTable(QDir(folder).filePath(fileName), staged.scratchPath(fileName));
+        {
+            DbfTable copy;
+            copy.setFolder(staged.scratchFolder());
+            copy.setFileName(fileName);
+            copy.setReadOnly(true);
+            copy.open();
+            records = recordCountOf(copy);
+        }
+        for (const QString &list : listTables(folder))
+            dbase::engine::copyTable(QDir(folder).filePath(list), staged.scratchPath(list));
+        if (progress && !progress(1, 2))
+            return {};
+        QStringList files = QDir(staged.scratchFolder()).entryList(QDir::Files, QDir::Name);
+        files.removeAll(QStringLiteral("lock"));
+        const QString sums = checksumFileName(fileName);
+        {
+            DbFile f;
+            f.open(staged.scratchPath(sums), true, true);
+            f.write(0, checksumList(staged.scratchFolder(), files));
+        }
+        for (const QString &f : files)
+            staged.replace(f);
+        staged.replace(sums);
+        staged.commit();
+    } catch (const DbError &e) {
+        Result r = failure(kBackupFailed, QStringList{e.message()});
+        r.helpTopic = 123;
+        log(QStringLiteral("Backup Failed: %1").arg(e.message()));
+        return r;
+    }
+    if (m_stamps)
+        m_stamps->markBackupDone();
+    Result r;
+    r.done = true;
+    r.records = records;
+    r.message = kBackedUp;
+    r.helpTopic = 123;
+    log(QStringLiteral("Database Backed Up - %1 records.").arg(records));
+    return r;
+}
+
+Maintenance::Result Maintenance::restore(bool withLists, const Progress &progress) {
+    const QString folder = m_db.folders().databaseFolder;
+    const QString fileName = m_db.fileName();
+    const QString source = backupFolder();
+    settleFolder(folder);
+    if (!dbase::fileExistsNoCase(source, fileName))
+        return failure(kBackupNotFound);
+    const QString sumsPath = QDir(source).filePath(checksumFileName(fileName));
+    if (QFileInfo::exists(sumsPath)) {
+        QByteArray sums;
+        try {
+            DbFile f;
+            f.open(sumsPath, false);
+            sums = f.readExact(0, f.size());
+        } catch (const DbError &e) {
+            return failure(kBackupNotFound, QStringList{e.message()});
+        }
+        if (const QString bad = firstMismatch(source, sums); !bad.isEmpty()) {
+            log(QStringLiteral("Restore refused: %1 does not match its checksum.").arg(bad));
+            return failure(kBackupDamaged.arg(bad));
+        }
+    }
+    Result r;
+    int records = 0;
+    int64_t highest = 0;
+    bool restored = false;
+    const bool ok = withExclusiveUse(
+        [&](DbfTable &data) {
+            StagedFiles staged(folder, dbase::engine::stem(fileName).toLower());
+            if (progress && !progress(0, 2))
+                throw DbError(QStringLiteral("cancelled"));
+            dbase::engine::copyTable(QDir(source).filePath(fileName), staged.scratchPath(fileName));
+            {
+                // The copy must open and read whole before it takes the original's place.
+                DbfTable copy;
+                copy.setFolder(staged.scratchFolder());
+                copy.setFileName(fileName);
+                copy.setExclusive(true);
+                copy.open();
+                // A backup with its checksum list was checked when it was made and is whole now;
+                // an older one is checked here.
+                if (!QFileInfo::exists(sumsPath)) {
+                    const QStringList problems = copy.check();
+                    if (!problems.isEmpty())
+                        throw DbError(problems.join(QLatin1Char('\n')));
+                }
+                records = recordCountOf(copy);
+                copy.setCurrentTag(QStringLiteral("IDX0"));
+                copy.last();
+                if (copy.hasRow())
+                    highest = copy.asInteger(kRecordNumberColumn);
+            }
+            if (withLists)
+                for (const QString &list : listTables(source))
+                    dbase::engine::copyTable(QDir(source).filePath(list), staged.scratchPath(list));
+            if (progress && !progress(1, 2))
+                throw DbError(QStringLiteral("cancelled"));
+            const QStringList mine = tableFiles(staged.scratchFolder(), fileName);
+            for (const QString &f : QDir(staged.scratchFolder()).entryList(QDir::Files, QDir::Name)) {
+                if (f == QLatin1String("lock"))
+                    continue;
+                if (mine.contains(f))
+                    staged.replace(f, dbase::engine::stem(kSetAsideTable) + QLatin1Char('.') +
+                                          QFileInfo(f).suffix().toUpper());
+                else
+                    staged.replace(f);
+            }
+            staged.commit();
+            data.close();
+            restored = true;
+        },
+        r);
+    if (!ok || !restored) {
+        if (r.message == kNeedsExclusive)
+            return r;
+        log(QStringLiteral("Restore Failed: %1").arg(r.message));
+        return failure(kBackupNotFound, QStringList{r.message});
+    }
+    // Record numbers are never given twice: the counter stays above every restored number.
+    int64_t counter = 0;
+    try {
+        DbfTable &catalog = m_db.catalog();
+        if (catalog.isOpen() && catalog.findKey(fileName))
+            counter = catalog.asInteger(kCatalogCounterColumn);
+    } catch (const DbError &e) {
+        app::ignoreError("reading the record counter", e);
+    }
+    setCounter(std::max(counter, highest + 1));
+    r = Result();
+    r.done = true;
+    r.records = records;
+    r.message = kRestored;
+    r.dataChanged = true;
+    r.indexesReset = true;
+    log(QStringLiteral("Database Restored from backup - %1 records.").arg(records));
+    return r;
+}
+
+Maintenance::Result Maintenance::verify() {
+    Result r;
+    const QString folder = m_db.folders().databaseFolder;
+    auto checkTable = [&](const QString &tableFolder, const QString &fileName) {
+        DbfTable t;
+        t.setFolder(tableFolder);
+        t.setFileName(fileName);
+        t.setReadOnly(true);
+        const QString shown = QDir::toNativeSeparators(QDir(tableFolder).filePath(fileName));
+        try {
+            t.open();
+            for (const QString &p : t.check())
+                r.details << shown + QStringLiteral(": ") + p;
+        } catch (const DbError &e) {
+            r.details << e.message();
+        }
+    };
+    checkTable(folder, m_db.fileName());
+    checkTable(folder, kCatalogTemplate);
+    for (const QString &list : listTables(folder))
+        checkTable(folder, list);
+    const QString source = backupFolder();
+    if (dbase::fileExistsNoCase(source, m_db.fileName())) {
+        checkTable(source, m_db.fileName());
+        const QString sumsPath = QDir(source).filePath(checksumFileName(m_db.fileName()));
+        if (QFileInfo::exists(sumsPath)) {
+            try {
+                DbFile f;
+                f.open(sumsPath, false);
+                if (const QString bad = firstMismatch(source, f.readExact(0, f.size())); !bad.isEmpty())
+                    r.details << QStringLiteral(
+                                     "%1: does not match the checksum taken when the backup was made")
+                                     .arg(QDir::toNativeSeparators(QDir(source).filePath(bad)));
+            } catch (const DbError &e) {
+                r.details << e.message();
+            }
+        }
+    }
+    r.done = true;
+    r.failed = int(r.details.size());
+    r.message = r.details.isEmpty() ? kVerifiedClean : r.details.join(QLatin1Char('\r'));
+    r.icon = r.details.isEmpty() ? Prompt::Icon::Information : Prompt::Icon::Warning;
+    return r;
+}
+
+} // namespace gb::store

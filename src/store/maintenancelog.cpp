@@ -4,7 +4,6 @@
 #include "settings/valuestream.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 
 namespace gb::store {
@@ -14,7 +13,8 @@ using settings::ValueReader;
 using settings::ValueWriter;
 
 QString MaintenanceLog::dateText(const QDateTime &when) {
-    return QLocale().toString(when.date(), QLocale::ShortFormat);
+    // Sorts as text and reads the same everywhere.
+    return when.date().toString(Qt::ISODate);
 }
 
 QString MaintenanceLog::timeText(const QDateTime &when) {

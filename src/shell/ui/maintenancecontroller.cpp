@@ -38,6 +38,7 @@ MaintenanceController::MaintenanceController(AppContext &context, BookController
                                              QObject *parent)
     : QObject(parent), m_context(context), m_book(book), m_window(window) {
     QAction *action = window.commands()->action(BookCommands::Maintenance);
+    action->setEnabled(true);
     connect(action, &QAction::triggered, this, [this] { openMaintenance(false); });
 }
 

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -71,6 +72,9 @@ class TestMaintenanceWindows : public QObject {
             w->setProperty("busyClicking", true);
             QTimer::singleShot(0, w, [this, w] {
                 w->setProperty("busyClicking", false);
+                // a function still at work: the window is asked again later
+                if (!w->findChild<QPushButton *>(QStringLiteral("B_Close"))->isEnabled())
+                    return;
                 if (m_markers.isEmpty())
                     for (QLabel *l : w->findChildren<QLabel *>())
                         if (l->text() == QLatin1String(">>"))
@@ -141,6 +145,7 @@ private Q_SLOTS:
             QStringLiteral("Data File Restored Successfully. Original File Renamed To: TEMP$$$.DBF")));
         // the book shows the records again, and a new one gets a number of its own
         QCOMPARE(book.lineTexts().size(), 3);
+        book.key(Qt::Key_N, Qt::ControlModifier);
         book.typeInto(1, QStringLiteral("Delta disk"));
         book.key(Qt::Key_N, Qt::ControlModifier);
         book.key(Qt::Key_Escape);
@@ -148,9 +153,13 @@ private Q_SLOTS:
         dbase::DbfTable t;
         test::openTable(t, folder.data(), QStringLiteral("data.dbf"));
         QSet<int64_t> numbers;
-        for (t.first(); !t.eof(); t.next())
+        QStringList seen;
+        for (t.first(); !t.eof(); t.next()) {
             numbers << t.asInteger(store::kRecordNumberColumn);
-        QCOMPARE(numbers.size(), 4);
+            seen << t.asString(store::kFirstFieldColumn) + QLatin1Char('#') +
+                        QString::number(t.asInteger(store::kRecordNumberColumn));
+        }
+        QVERIFY2(numbers.size() == 4, qPrintable(seen.join(QLatin1Char(' '))));
         store::MaintenanceLog log(folder.data() + QStringLiteral("/log.dat"));
         QVERIFY(log.load());
         QCOMPARE(log.entries().last().description,

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -393,6 +394,37 @@ class TestBookModel : public QObject {
                      .arg(shown.join(QLatin1Char(';')), expected.join(QLatin1Char(';'))));
     }
 
+    // One maintenance function, or a backup at once restored: the records stay as they were
+    // (a pack only drops rows deleted before). Another user may keep the table from us; then
+    // the function is refused and nothing changes either.
+    void maintenance() {
+        static const QStringList kFunctions{QStringLiteral("B_Reindex"), QStringLiteral("B_Pack"),
+                                            QStringLiteral("B_Verify"), QStringLiteral("B_Backup B_Restore")};
+        const QString chosen = kFunctions[pick(int(kFunctions.size()))];
+        m_log << QStringLiteral("Maintenance: %1").arg(chosen);
+        QStringList clicks = chosen.split(QLatin1Char(' '));
+        bool opened = false;
+        m_modals->answer(QStringLiteral("MntnDlg"), [&clicks, &opened](QWidget *w) {
+            opened = true;
+            if (w->property("clicking").toBool())
+                return;
+            w->setProperty("clicking", true);
+            // Clicked from outside this handler: the questions the click brings up are modal
+            // windows of their own, answered by handlers of their own.
+            QTimer::singleShot(0, w, [&clicks, w] {
+                w->setProperty("clicking", false);
+                if (!w->findChild<QPushButton *>(QStringLiteral("B_Close"))->isEnabled())
+                    return; // a function at work
+                const QString next = clicks.isEmpty() ? QStringLiteral("B_Close") : clicks.takeFirst();
+                QTest::mouseClick(w->findChild<QPushButton *>(next), Qt::LeftButton);
+            });
+        });
+        m_body->mainWindow()->commands()->action(BookCommands::Maintenance)->trigger();
+        test::BookDriver::settle();
+        if (!opened)
+            fail(QStringLiteral("the maintenance window did not open"));
+    }
+
     void runOne() {
         const int kind = pick(100);
         RightPageWidget *right = m_body->rightPage();
@@ -465,10 +497,11 @@ class TestBookModel : public QObject {
                 m_copying = number;
             m_book->chooseLineMenuItem(line, item);
         } else if (kind < 98) {
-            if (pick(2))
-                printSomething();
-            else
-                summary();
+            switch (pick(3)) {
+            case 0: printSomething(); break;
+            case 1: summary(); break;
+            default: maintenance(); break;
+            }
         } else {
             m_log << QStringLiteral("close the program and start it again");
             stopProgram();

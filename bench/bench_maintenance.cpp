@@ -16,6 +16,8 @@
 //                     (the replaced table kept as TEMP$$$.DBF), the database opened again
 //   cp MS             cp data.dbf data.dbt data.mdx into another folder (wall time of the process)
 //   cp_sync MS        the same followed by sync -f on the copies' folder, as the backup flushes
+//   info_copytable MS the engine's consistent copy of the three files alone (flushed to disk)
+//   info_sha256 MS    the SHA-256 of the three files alone
 //   backup_ratio R    backup / cp (goal: at most 2.0)
 //   restore_ratio R   restore / cp (goal: at most 2.0)
 //   peak_kib K        peak resident memory of the whole run (VmHWM)
@@ -25,6 +27,8 @@
 #include "store/database.h"
 #include "store/maintenance.h"
 #include "store/maintenancelog.h"
+#include "store/sha256.h"
+#include "store/tableschema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +72,15 @@ int main(int argc, char *argv[]) {
     QDir().mkpath(folders.databaseFolder);
     store::ensureTemplateTables(folders.programFolder);
     const int64_t rows = bench::buildTable(csv, folders.databaseFolder);
+    {
+        // The two tags every data table has (record number and name order).
+        dbase::DbfTable t;
+        bench::configure(t, folders.databaseFolder);
+        t.setExclusive(true);
+        t.open();
+        t.addTag(QStringLiteral("IDX0"), store::kDataTag0Expression, {});
+        t.addTag(QStringLiteral("IDX1"), store::kDataTag1Expression, {});
+    }
     qint64 bytes = 0;
     const QStringList files{QStringLiteral("data.dbf"), QStringLiteral("data.dbt"),
                             QStringLiteral("data.mdx")};
@@ -80,6 +93,28 @@ int main(int argc, char *argv[]) {
     store::MaintenanceLog log(QDir(folders.dataFolder).filePath(QStringLiteral("log.dat")));
     store::Maintenance m(db, log, nullptr, QStringLiteral("bench"));
 
+    double copyMs = 1e18, hashMs = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        const QString to = work + QStringLiteral("/copytable");
+        QDir(to).removeRecursively();
+        QDir().mkpath(to);
+        QElapsedTimer t;
+        t.start();
+        dbase::engine::copyTable(QDir(folders.databaseFolder).filePath(QStringLiteral("data.dbf")),
+                                 QDir(to).filePath(QStringLiteral("data.dbf")));
+        copyMs = std::min(copyMs, double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        for (const QString &f : files) {
+            QFile in(QDir(to).filePath(f));
+            if (!in.open(QIODevice::ReadOnly))
+                bench::die(QStringLiteral("cannot read the copy"));
+            store::Sha256 h;
+            while (!in.atEnd())
+                h.addData(in.read(1 << 20));
+            (void)h.hexResult();
+        }
+        hashMs = std::min(hashMs, double(t.nsecsElapsed()) / 1e6);
+    }
     double backupMs = 1e18, restoreMs = 1e18, cpMs = 1e18, cpSyncMs = 1e18;
     const QString cpTarget = work + QStringLiteral("/cp");
     for (int i = 0; i < runs; ++i) {
@@ -104,11 +139,9 @@ int main(int argc, char *argv[]) {
         cpMs = std::min(cpMs, timeProcess(QStringLiteral("cp"), args));
         QDir(cpTarget).removeRecursively();
         QDir().mkpath(cpTarget);
-        cpSyncMs = std::min(
-            cpSyncMs,
-            timeProcess(QStringLiteral("sh"),
-                        {QStringLiteral("-c"), QStringLiteral("cp \"$@\" && sync -f \"$0\"/*"), cpTarget} +
-                            args.mid(0, 3) + QStringList{cpTarget}));
+        QStringList shArgs{QStringLiteral("-c"), QStringLiteral("cp \"$@\" && sync -f \"$0\"/*"), cpTarget};
+        shArgs += args;
+        cpSyncMs = std::min(cpSyncMs, timeProcess(QStringLiteral("sh"), shArgs));
     }
     db.closeDatabase();
     std::printf("rows %lld\n", static_cast<long long>(rows));
@@ -117,6 +150,8 @@ int main(int argc, char *argv[]) {
     std::printf("restore %.1f\n", restoreMs);
     std::printf("cp %.1f\n", cpMs);
     std::printf("cp_sync %.1f\n", cpSyncMs);
+    std::printf("info_copytable %.1f\n", copyMs);
+    std::printf("info_sha256 %.1f\n", hashMs);
     std::printf("backup_ratio %.2f\n", backupMs / cpMs);
     std::printf("restore_ratio %.2f\n", restoreMs / cpMs);
     std::printf("peak_kib %ld\n", bench::peakKib());

@@ -6,7 +6,7 @@ set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
-      qt6-qpa-plugins fonts-liberation libgraphicsmagick++1-dev)
+      qt6-qpa-plugins fonts-liberation libgraphicsmagick++1-dev libssl-dev)
 if [ "${1:-}" = "--test" ]; then
     # independent dBASE readers the tests compare against, and the benchmark's reference
     # and poppler-utils (pdftotext, pdfinfo) to read back the PDF files of reports, and

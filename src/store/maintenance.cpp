@@ -7,10 +7,10 @@
 #include "store/database.h"
 #include "store/maintenancelog.h"
 #include "store/reminderstamps.h"
+#include "store/sha256.h"
 #include "store/stagedfiles.h"
 #include "store/tableschema.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -77,7 +77,7 @@ void copyFile(const QString &from, const QString &to) {
 QByteArray sha256Of(const QString &path) {
     DbFile in;
     in.open(path, false);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     const int64_t size = in.size();
     QByteArray buf;
     for (int64_t off = 0; off < size; off += kCopyChunk) {
@@ -86,7 +86,7 @@ QByteArray sha256Of(const QString &path) {
         in.readExact(off, buf.data(), n);
         hash.addData(buf);
     }
-    return hash.result().toHex();
+    return hash.hexResult();
 }
 
 // The checksum list of the files of a folder, in sha256sum's format.
@@ -119,6 +119,37 @@ QString firstMismatch(const QString &folder, const QByteArray &list) {
         }
     }
     return QString();
+}
+
+bool hasRecordNumberTag(DbfTable &t) {
+    for (const dbase::TagInfo &tag : t.tags())
+        if (tag.name.compare(QLatin1String("IDX0"), Qt::CaseInsensitive) == 0 &&
+            tag.expression == kDataTag0Expression)
+            return true;
+    return false;
+}
+
+// The rows of a whole table less the deleted ones: from the index when it can tell.
+int liveRecordCount(DbfTable &t) {
+    if (hasRecordNumberTag(t))
+        t.setCurrentTag(QStringLiteral("IDX0"));
+    return int(t.recordCount());
+}
+
+// The highest record number of a table: from the record-number tag when it has one.
+int64_t highestRecordNumber(DbfTable &t) {
+    int64_t highest = 0;
+    if (hasRecordNumberTag(t)) {
+        t.setCurrentTag(QStringLiteral("IDX0"));
+        t.last();
+        if (t.hasRow())
+            highest = t.asInteger(kRecordNumberColumn);
+        return highest;
+    }
+    t.setCurrentTag(QString());
+    for (t.first(); !t.eof(); t.next())
+        highest = std::max(highest, t.asInteger(kRecordNumberColumn));
+    return highest;
 }
 
 Maintenance::Result failure(const QString &message, const QStringList &details = {}) {
@@ -440,7 +471,7 @@ Maintenance::Result Maintenance::backup(const Progress &progress) {
             copy.setFileName(fileName);
             copy.setReadOnly(true);
             copy.open();
-            records = recordCountOf(copy);
+            records = liveRecordCount(copy);
         }
         for (const QString &list : listTables(folder))
             dbase::engine::copyTable(QDir(folder).filePath(list), staged.scratchPath(list));
@@ -521,11 +552,8 @@ Maintenance::Result Maintenance::restore(bool withLists, const Progress &progres
                     if (!problems.isEmpty())
                         throw DbError(problems.join(QLatin1Char('\n')));
                 }
-                records = recordCountOf(copy);
-                copy.setCurrentTag(QStringLiteral("IDX0"));
-                copy.last();
-                if (copy.hasRow())
-                    highest = copy.asInteger(kRecordNumberColumn);
+                records = liveRecordCount(copy);
+                highest = highestRecordNumber(copy);
             }
             if (withLists)
                 for (const QString &list : listTables(source))

@@ -14,7 +14,7 @@ using dbase::DbFile;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcStaged, "gearbook.store.staged")
+Q_LOGGING_CATEGORY(lcStaged, "gearbook.store.staged", QtInfoMsg)
 
 const QString kLockName = QStringLiteral("lock");
 

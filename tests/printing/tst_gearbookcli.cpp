@@ -7,7 +7,9 @@
 #include "printing/labellist.h"
 #include "printing/reportrec.h"
 
+#include "store/maintenancelog.h"
 #include "support/bookfixture.h"
+#include "support/dbtestutil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -359,6 +361,77 @@ private Q_SLOTS:
         other.start();
         QVERIFY(other.openDatabase());
         QCOMPARE(other.texts(), (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
+    }
+
+    // backup, check, restore for a nightly job: the same log entries as the window, exit codes,
+    // and the backup read back by sha256sum.
+    void backupCheckAndRestore() {
+        test::BookFixture other;
+        QVERIFY(other.open());
+        other.addRecord({{2, QStringLiteral("Switch")}});
+        other.addRecord({{2, QStringLiteral("Router")}});
+        other.close();
+        const QString root = other.folders.dataRootFolder;
+        const QString backupFolder =
+            app::Folders::join(other.folders.publicDataFolder(), QStringLiteral("BACKUP"));
+
+        Run r = cli({QStringLiteral("restore"), QStringLiteral("--data"), root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.errors.contains(QLatin1String("Backup Data File not found!")), qPrintable(r.errors));
+
+        r = cli({QStringLiteral("backup"), QStringLiteral("--data"), root});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        QVERIFY(r.output.startsWith(QLatin1String("Database Backed Up Successfully.")));
+        QProcess sums;
+        sums.setWorkingDirectory(backupFolder);
+        sums.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("data.sha256")});
+        QVERIFY(sums.waitForFinished());
+        QCOMPARE(sums.exitCode(), 0);
+
+        r = cli({QStringLiteral("check"), QStringLiteral("--data"), root});
+        QVERIFY2(r.code == 0, qPrintable(r.output + r.errors));
+        QCOMPARE(r.output.trimmed(), QStringLiteral("No problems found."));
+
+        // a record more, then the backup back: two records again, the third kept in TEMP$$$.DBF
+        other.start();
+        QVERIFY(other.openDatabase());
+        other.addRecord({{2, QStringLiteral("Hub")}});
+        other.close();
+        r = cli({QStringLiteral("restore"), QStringLiteral("--lists"), QStringLiteral("no"),
+                 QStringLiteral("--data"), root});
+        QVERIFY2(r.code == 0, qPrintable(r.errors));
+        other.start();
+        QVERIFY(other.openDatabase());
+        QCOMPARE(other.texts(), (QStringList{QStringLiteral("Switch"), QStringLiteral("Router")}));
+        other.close();
+        QVERIFY(QFileInfo::exists(
+            app::Folders::join(other.folders.publicDataFolder(), QStringLiteral("TEMP$$$.DBF"))));
+        store::MaintenanceLog log(other.dataPath(QStringLiteral("log.dat")));
+        QVERIFY(log.load());
+        QStringList logged;
+        for (const auto &e : log.entries())
+            logged << e.description;
+        QCOMPARE(logged, (QStringList{QStringLiteral("Database Backed Up - 2 records."),
+                                      QStringLiteral("Database Restored from backup - 2 records.")}));
+
+        // the backup damaged (one letter changed): check says so and exits with 1, changing nothing
+        const QString backupTable = app::Folders::join(backupFolder, QStringLiteral("data.dbf"));
+        QByteArray bytes = test::readAll(backupTable);
+        const qsizetype at = bytes.indexOf("Router");
+        QVERIFY(at > 0);
+        bytes[at] = 'r';
+        test::writeAll(backupTable, bytes);
+        r = cli({QStringLiteral("check"), QStringLiteral("--data"), root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.output.contains(QLatin1String("does not match the checksum")), qPrintable(r.output));
+        QCOMPARE(test::readAll(backupTable), bytes);
+        r = cli({QStringLiteral("restore"), QStringLiteral("--data"), root});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.errors.contains(QLatin1String("The backup is damaged and was not restored")),
+                 qPrintable(r.errors));
+        // the usage
+        QCOMPARE(cli({QStringLiteral("restore"), QStringLiteral("--lists"), QStringLiteral("maybe")}).code,
+                 2);
     }
 
     void exchangeFailuresEndWithAMessage_data() {

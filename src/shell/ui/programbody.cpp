@@ -10,6 +10,7 @@
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
+#include "shell/ui/databasecontroller.h"
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/findcontroller.h"
 #include "shell/ui/mainwindow.h"
@@ -155,6 +156,7 @@ void ProgramBody::createMainWindow() {
         m_find = std::make_unique<FindController>(context, *m_book, *window);
         m_print = std::make_unique<PrintController>(context, *m_book, *window);
         m_summary = std::make_unique<SummaryController>(context, *m_book, *window, *m_print);
+        m_databases = std::make_unique<DatabaseController>(context, *m_book, *window);
         store::Database &db = *context.database();
         const QString name = db.catalog().asString(store::kCatalogNameColumn);
         window->setDatabaseCaption(name.isEmpty() ? db.fileName() : name, context.readOnly());
@@ -240,6 +242,7 @@ void ProgramBody::shutDown() {
     context.saveDatabaseChoices();
     context.saveOptions();
     context.saveReport();
+    m_databases.reset();
     m_summary.reset();
     m_print.reset();
     m_find.reset();

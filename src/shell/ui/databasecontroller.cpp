@@ -1,0 +1,117 @@
+#include "shell/ui/databasecontroller.h"
+
+#include "app/prompt.h"
+#include "platform/dbase/dberror.h"
+#include "settings/smallfiles.h"
+#include "shell/appcontext.h"
+#include "shell/ui/bookcommands.h"
+#include "shell/ui/bookcontroller.h"
+#include "shell/ui/leftpagewidget.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/rightpagewidget.h"
+#include "shell/ui/tableviewerdialog.h"
+#include "store/database.h"
+#include "store/sortindex.h"
+#include "store/tableschema.h"
+#include "store/ui/loaddatabasedialog.h"
+
+#include <QAction>
+
+namespace gb::shell {
+
+DatabaseController::DatabaseController(AppContext &context, BookController &book, MainWindow &window,
+                                       QObject *parent)
+    : QObject(parent), m_context(context), m_book(book), m_window(window) {
+    BookCommands *commands = m_window.commands();
+    for (auto [command, slot] : {std::pair{BookCommands::LoadDatabase, &DatabaseController::loadDatabase},
+                                 std::pair{BookCommands::TableView, &DatabaseController::viewTable}}) {
+        QAction *action = commands->action(command);
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, slot);
+    }
+}
+
+void DatabaseController::loadDatabase() {
+    store::Database *db = m_context.database();
+    if (!db || !m_book.saveBeforeCommand())
+        return;
+    const QString oldFile = db->fileName();
+    const QString oldFolder = db->data().isOpen() ? db->data().folder() : db->folders().databaseFolder;
+    const QString oldTabOrderPath = m_context.tabOrderPath();
+
+    store::LoadDatabaseDialog dialog(*db, m_context.session(), m_context.programOptions(), &m_window);
+    if (dialog.exec() != QDialog::Accepted || !dialog.switchNeeded())
+        return;
+
+    // The database left keeps its tab order (its filter and sort choice are saved by the switch).
+    if (RightPageWidget *right = m_book.rightPage()) {
+        settings::saveTabOrder(oldTabOrderPath, right->tabOrder());
+        right->page().closeEditTable();
+    }
+    bool opened = false;
+    try {
+        opened = db->switchDatabase(dialog.chosenFile());
+    } catch (const dbase::DbError &e) {
+        prompt().error(e.message());
+    }
+    if (!opened) {
+        // Back to the database that was open.
+        db->folders().databaseFolder = oldFolder;
+        try {
+            db->switchDatabase(oldFile);
+        } catch (const dbase::DbError &e) {
+            prompt().error(e.message());
+        }
+    }
+    showDatabase();
+}
+
+void DatabaseController::showDatabase() {
+    store::Database &db = *m_context.database();
+    const bool readOnly = m_context.readOnly();
+    m_context.reloadColors();
+    m_window.setColorScheme(m_context.colors());
+    if (LeftPageWidget *left = m_book.leftPage())
+        left->setReadOnly(readOnly);
+    if (RightPageWidget *right = m_book.rightPage()) {
+        right->page().readOnly = readOnly;
+        right->setColorScheme(m_context.colors());
+        right->setTabOrder(settings::loadTabOrder(m_context.tabOrderPath()));
+    }
+    if (db.data().isOpen())
+        m_book.open();
+    const QString name =
+        db.catalog().isOpen() ? db.catalog().asString(store::kCatalogNameColumn).trimmed() : QString();
+    m_window.setDatabaseCaption(name.isEmpty() ? db.fileName() : name, readOnly);
+    m_window.setStatusText(QStringLiteral("%1 records").arg(db.data().isOpen() ? db.data().rowCount() : 0));
+}
+
+void DatabaseController::viewTable() {
+    store::Database *db = m_context.database();
+    if (!db || !db->data().isOpen() || !m_book.saveBeforeCommand())
+        return;
+    RightPageWidget *right = m_book.rightPage();
+    if (right)
+        right->page().closeEditTable();
+    m_window.hide();
+    {
+        TableViewerDialog viewer(*db, m_context.readOnly(), &m_window);
+        viewer.exec();
+    }
+    // The table is taken back in its order, and the book shows it again.
+    dbase::DbfTable &data = db->data();
+    data.close();
+    try {
+        data.open();
+        if (store::SortIndex *index = m_context.sortIndex())
+            index->applySortIndex();
+    } catch (const dbase::DbError &) {
+        prompt().error(kCannotOpenTable);
+    }
+    m_window.show();
+    if (data.isOpen())
+        m_book.open();
+    m_window.setStatusText(QStringLiteral("%1 records").arg(data.isOpen() ? data.rowCount() : 0));
+}
+
+} // namespace gb::shell

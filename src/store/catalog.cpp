@@ -6,6 +6,7 @@
 #include "platform/dbase/tablelocks.h"
 #include "store/tableschema.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace gb::store {

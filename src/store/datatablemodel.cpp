@@ -84,7 +84,7 @@ QVariant DataTableModel::value(int row, int column) const {
             return m_table.asBytes(column);
         return m_table.asString(column);
     } catch (const DbError &e) {
-        const_cast<DataTableModel *>(this)->m_lastError = e.message();
+        m_lastError = e.message();
         return QVariant();
     }
 }

@@ -61,7 +61,7 @@ private:
     dbase::DbfTable &m_table;
     QVector<uint32_t> m_recnos;
     bool m_readOnly = false;
-    QString m_lastError;
+    mutable QString m_lastError;
 };
 
 } // namespace gb::store

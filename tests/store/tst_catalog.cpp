@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace gb;
 using namespace gb::store;
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(m_db->createTableFromTemplate(folder(), QStringLiteral("data_5.dbf"), true));
         QVERIFY(m_db->switchDatabase(QStringLiteral("data_5.dbf")));
         QCOMPARE(catalogOnDisk(),
-                 (QStringList{QStringLiteral("DATA_5.DBF|Five"), QStringLiteral("data.dbf|data.dbf")}));
+                 (QStringList{QStringLiteral("data.dbf|data.dbf"), QStringLiteral("DATA_5.DBF|Five")}));
         // and it is not offered as free
         QVERIFY(catalog().freeFileName() != QStringLiteral("data_5.dbf"));
         QVERIFY(
@@ -180,8 +181,9 @@ private Q_SLOTS:
     void theOpenDatabaseCannotBeDeleted() {
         QVERIFY(!catalog().canDelete(QStringLiteral("data.dbf")));
         QCOMPARE(catalog().deleteDatabase(QStringLiteral("data.dbf")).result, Catalog::DeleteResult::InUse);
-        QCOMPARE(Catalog::DeleteOutcome{Catalog::DeleteResult::InUse, {}}.message(),
-                 QStringLiteral("Table in use - cannot be deleted at this time!"));
+        Catalog::DeleteOutcome inUse;
+        inUse.result = Catalog::DeleteResult::InUse;
+        QCOMPARE(inUse.message(), QStringLiteral("Table in use - cannot be deleted at this time!"));
         QVERIFY(exists(path(QStringLiteral("data.dbf"))));
         QVERIFY(exists(path(QStringLiteral("data.dbt"))));
         QCOMPARE(fileNames(), QStringList{QStringLiteral("data.dbf")});
@@ -223,7 +225,8 @@ private Q_SLOTS:
         const Catalog::DeleteOutcome outcome = catalog().deleteDatabase(QStringLiteral("data_1.dbf"));
         QCOMPARE(outcome.result, Catalog::DeleteResult::FilesRemain);
         QVERIFY(outcome.message().startsWith(QStringLiteral("Table Could Not Be Deleted!\r")));
-        QVERIFY(outcome.message().contains(QStringLiteral("data_1.dbt")));
+        QVERIFY(outcome.message().contains(QStringLiteral("data_1.dbf")));
+        QVERIFY(exists(path(QStringLiteral("data_1.dbf"))));
         QCOMPARE(catalogOnDisk(),
                  (QStringList{QStringLiteral("data.dbf|data.dbf"), QStringLiteral("data_1.dbf|One")}));
     }
@@ -258,7 +261,8 @@ private Q_SLOTS:
         QVERIFY(!catalog().updateEntry(QStringLiteral("data_4.dbf"), QStringLiteral("x"), QString()));
     }
 
-    // Two copies of the program open the same new database at once: one entry.
+    // Two copies of the program open the same new database at once: one entry. The catalog's
+    // entry lock, held here while they start, makes them meet at the lock.
     void twoProcessesAddTheEntryOnce() {
         m_db->closeDatabase();
         const QString root = m_dir.path();
@@ -278,8 +282,19 @@ private Q_SLOTS:
             }
             for (auto &p : racers)
                 QCOMPARE(waitLine(*p), QByteArray("ready"));
-            for (auto &p : racers)
-                p->write("go\n");
+            {
+                // Both look for the entry, find none and wait for the lock held here; then
+                // they add it one after the other, each looking again first.
+                DbfTable catalogFile;
+                catalogFile.setFolder(folder());
+                catalogFile.setFileName(QStringLiteral("master.dbf"));
+                Catalog::EntryLock lock(catalogFile);
+                for (auto &p : racers)
+                    p->write("go\n");
+                QTest::qWait(round == 0 ? 800 : 300);
+                for (auto &p : racers)
+                    QVERIFY2(!p->canReadLine() && !p->waitForReadyRead(10), "went past the lock");
+            }
             for (auto &p : racers)
                 QCOMPARE(waitLine(*p), QByteArray("ok"));
             for (auto &p : racers) {

@@ -46,7 +46,7 @@ TableViewerDialog::TableViewerDialog(store::Database &database, bool readOnly, Q
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+    m_view->setEditTriggers(readOnly ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
                                      : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_view->setColumnHidden(store::kRecordNumberColumn, true);
     m_view->setColumnHidden(store::kFilterMarkColumn, true);

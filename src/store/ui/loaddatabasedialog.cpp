@@ -10,6 +10,7 @@
 #include "store/ui/editdatabasedialog.h"
 #include "store/ui/logindialog.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDir>
 #include <QGridLayout>

@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY2(modals.unexpected.isEmpty(), qPrintable(modals.unexpected.join(QLatin1Char(','))));
         QCOMPARE(prompt.shownTexts(),
                  QStringList{QStringLiteral("Table in use - cannot be deleted at this time!")});
-        QCOMPARE(prompt.shown.first().icon, Prompt::Icon::Information);
+        QCOMPARE(int(prompt.shown.first().icon), int(Prompt::Icon::Information));
         QCOMPARE(catalogOnDisk(m_folder.data()), QStringList{QStringLiteral("data.dbf|data.dbf")});
         QVERIFY(QFile::exists(app::Folders::join(m_folder.data(), QStringLiteral("data.dbf"))));
         body->shutDown();

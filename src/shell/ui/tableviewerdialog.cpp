@@ -31,13 +31,13 @@ TableViewerDialog::TableViewerDialog(store::Database &database, bool readOnly, Q
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     // A row saved here gets its number just before it is saved; filter marks stay as they are.
-    dbase::DbfTable &data = m_db.data();
-    m_savedAfterInsert = data.afterInsert;
-    m_savedBeforePost = data.beforePost;
-    data.afterInsert = nullptr;
-    data.beforePost = [this](dbase::DbfTable &t) { m_db.assignRecordNumber(t); };
+    dbase::DbfTable &table = m_db.data();
+    m_savedAfterInsert = table.afterInsert;
+    m_savedBeforePost = table.beforePost;
+    table.afterInsert = nullptr;
+    table.beforePost = [this](dbase::DbfTable &t) { m_db.assignRecordNumber(t); };
 
-    m_model = new DataTableModel(data, this);
+    m_model = new DataTableModel(table, this);
     m_model->setReadOnly(readOnly);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("G_Table"));
@@ -110,10 +110,10 @@ TableViewerDialog::TableViewerDialog(store::Database &database, bool readOnly, Q
 }
 
 TableViewerDialog::~TableViewerDialog() {
-    dbase::DbfTable &data = m_db.data();
-    data.cancel();
-    data.afterInsert = m_savedAfterInsert;
-    data.beforePost = m_savedBeforePost;
+    dbase::DbfTable &table = m_db.data();
+    table.cancel();
+    table.afterInsert = m_savedAfterInsert;
+    table.beforePost = m_savedBeforePost;
 }
 
 void TableViewerDialog::fitColumns() {

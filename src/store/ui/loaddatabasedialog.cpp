@@ -7,6 +7,7 @@
 #include "platform/dbase/dberror.h"
 #include "store/catalog.h"
 #include "store/database.h"
+#include "store/tableschema.h"
 #include "store/ui/editdatabasedialog.h"
 #include "store/ui/logindialog.h"
 

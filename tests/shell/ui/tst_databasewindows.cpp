@@ -82,6 +82,12 @@ void selectName(QWidget *w, const QString &name) {
     QCOMPARE(list->currentItem(), items.first());
 }
 
+// A double click as the mouse gives it: a click, then the second press.
+void doubleClick(QWidget *w, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+}
+
 void typeName(QWidget *w, const QString &text) {
     auto *edit = w->findChild<QLineEdit *>(QStringLiteral("E_Name"));
     QVERIFY(edit);
@@ -107,7 +113,13 @@ public:
                 return;
             }
             auto steps = m_steps.takeFirst();
-            QTimer::singleShot(0, w, [w, steps] { steps(w); });
+            QTimer::singleShot(0, w, [w, steps] {
+                QPointer<QWidget> window = w;
+                steps(w);
+                // A step that failed leaves the window open: it is closed, so that nothing hangs.
+                if (window && window->isVisible())
+                    qobject_cast<QDialog *>(w)->reject();
+            });
         });
     }
     void then(std::function<void(QWidget *)> steps) { m_steps << std::move(steps); }
@@ -357,8 +369,7 @@ private Q_SLOTS:
             });
             // a double click edits too
             QListWidget *list = databaseList(w);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                               list->visualItemRect(list->item(0)).center());
+            doubleClick(list->viewport(), list->visualItemRect(list->item(0)).center());
             afterOk = listNames(w);
             click(w, "B_Cancel");
         });
@@ -487,8 +498,7 @@ private Q_SLOTS:
                 shoot(f, "edit-field-line");
                 click(f, "B_OK");
             });
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
-                               view->visualRect(v->model()->index(row, 2)).center());
+            doubleClick(view->viewport(), view->visualRect(v->model()->index(row, 2)).center());
             field.then([](QWidget *f) {
                 QCOMPARE(f->windowTitle(), QStringLiteral("Edit Field - NOTES"));
                 auto *memo = f->findChild<QPlainTextEdit *>(QStringLiteral("M_Value"));
@@ -540,6 +550,7 @@ private Q_SLOTS:
         QCOMPARE(rows, (QStringList{QStringLiteral("2|Alpha router|"), QStringLiteral("3|Bravo switch|"),
                                     QStringLiteral("4|Charlie cable|first line\r\nsecond line")}));
         // the record number handler is the book's again: a new record from the book gets 5
+        book.key(Qt::Key_N, Qt::ControlModifier);
         book.typeInto(1, QStringLiteral("Delta disk"));
         book.key(Qt::Key_N, Qt::ControlModifier);
         book.key(Qt::Key_Escape);

@@ -56,6 +56,7 @@ TableViewerDialog::TableViewerDialog(store::Database &database, bool readOnly, Q
         p.setColor(QPalette::AlternateBase, DataTableModel::kReadOnlyColor);
         m_view->setPalette(p);
     }
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     fitColumns();
     connect(m_view, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { editCell(index.row(), index.column()); });

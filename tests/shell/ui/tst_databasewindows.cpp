@@ -521,6 +521,8 @@ private Q_SLOTS:
                 click(f, "B_Cancel");
             });
             v->editCell(row, store::kFirstFieldColumn + 22); // field 23, the picture
+            view->setCurrentIndex(v->model()->index(0, store::kFirstFieldColumn));
+            view->scrollTo(view->currentIndex());
             shoot(w, "table-viewer");
             click(w, "B_Close");
         });

@@ -10,6 +10,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/rightpagewidget.h"
 #include "shell/ui/tableviewerdialog.h"
+#include "store/catalog.h"
 #include "store/database.h"
 #include "store/sortindex.h"
 #include "store/tableschema.h"
@@ -44,9 +45,21 @@ void DatabaseController::loadDatabase() {
         return;
 
     // The database left keeps its tab order (its filter and sort choice are saved by the switch).
-    if (RightPageWidget *right = m_book.rightPage()) {
+    if (RightPageWidget *right = m_book.rightPage())
         settings::saveTabOrder(oldTabOrderPath, right->tabOrder());
-        right->page().closeEditTable();
+    if (!letGoOfShownRecord()) {
+        // The user stays on the record: the catalog of the open database again.
+        db->folders().databaseFolder = oldFolder;
+        dbase::DbfTable &catalog = db->catalog();
+        catalog.close();
+        catalog.setCurrentTag(QStringLiteral("IDX0"));
+        try {
+            if (db->openTable(catalog, QStringLiteral("master.dbf"), false))
+                store::Catalog(catalog).ensureEntry(oldFile);
+        } catch (const dbase::DbError &e) {
+            prompt().error(e.message());
+        }
+        return;
     }
     bool opened = false;
     try {
@@ -64,6 +77,18 @@ void DatabaseController::loadDatabase() {
         }
     }
     showDatabase();
+}
+
+bool DatabaseController::letGoOfShownRecord() {
+    RightPageWidget *right = m_book.rightPage();
+    if (!right || !right->page().editTableOpen())
+        return true;
+    // The page holds its record until it leaves it: it leaves it for a new record now (saving
+    // it once more), so that nothing is written into the table afterwards from what it showed.
+    if (!right->page().newRecord())
+        return false;
+    right->page().closeEditTable();
+    return true;
 }
 
 void DatabaseController::showDatabase() {
@@ -90,9 +115,8 @@ void DatabaseController::viewTable() {
     store::Database *db = m_context.database();
     if (!db || !db->data().isOpen() || !m_book.saveBeforeCommand())
         return;
-    RightPageWidget *right = m_book.rightPage();
-    if (right)
-        right->page().closeEditTable();
+    if (!letGoOfShownRecord())
+        return;
     m_window.hide();
     {
         TableViewerDialog viewer(*db, m_context.readOnly(), &m_window);

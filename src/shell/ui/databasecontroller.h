@@ -24,6 +24,9 @@ public:
     void viewTable();
 
 private:
+    // The right page lets go of its record and its cursor on the data table; false when the
+    // user stays on the record.
+    bool letGoOfShownRecord();
     // The book on the database that is open now: rights, colours, tab order, first record,
     // caption.
     void showDatabase();

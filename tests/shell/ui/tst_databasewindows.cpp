@@ -471,6 +471,8 @@ private Q_SLOTS:
             book.key(Qt::Key_N, Qt::ControlModifier);
         }
         book.key(Qt::Key_Escape);
+        book.clickLine(0); // the right page holds Alpha router
+        QCOMPARE(book.fieldText(1), QStringLiteral("Alpha router"));
         bool windowHidden = false;
         QStringList headers;
         int rowsAtStart = 0, currentRow = -1, currentColumn = -1;
@@ -488,6 +490,8 @@ private Q_SLOTS:
             rowsAtStart = v->model()->rowCount();
             currentRow = view->currentIndex().row();
             currentColumn = view->currentIndex().column();
+            // the record the book showed, changed here, keeps the change afterwards
+            QVERIFY(v->model()->setValue(0, store::kFirstFieldColumn, QStringLiteral("Alpha renamed")));
             click(w, "B_Insert");
             const int row = view->currentIndex().row();
             newNumber = v->model()->value(row, 0).toString();
@@ -549,7 +553,7 @@ private Q_SLOTS:
         for (t.first(); !t.eof(); t.next())
             rows << t.asString(0) + QLatin1Char('|') + t.asString(store::kFirstFieldColumn).trimmed() +
                         QLatin1Char('|') + t.asString(store::kFirstFieldColumn + 21);
-        QCOMPARE(rows, (QStringList{QStringLiteral("2|Alpha router|"), QStringLiteral("3|Bravo switch|"),
+        QCOMPARE(rows, (QStringList{QStringLiteral("2|Alpha renamed|"), QStringLiteral("3|Bravo switch|"),
                                     QStringLiteral("4|Charlie cable|first line\r\nsecond line")}));
         // the record number handler is the book's again: a new record from the book gets 5
         book.key(Qt::Key_N, Qt::ControlModifier);

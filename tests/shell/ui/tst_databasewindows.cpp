@@ -2,6 +2,7 @@
 // and Load, the rights that decide what it offers, and the Table Viewer with its field editor.
 // What the windows did is read back from the tables and files afterwards.
 #include "app/folders.h"
+#include "app/help.h"
 #include "platform/dbase/table.h"
 #include "settings/smallfiles.h"
 #include "shell/appcontext.h"
@@ -456,6 +457,43 @@ private Q_SLOTS:
         QVERIFY(!dialog.switchNeeded());
     }
 
+    // A folder without a catalog: the user is told, the list stays, and nothing can be made,
+    // changed or loaded there; Load then leaves the open database as it is.
+    void aFolderWithoutCatalogOffersNothing() {
+        test::BookFixture fixture;
+        QVERIFY(fixture.open()); // the public folder's data.dbf
+        const QString privateFolder =
+            app::Folders::join(fixture.folders.dataRootFolder, QStringLiteral("data0002"));
+        QDir().mkpath(privateFolder);
+        fixture.folders.dataFolder = privateFolder;
+        const QString publicFolder = fixture.folders.databaseFolder;
+        store::Session user;
+        user.supervisor = false;
+        int helpTopic = 0;
+        const app::HelpViewer previous = app::setHelpViewer([&helpTopic](int topic) { helpTopic = topic; });
+        LoadDatabaseDialog dialog(fixture.db(), user, {});
+        dialog.show();
+        click(&dialog, "B_Help");
+        QCOMPARE(helpTopic, 81);
+        click(&dialog, "RG_Type_0");
+        QCOMPARE(fixture.prompt().shownTexts(),
+                 QStringList{QStringLiteral("Error openning master.dbf file!")});
+        QCOMPARE(int(fixture.prompt().shown.first().icon), int(Prompt::Icon::Error));
+        QCOMPARE(dialog.names(), QStringList{QStringLiteral("data.dbf")});
+        for (const char *name : {"B_New", "B_Edit", "B_Delete"})
+            QVERIFY2(!button(&dialog, name)->isEnabled(), name);
+        click(&dialog, "B_Load");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.chosenFile().isEmpty());
+        QVERIFY(!dialog.switchNeeded());
+        QCOMPARE(fixture.folders.databaseFolder, publicFolder);
+        QVERIFY(fixture.db().catalog().isOpen());
+        QCOMPARE(fixture.db().catalog().asString(store::kCatalogFileColumn).trimmed(),
+                 QStringLiteral("data.dbf"));
+        QVERIFY(!QFile::exists(app::Folders::join(privateFolder, QStringLiteral("master.dbf"))));
+        app::setHelpViewer(previous);
+    }
+
     // The viewer: the record columns under their names, new rows with their numbers, a cell
     // written through the field editor; afterwards the book has its table back.
     void viewerGivesNewRowsTheirNumbers() {
@@ -574,6 +612,8 @@ private Q_SLOTS:
         fixture.addRecords({QStringLiteral("Alpha"), QStringLiteral("Bravo")});
         shell::TableViewerDialog viewer(fixture.db(), true);
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Table Viewer - Read Only Mode"));
+        int helpTopic = 0;
+        const app::HelpViewer previous = app::setHelpViewer([&helpTopic](int topic) { helpTopic = topic; });
         for (const char *name : {"B_Insert", "B_Delete", "B_Edit"})
             QVERIFY2(!button(&viewer, name), name);
         for (const char *name : {"B_First", "B_Prior", "B_Next", "B_Last", "B_Refresh", "B_Close"})
@@ -599,6 +639,10 @@ private Q_SLOTS:
         const QImage picture = viewer.view()->viewport()->grab().toImage();
         QCOMPARE(QColor(picture.pixel(r.center())), QColor(192, 192, 192));
         shoot(&viewer, "table-viewer-read-only");
+        button(&viewer, "B_Help")->setEnabled(true); // enabled when there is a viewer at the start
+        click(&viewer, "B_Help");
+        QCOMPARE(helpTopic, 234);
+        app::setHelpViewer(previous);
         viewer.close();
         // nothing was written
         fixture.data().first();

@@ -3,6 +3,7 @@
 // What the windows did is read back from the tables and files afterwards.
 #include "app/folders.h"
 #include "app/help.h"
+#include "pictures/ui/picturecontrol.h"
 #include "platform/dbase/table.h"
 #include "settings/smallfiles.h"
 #include "shell/appcontext.h"
@@ -24,10 +25,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,6 +90,17 @@ void selectName(QWidget *w, const QString &name) {
 void doubleClick(QWidget *w, QPoint at) {
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+}
+
+// The bytes of a PNG picture of that size.
+QByteArray pngOfSize(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 void typeName(QWidget *w, const QString &text) {
@@ -439,6 +453,7 @@ private Q_SLOTS:
             // switching the type: public offers no changes to a user, private does
             dialog.show();
             click(&dialog, "RG_Type_1");
+            shoot(&dialog, "load-database-user-in-public");
             for (const char *name : {"B_New", "B_Edit", "B_Delete"})
                 QVERIFY2(!button(&dialog, name)->isEnabled(), name);
             QVERIFY(button(&dialog, "B_Load")->isEnabled());
@@ -558,9 +573,12 @@ private Q_SLOTS:
             v->editCell(row, store::kFirstFieldColumn + 21); // field 22, the notes
             field.then([](QWidget *f) {
                 QCOMPARE(f->windowTitle(), QStringLiteral("Edit Field - LPICTURE"));
-                QVERIFY(f->findChild<QWidget *>(QStringLiteral("P_Value")));
+                auto *picture = f->findChild<pictures::PictureControl *>(QStringLiteral("P_Value"));
+                QVERIFY(picture);
+                QVERIFY(picture->isEmpty());
+                picture->setPicture(pngOfSize(QSize(40, 30)));
                 shoot(f, "edit-field-picture");
-                click(f, "B_Cancel");
+                click(f, "B_OK");
             });
             v->editCell(row, store::kFirstFieldColumn + 22); // field 23, the picture
             view->setCurrentIndex(v->model()->index(0, store::kFirstFieldColumn));
@@ -593,6 +611,8 @@ private Q_SLOTS:
                         QLatin1Char('|') + t.asString(store::kFirstFieldColumn + 21);
         QCOMPARE(rows, (QStringList{QStringLiteral("2|Alpha renamed|"), QStringLiteral("3|Bravo switch|"),
                                     QStringLiteral("4|Charlie cable|first line\r\nsecond line")}));
+        t.last();
+        QCOMPARE(t.asBytes(store::kFirstFieldColumn + 22), pngOfSize(QSize(40, 30))); // field 23
         // the record number handler is the book's again: a new record from the book gets 5
         book.key(Qt::Key_N, Qt::ControlModifier);
         book.typeInto(1, QStringLiteral("Delta disk"));

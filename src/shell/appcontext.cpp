@@ -82,9 +82,14 @@ bool AppContext::openDatabase() {
     if (!m_database->openDatabase())
         return false;
     m_recordOps = std::make_unique<store::RecordOps>(*m_database, *m_index, m_userOptions);
+    reloadColors();
+    return true;
+}
+
+void AppContext::reloadColors() {
+    m_colors = settings::ColorScheme();
     settings::loadColors(app::Folders::join(m_folders.databaseFolder, QStringLiteral("color.lst")),
                          m_colors.block);
-    return true;
 }
 
 void AppContext::saveCaptions() {

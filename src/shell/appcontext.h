@@ -73,6 +73,8 @@ public:
     // opened; false when the database could not be opened for another reason.
     bool openDatabase();
 
+    // The colour scheme of the database folder (color.lst) read again, after a database switch.
+    void reloadColors();
     // The captions were changed on the right page: labels.dat is written.
     void saveCaptions();
     // On the way out: the sort choice and the filter file of the open database.

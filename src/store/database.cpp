@@ -5,6 +5,7 @@
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfheader.h"
 #include "platform/dbase/dbfile.h"
+#include "store/catalog.h"
 #include "store/maintenance.h"
 #include "store/tableschema.h"
 
@@ -301,14 +302,9 @@ bool Database::openDatabase() {
 
     // 5. the catalog entry
     try {
-        if (!m_catalog.findKey(m_fileName)) {
-            m_catalog.append();
-            m_catalog.setString(kCatalogFileColumn, m_fileName);
-            m_catalog.setString(kCatalogNameColumn, m_fileName);
-            m_catalog.setString(kCatalogDescriptionColumn, QString());
-            m_catalog.setInteger(kCatalogCounterColumn, 1);
-            m_catalog.post();
-        }
+        // Found whatever its letter case; added under the catalog's lock, so that two users
+        // opening a new database at once add it once.
+        Catalog(m_catalog).ensureEntry(m_fileName);
     } catch (const DbError &) {
         prompt().error(kCannotOpenCatalog);
         return false;

@@ -13,6 +13,7 @@
 #include "store/database.h"
 #include "store/recordops.h"
 #include "store/sortindex.h"
+#include "store/tableschema.h"
 
 #include <QAction>
 
@@ -123,6 +124,38 @@ void BookController::open() {
 
 bool BookController::saveBeforeCommand() {
     return !m_rightPage || m_rightPage->page().saveBeforeCommand();
+}
+
+bool BookController::letGoOfShownRecord() {
+    RightPageWidget *right = m_rightPage;
+    if (!right || !right->page().editTableOpen())
+        return true;
+    // The page holds its record until it leaves it: it leaves it for a new record now (saving
+    // it once more), so that nothing is written into the table afterwards from what it showed.
+    if (!right->page().newRecord())
+        return false;
+    right->page().closeEditTable();
+    return true;
+}
+
+void BookController::showDatabase() {
+    store::Database &db = *m_context.database();
+    const bool readOnly = m_context.readOnly();
+    m_context.reloadColors();
+    m_window.setColorScheme(m_context.colors());
+    if (LeftPageWidget *left = m_leftPage)
+        left->setReadOnly(readOnly);
+    if (RightPageWidget *right = m_rightPage) {
+        right->page().readOnly = readOnly;
+        right->setColorScheme(m_context.colors());
+        right->setTabOrder(settings::loadTabOrder(m_context.tabOrderPath()));
+    }
+    if (db.data().isOpen())
+        open();
+    const QString name =
+        db.catalog().isOpen() ? db.catalog().asString(store::kCatalogNameColumn).trimmed() : QString();
+    m_window.setDatabaseCaption(name.isEmpty() ? db.fileName() : name, readOnly);
+    m_window.setStatusText(QStringLiteral("%1 records").arg(db.data().isOpen() ? db.data().rowCount() : 0));
 }
 
 void BookController::closeForGood() {

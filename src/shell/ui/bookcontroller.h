@@ -30,6 +30,13 @@ public:
     void open();
     // The record on the right page is written back (the user may choose to stay: false).
     bool saveBeforeCommand();
+    // The right page lets go of its record and its cursor on the data table (it leaves the
+    // record for a new one, saving it once more), so that nothing is written into the table
+    // afterwards from what it showed; false when the user stays on the record.
+    bool letGoOfShownRecord();
+    // The book on the database that is open now (after a switch, or after the files were
+    // replaced): rights, colours, tab order, first record, caption, record count.
+    void showDatabase();
     // On the way out: the shown record saved or let go, its edit table closed, the tab order and
     // the left page's columns written. The folder watch stops.
     void closeForGood();

@@ -5,11 +5,9 @@
 #include "app/ui/progressdialog.h"
 #include "platform/dbase/dberror.h"
 #include "shell/appcontext.h"
-#include "shell/rightpage.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/ui/rightpagewidget.h"
 #include "store/database.h"
 #include "store/maintenance.h"
 #include "store/sortindex.h"
@@ -48,10 +46,8 @@ void MaintenanceController::openMaintenance(bool fromReminder) {
     if (m_dialog || !m_context.database())
         return;
     // The book lets go of its record and its own cursor while the window works on the table.
-    if (!m_book.saveBeforeCommand())
+    if (!m_book.saveBeforeCommand() || !m_book.letGoOfShownRecord())
         return;
-    if (RightPageWidget *right = m_book.rightPage())
-        right->page().closeEditTable();
     m_dataChanged = m_indexesReset = false;
     store::MaintenanceDialog dialog(fromReminder, &m_window);
     m_dialog = &dialog;
@@ -70,8 +66,7 @@ void MaintenanceController::openMaintenance(bool fromReminder) {
         if (!db.switchDatabase(db.fileName()))
             prompt().error(QStringLiteral("Database could not be open!"));
     }
-    m_book.open();
-    m_window.setStatusText(QStringLiteral("%1 records").arg(db.data().isOpen() ? db.data().rowCount() : 0));
+    m_book.showDatabase();
 }
 
 bool MaintenanceController::confirmTypedYes(const QString &question) {

@@ -10,6 +10,7 @@
 #include "shell/ui/aboutbox.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
+#include "shell/ui/databasecontroller.h"
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/findcontroller.h"
 #include "shell/ui/maintenancecontroller.h"
@@ -157,6 +158,7 @@ void ProgramBody::createMainWindow() {
         m_print = std::make_unique<PrintController>(context, *m_book, *window);
         m_summary = std::make_unique<SummaryController>(context, *m_book, *window, *m_print);
         m_maintenance = std::make_unique<MaintenanceController>(context, *m_book, *window);
+        m_databases = std::make_unique<DatabaseController>(context, *m_book, *window);
         store::Database &db = *context.database();
         const QString name = db.catalog().asString(store::kCatalogNameColumn);
         window->setDatabaseCaption(name.isEmpty() ? db.fileName() : name, context.readOnly());
@@ -246,6 +248,7 @@ void ProgramBody::shutDown() {
     context.saveOptions();
     context.saveReport();
     context.saveMaintenanceFiles();
+    m_databases.reset();
     m_summary.reset();
     m_maintenance.reset();
     m_print.reset();

@@ -11,6 +11,7 @@ namespace gb::shell {
 
 class AppContext;
 class BookController;
+class DatabaseController;
 class FilterController;
 class FindController;
 class LeftPageWidget;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<PrintController> m_print;
     std::unique_ptr<SummaryController> m_summary;
     std::unique_ptr<MaintenanceController> m_maintenance;
+    std::unique_ptr<DatabaseController> m_databases;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

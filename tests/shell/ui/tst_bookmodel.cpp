@@ -35,7 +35,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -345,6 +347,49 @@ class TestBookModel : public QObject {
                      .arg(QLatin1Char(left->page().currentLetter)));
     }
 
+    // Load Database: a new database is made and loaded, then the first one is loaded again. The
+    // shown record is saved first; the records are the same afterwards, in the order and
+    // filter state the book shows after a switch.
+    void loadDatabaseAndBack() {
+        m_log << QStringLiteral("Load Database: a new one, then data.dbf again");
+        auto state = std::make_shared<std::pair<QPointer<QWidget>, int>>(nullptr, 0);
+        m_modals->answer(QStringLiteral("EditDbDlg"), [](QWidget *w) {
+            auto *name = w->findChild<QLineEdit *>(QStringLiteral("E_Name"));
+            if (!name || !w->isVisible())
+                return;
+            name->setText(QStringLiteral("Spare"));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        m_modals->answer(QStringLiteral("LoadDbDlg"), [state](QWidget *w) {
+            if (state->first == w)
+                return;
+            state->first = w;
+            const bool first = state->second++ == 0;
+            QTimer::singleShot(0, w, [w, first] {
+                if (first) // New selects the new entry
+                    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_New")), Qt::LeftButton);
+                else // data.dbf sorts first
+                    w->findChild<QListWidget *>(QStringLiteral("LB_Databases"))->setCurrentRow(0);
+                QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_Load")), Qt::LeftButton);
+            });
+        });
+        store::Database &db = *m_body->context().database();
+        QAction *load = m_body->mainWindow()->commands()->action(BookCommands::LoadDatabase);
+        load->trigger();
+        test::BookDriver::settle();
+        const QString there = db.fileName();
+        if (!there.startsWith(QLatin1String("data_"))) {
+            fail(QStringLiteral("Load Database did not load the new database (%1 is open)").arg(there));
+            return;
+        }
+        if (db.data().rowCount() != 0)
+            fail(QStringLiteral("the new database %1 is not empty").arg(there));
+        load->trigger();
+        test::BookDriver::settle();
+        if (db.fileName() != QLatin1String("data.dbf"))
+            fail(QStringLiteral("Load Database did not load data.dbf again (%1 is open)").arg(db.fileName()));
+    }
+
     // The summary by producer with the sum of the price: with every record in scope, its groups
     // are the model's producers (letter case ignored) with their counts and sums.
     void summary() {
@@ -497,10 +542,11 @@ class TestBookModel : public QObject {
                 m_copying = number;
             m_book->chooseLineMenuItem(line, item);
         } else if (kind < 98) {
-            switch (pick(3)) {
+            switch (pick(4)) {
             case 0: printSomething(); break;
             case 1: summary(); break;
-            default: maintenance(); break;
+            case 2: maintenance(); break;
+            default: loadDatabaseAndBack(); break;
             }
         } else {
             m_log << QStringLiteral("close the program and start it again");

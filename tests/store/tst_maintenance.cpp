@@ -9,6 +9,7 @@
 #include "store/maintenance.h"
 #include "store/maintenancelog.h"
 #include "store/reminderstamps.h"
+#include "store/sortindex.h"
 #include "store/stagedfiles.h"
 #include "store/tableschema.h"
 #include "support/dbtestutil.h"
@@ -441,6 +442,36 @@ private Q_SLOTS:
         QCOMPARE(descriptions(), QStringList{QStringLiteral("Selected Records Deleted - 2 records.")});
         QCOMPARE(names(m_db->data()), (QStringList{QStringLiteral("c"), QStringLiteral("d")}));
         QCOMPARE(other.ask(QStringLiteral("release")), QStringLiteral("ok"));
+    }
+
+    // Delete Selected under the reversed filter: the records marked "0", and only those.
+    void deleteShownUnderTheReversedFilter() {
+        addRecords({QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("cherry"),
+                    QStringLiteral("avocado"), QStringLiteral("blueberry")});
+        DbfTable &t = m_db->data();
+        t.setCurrentTag(QString());
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            const QString name = t.asString(kFirstFieldColumn);
+            // apple, cherry and blueberry are outside the filter
+            const bool out = name == QLatin1String("apple") || name == QLatin1String("cherry") ||
+                             name == QLatin1String("blueberry");
+            t.setString(kFilterMarkColumn, out ? QStringLiteral("0") : QStringLiteral("2"));
+            t.post();
+        }
+        SortIndex index(*m_db);
+        index.letterTabsOption = true;
+        QVERIFY(index.applySortIndex());
+        QVERIFY(index.setFilterState(FilterState::Reversed));
+        index.applyFilterRange();
+        const Maintenance::Result r = maintenance().deleteShown();
+        QCOMPARE(r.records, 3);
+        QCOMPARE(descriptions(), QStringList{QStringLiteral("Selected Records Deleted - 3 records.")});
+        DbfTable check;
+        test::openTable(check, data(), QStringLiteral("data.dbf"));
+        QStringList left = names(check);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("avocado"), QStringLiteral("banana")}));
     }
 
     void verifyChangesNothing() {

@@ -202,6 +202,37 @@ private Q_SLOTS:
                 store::ReminderStamps::serialOf(now) - 1);
     }
 
+    // Anything but "YES" in the confirmation (what is typed turns into upper case, so "yes"
+    // would do), and the function does not run.
+    void onlyYesConfirms() {
+        test::ProgramFolder folder;
+        test::ScriptedPrompt prompt;
+        test::ModalWindows modals;
+        answerMaintenance(modals);
+        QStringList typed{QStringLiteral("YE"), QStringLiteral("no"), QString()};
+        modals.answer(QStringLiteral("DeleteDlg1"), [&typed](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("E_Confirm"))
+                ->setText(typed.isEmpty() ? QString() : typed.takeFirst());
+            click(w, "B_OK");
+        });
+        auto body = folder.start();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        book.typeInto(1, QStringLiteral("Alpha router"));
+        book.key(Qt::Key_N, Qt::ControlModifier);
+        book.key(Qt::Key_Escape);
+        m_clicks = {QStringLiteral("B_DeleteAll"), QStringLiteral("B_Repair"), QStringLiteral("B_Restore")};
+        body->mainWindow()->commands()->action(shell::BookCommands::Maintenance)->trigger();
+        QVERIFY2(modals.unexpected.isEmpty(), qPrintable(modals.unexpected.join(QLatin1Char(','))));
+        QVERIFY(typed.isEmpty());
+        QVERIFY2(prompt.shownTexts().isEmpty(), qPrintable(prompt.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(body->context().maintenanceLog().count(), 0);
+        body->shutDown();
+        QCOMPARE(namesIn(folder.data(), QStringLiteral("data.dbf")),
+                 QStringList{QStringLiteral("Alpha router")});
+        QVERIFY(!QFileInfo::exists(folder.data() + QStringLiteral("/TEMP$$$.DBF")));
+    }
+
     void readOnlyUserHasOnlyTheReadingFunctions() {
         MaintenanceDialog d(false);
         d.setReadOnly(true);

@@ -282,17 +282,21 @@ void Maintenance::setCounter(int64_t counter) {
     }
 }
 
-Maintenance::Result Maintenance::reindex() {
+Maintenance::Result Maintenance::rebuild(const std::function<void(DbfTable &)> &work, const QString &done) {
     Result r;
-    if (!withExclusiveUse([](DbfTable &t) { t.regenerateIndexes(); }, r))
+    if (!withExclusiveUse(work, r))
         return r;
     packCatalog();
     if (m_stamps)
         m_stamps->markReindexDone();
-    log(QStringLiteral("Database Reindexed."));
+    log(done);
     r.done = true;
     r.dataChanged = true;
     return r;
+}
+
+Maintenance::Result Maintenance::reindex() {
+    return rebuild([](DbfTable &t) { t.regenerateIndexes(); }, QStringLiteral("Database Reindexed."));
 }
 
 Maintenance::Result Maintenance::deleteIndexes() {
@@ -324,19 +328,10 @@ Maintenance::Result Maintenance::deleteIndexes() {
 }
 
 Maintenance::Result Maintenance::pack() {
-    Result r;
-    if (!withExclusiveUse([](DbfTable &t) { t.pack(true); }, r)) {
-        if (r.message != kNeedsExclusive)
-            r.message +=
-                QStringLiteral("\rThe database was not packed. Repair Data File keeps what can be read.");
-        return r;
-    }
-    packCatalog();
-    if (m_stamps)
-        m_stamps->markReindexDone();
-    log(QStringLiteral("Database Packed."));
-    r.done = true;
-    r.dataChanged = true;
+    Result r = rebuild([](DbfTable &t) { t.pack(true); }, QStringLiteral("Database Packed."));
+    if (!r.done && r.message != kNeedsExclusive)
+        r.message +=
+            QStringLiteral("\rThe database was not packed. Repair Data File keeps what can be read.");
     return r;
 }
 

@@ -97,6 +97,9 @@ public:
     static int recordCountOf(dbase::DbfTable &table);
 
 private:
+    // Reindex and pack: the work with the table to itself, then the catalog packed, the
+    // reminder's stamp and the log.
+    Result rebuild(const std::function<void(dbase::DbfTable &)> &work, const QString &done);
     bool withExclusiveUse(const std::function<void(dbase::DbfTable &)> &work, Result &result);
     void packCatalog();
     void setCounter(int64_t counter);

@@ -247,12 +247,16 @@ bool isEmpty(const FieldDef &f, const QByteArray &record) {
     return t.isEmpty() || (f.type == 'L' && t == "?");
 }
 
-QByteArray text(const FieldDef &f, const QByteArray &record) {
+QByteArrayView textView(const FieldDef &f, const QByteArray &record) {
     QByteArrayView v = raw(f, record);
     qsizetype e = v.size();
     while (e > 0 && (v[e - 1] == ' ' || v[e - 1] == '\0'))
         --e;
-    return v.first(e).toByteArray();
+    return v.first(e);
+}
+
+QByteArray text(const FieldDef &f, const QByteArray &record) {
+    return textView(f, record).toByteArray();
 }
 
 std::optional<double> number(const FieldDef &f, const QByteArray &record) {

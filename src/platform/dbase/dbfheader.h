@@ -62,7 +62,8 @@ namespace fieldcodec {
 
 QByteArrayView raw(const FieldDef &f, const QByteArray &record);
 bool isEmpty(const FieldDef &f, const QByteArray &record);
-QByteArray text(const FieldDef &f, const QByteArray &record); // right-trimmed bytes
+QByteArray text(const FieldDef &f, const QByteArray &record);         // right-trimmed bytes
+QByteArrayView textView(const FieldDef &f, const QByteArray &record); // the same, in place
 std::optional<double> number(const FieldDef &f, const QByteArray &record);
 QDate date(const FieldDef &f, const QByteArray &record);
 // Block number of a memo or binary column; 0 when it has none.

@@ -390,6 +390,7 @@ bool DbfTable::positionFromIndex(bool forward) {
 void DbfTable::first() {
     requireBrowse("move");
     UpdateGuard guard(*this, false);
+    CountHold heldCount(*this);
     m_bof = true;
     bool found = false;
     if (m_cursorTag >= 0) {
@@ -412,6 +413,7 @@ void DbfTable::first() {
 void DbfTable::last() {
     requireBrowse("move");
     UpdateGuard guard(*this, false);
+    CountHold heldCount(*this);
     m_eof = true;
     bool found = false;
     if (m_cursorTag >= 0) {
@@ -437,6 +439,7 @@ void DbfTable::next() {
         return;
     }
     UpdateGuard guard(*this, false);
+    CountHold heldCount(*this);
     bool found = false;
     if (m_cursorTag >= 0) {
         MdxFile::Cursor saved = m_cursor;
@@ -462,6 +465,7 @@ void DbfTable::prior() {
         return;
     }
     UpdateGuard guard(*this, false);
+    CountHold heldCount(*this);
     bool found = false;
     if (m_cursorTag >= 0) {
         MdxFile::Cursor saved = m_cursor;

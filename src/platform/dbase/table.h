@@ -232,6 +232,7 @@ private:
     void lockUpdate(bool exclusive);
     void unlockUpdate();
     struct UpdateGuard;
+    struct CountHold;
 
     bool readRecord(uint32_t recno, QByteArray &out) const; // false past the end
     bool loadRow(uint32_t recno);                           // false when deleted or gone

@@ -79,4 +79,21 @@ struct DbfTable::UpdateGuard {
     DbfTable &table;
 };
 
+// For one move under the read lock: the record count is read once (no writer can change it
+// while the lock is held). A hold already in force (a longer move) is kept.
+struct DbfTable::CountHold {
+    explicit CountHold(DbfTable &t) : table(t), owner(t.m_heldCount == 0) {
+        if (owner)
+            table.m_heldCount = table.diskRecordCount();
+    }
+    ~CountHold() {
+        if (owner)
+            table.m_heldCount = 0;
+    }
+    CountHold(const CountHold &) = delete;
+    CountHold &operator=(const CountHold &) = delete;
+    DbfTable &table;
+    bool owner;
+};
+
 } // namespace gb::dbase

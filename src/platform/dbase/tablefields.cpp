@@ -166,7 +166,7 @@ QString DbfTable::asString(int index) const {
         const QByteArray t = fieldcodec::text(f, rec).trimmed();
         return t == "?" ? QString() : QString::fromLatin1(t);
     }
-    default: return text::fromCp1252(fieldcodec::text(f, rec));
+    default: return text::fromCp1252(fieldcodec::textView(f, rec));
     }
 }
 

@@ -40,17 +40,18 @@ QByteArray toCp1252(QStringView text) {
 }
 
 QString fromCp1252(QByteArrayView bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 && b < 0xA0) {
-            const char16_t u = kHigh[b - 0x80];
-            // Unassigned bytes are kept as their C1 control code point so that they round-trip.
-            out.append(QChar(u ? u : char16_t(b)));
-        } else {
-            out.append(QChar(char16_t(b)));
-        }
+    // Latin-1 is Windows-1252 but for the bytes 0x80 to 0x9F: those are put right afterwards.
+    QString out = QString::fromLatin1(bytes);
+    char16_t *d = nullptr;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80 || b >= 0xA0)
+            continue;
+        if (!d)
+            d = reinterpret_cast<char16_t *>(out.data());
+        // Unassigned bytes are kept as their C1 control code point so that they round-trip.
+        if (const char16_t u = kHigh[b - 0x80])
+            d[i] = u;
     }
     return out;
 }

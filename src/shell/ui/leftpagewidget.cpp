@@ -1,6 +1,7 @@
 #include "shell/ui/leftpagewidget.h"
 
 #include "app/folders.h"
+#include "app/help.h"
 #include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "app/ui/confirmdialog.h"
@@ -95,6 +96,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
       m_page(database, index) {
     setObjectName(QStringLiteral("LeftPage"));
     setAccessibleName(QStringLiteral("Record List"));
+    app::setHelpTopic(this, kHelpTopic);
     m_page.fieldCaptions = store::completeCaptions({});
     m_lineHeight = lineHeightFor(recordFont(), font());
     confirmDelete = [this] { return app::ConfirmDialog::confirm(this); };
@@ -695,7 +697,9 @@ QMenu *LeftPageWidget::buildLineMenu(int line) {
     connect(menu->addAction(kFont), &QAction::triggered, this, &LeftPageWidget::chooseRecordFont);
     menu->addAction(kColor)->setEnabled(false); // the colour scheme comes later
     menu->addSeparator();
-    menu->addAction(kHelp)->setEnabled(false); // no help viewer yet
+    QAction *help = menu->addAction(kHelp);
+    help->setEnabled(app::helpAvailable());
+    connect(help, &QAction::triggered, this, [] { app::showHelp(kHelpTopic); });
     return menu;
 }
 

@@ -8,10 +8,12 @@
 #include "shell/shutdownmarker.h"
 #include "shell/startup.h"
 #include "shell/ui/aboutbox.h"
+#include "shell/ui/accountcontroller.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/findcontroller.h"
+#include "shell/ui/helpcontroller.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/printcontroller.h"
 #include "shell/ui/summarycontroller.h"
@@ -130,6 +132,8 @@ void ProgramBody::createMainWindow() {
         AboutBox about(AboutBox::Mode::About, m_mainWindow.get());
         about.exec();
     });
+    m_help = std::make_unique<HelpController>(*window);
+    m_accounts = std::make_unique<AccountController>(context, *window);
 
     settings::WindowGeometry g;
     if (settings::loadWindowGeometry(context.dataFile(QStringLiteral("wnd.dat")), g)) {
@@ -240,6 +244,7 @@ void ProgramBody::shutDown() {
     context.saveDatabaseChoices();
     context.saveOptions();
     context.saveReport();
+    m_accounts.reset();
     m_summary.reset();
     m_print.reset();
     m_find.reset();
@@ -248,6 +253,7 @@ void ProgramBody::shutDown() {
         m_mainWindow->closeForGood();
         m_mainWindow.reset(); // the pages with it
     }
+    m_help.reset();
     m_book.reset();
     // The tables, the marker.
     context.closeDatabase();

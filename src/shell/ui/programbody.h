@@ -9,10 +9,12 @@
 
 namespace gb::shell {
 
+class AccountController;
 class AppContext;
 class BookController;
 class FilterController;
 class FindController;
+class HelpController;
 class LeftPageWidget;
 class PrintController;
 class SummaryController;
@@ -45,6 +47,8 @@ public:
     FilterController *filter() { return m_filter.get(); }
     FindController *find() { return m_find.get(); }
     PrintController *print() { return m_print.get(); }
+    HelpController *help() { return m_help.get(); }
+    AccountController *accounts() { return m_accounts.get(); }
 
     bool loginFailed() const { return m_loginFailed; }
     bool accountDisabled() const { return m_accountDisabled; }
@@ -69,6 +73,8 @@ private:
     std::unique_ptr<FindController> m_find;
     std::unique_ptr<PrintController> m_print;
     std::unique_ptr<SummaryController> m_summary;
+    std::unique_ptr<HelpController> m_help;
+    std::unique_ptr<AccountController> m_accounts;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

@@ -63,10 +63,10 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     m_browser->setObjectName(QStringLiteral("HelpText"));
     m_browser->setAccessibleName(QStringLiteral("Help Text"));
     m_browser->setOpenExternalLinks(true);
-    m_browser->document()->setDefaultStyleSheet(
-        QStringLiteral("h1 { font-size: x-large; color: #1f3f6f; } h2 { font-size: large; color: #1f3f6f; }"
-                       "p, li { line-height: 120%; } code, kbd { font-family: monospace; } "
-                       "table { border-collapse: collapse; } td, th { padding: 2px 6px; }"));
+    m_browser->document()->setDefaultStyleSheet(QStringLiteral(
+        "h1 { font-size: x-large; color: #1f3f6f; } h2 { font-size: large; color: #1f3f6f; }"
+        "p, li { line-height: 120%; } code, kbd { font-family: monospace; } "
+        "table { border-collapse: collapse; } td, th { padding: 2px 6px; } pre { white-space: pre-wrap; }"));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_contents);

@@ -413,8 +413,7 @@ std::function<void()> MainWindow::keyCommand(const QKeyEvent &event) {
     if (mods != Qt::NoModifier)
         return {};
     switch (key) {
-    case Qt::Key_F1:
-        return [] { app::showHelp(app::helpTopicOf(QApplication::focusWidget(), kContentsHelpTopic)); };
+    case Qt::Key_F1: return [this] { app::showHelp(app::helpTopicOf(focusWidget(), kContentsHelpTopic)); };
     case Qt::Key_F2: return [this] { m_displayMenu->popup(mapToGlobal(QPoint(50, 100))); };
     case Qt::Key_F4:
         return [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     ModalScript &operator=(const ModalScript &) = delete;
 
     void then(const QString &objectName, Action action) { m_steps.append({objectName, std::move(action)}); }
+    // A window that may come at any time (the tips at start-up), answered each time it does.
+    void always(const QString &objectName, Action action) { m_always.insert(objectName, std::move(action)); }
     bool done() const { return m_steps.isEmpty(); }
     QStringList handled;
     QStringList unexpected;
@@ -43,6 +46,10 @@ private:
         if (!w || !w->isVisible() || w == m_last)
             return;
         m_last = w;
+        if (const Action any = m_always.value(w->objectName())) {
+            any(w);
+            return;
+        }
         if (m_steps.isEmpty() || m_steps.first().objectName != w->objectName()) {
             unexpected << w->objectName();
             w->close();
@@ -54,6 +61,7 @@ private:
     }
 
     QList<Step> m_steps;
+    QHash<QString, Action> m_always;
     QPointer<QWidget> m_last;
     QTimer *m_timer;
 };

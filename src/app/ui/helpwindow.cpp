@@ -17,7 +17,11 @@
 // The pages are compiled into the program (help.qrc); the library that carries them is static,
 // so its resources are registered by name.
 static void registerHelpPages() {
-    Q_INIT_RESOURCE(help);
+    static bool registered = false;
+    if (!registered) {
+        Q_INIT_RESOURCE(help);
+        registered = true;
+    }
 }
 
 namespace gb::app {

@@ -146,6 +146,7 @@ private Q_SLOTS:
         QCOMPARE(help.currentTopic(), 21);
         QTest::mouseClick(button(help, "B_Contents"), Qt::LeftButton);
         QCOMPARE(help.currentTopic(), 1);
+        gb::test::shoot(help, QStringLiteral("help-contents"));
         QVERIFY(!button(help, "B_Forward")->isEnabled());
         // the first link of the contents, from the keyboard
         help.browser()->setFocus();

@@ -2,6 +2,7 @@
 // account (the options and users.lst read back), what a read-only right on the public databases
 // keeps a user from doing, and the help that "&Help Contents", F1 and the Help items open.
 
+#include "app/help.h"
 #include "app/ui/helpwindow.h"
 #include "platform/dbase/table.h"
 #include "settings/options.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/leftpagewidget.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/programbody.h"
+#include "shell/ui/qtprompt.h"
 #include "shell/ui/rightpagewidget.h"
 #include "store/database.h"
 #include "store/users.h"
@@ -26,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 using namespace gb;
@@ -337,6 +340,28 @@ private Q_SLOTS:
         QCOMPARE(body->help()->helpWindow()->parentWidget(), nullptr);
         book.key(Qt::Key_Escape);
         body->shutDown();
+    }
+
+    // A message's Help button opens its topic and leaves the message open.
+    void aMessageOpensItsHelpTopic() {
+        QList<int> opened;
+        const app::HelpViewer previous = app::setHelpViewer([&](int topic) { opened << topic; });
+        shell::QtPrompt qtPrompt;
+        bool stillOpen = false;
+        test::ModalScript script;
+        script.then(QStringLiteral("MessageBox"), [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QTest::mouseClick(box->button(QMessageBox::Help), Qt::LeftButton);
+            stillOpen = box->isVisible();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        const Prompt::Button answer = qtPrompt.ask({QString(), QStringLiteral("Restore from your backup."),
+                                                    Prompt::Icon::Warning, Prompt::Ok | Prompt::Help, 123});
+        app::setHelpViewer(previous);
+        QVERIFY(script.done());
+        QCOMPARE(answer, Prompt::Ok);
+        QVERIFY(stillOpen);
+        QCOMPARE(opened, QList<int>{123});
     }
 };
 

@@ -155,6 +155,11 @@ private Q_SLOTS:
         QCOMPARE(help.currentTopic(), 2);
         QCOMPARE(help.pageTitle(), QStringLiteral("Getting Started"));
         QVERIFY(button(help, "B_Back")->isEnabled());
+        // the keys of the help's keyboard page
+        QTest::keyClick(help.browser(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(help.currentTopic(), 1);
+        QTest::keyClick(help.browser(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(help.currentTopic(), 2);
     }
 
     void findInThePage() {

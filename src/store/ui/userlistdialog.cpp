@@ -112,6 +112,10 @@ qsizetype UserListDialog::selectedIndex() const {
 }
 
 void UserListDialog::newAccount() {
+    if (m_users.nextFreeNumber() == 0) {
+        prompt().warning(accountProblemText(AccountProblem::NoNumberLeft));
+        return;
+    }
     UserRecord blank;
     blank.status = UserRecord::Active;
     blank.access = UserRecord::ReadWrite;

@@ -387,6 +387,31 @@ private Q_SLOTS:
         QCOMPARE(names(stored()), QStringList{QStringLiteral("Ann")}); // the account stays
     }
 
+    void noNumberLeftForANewAccount() {
+        UserList full;
+        for (int n = 1; n <= UserRecord::MaxNumber; ++n) {
+            if ((n & 0xFF) == 0)
+                continue;
+            UserRecord u;
+            u.number = uint16_t(n);
+            u.name = u.userId = QStringLiteral("u%1").arg(n);
+            u.dataDirectory = UserRecord::dataDirectoryFor(n);
+            full.append(u);
+        }
+        QVERIFY(full.save(folders()));
+        test::ScriptedPrompt prompt;
+        test::ModalScript script; // no account window may open
+        {
+            UserListDialog dlg(folders());
+            QCOMPARE(dlg.shownNames().size(), int(full.count()));
+            click(&dlg, "B_New");
+            click(&dlg, "B_Close");
+        }
+        QVERIFY(script.unexpected.isEmpty());
+        QCOMPARE(prompt.shownTexts(), QStringList{QStringLiteral("No more User Accounts can be created!")});
+        QCOMPARE(stored().count(), full.count());
+    }
+
     void helpTopics() {
         QList<int> opened;
         const app::HelpViewer previous = app::setHelpViewer([&](int topic) { opened << topic; });

@@ -13,7 +13,6 @@
 #include "shell/ui/widgets/splittergrip.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>

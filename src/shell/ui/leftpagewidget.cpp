@@ -115,6 +115,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
     connect(m_sort, &SortButton::sortFieldChosen, this, &LeftPageWidget::applySortChoice);
     connect(m_sort, &SortButton::primaryMenuChosen, this, &LeftPageWidget::applySortChoice);
     connect(m_sort, &SortButton::secondaryMenuChosen, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::helpRequested, this, [] { app::showHelp(kHelpTopic); });
     connect(m_sort, &SortButton::buttonClicked, this, [this](int which) {
         // A click on a sort field opens its menu under it.
         const QToolButton *b = m_sort->button(which);
@@ -125,6 +126,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
     m_header->setObjectName(QStringLiteral("CorvoHeader1"));
     m_header->setFieldCaptions(m_page.fieldCaptions);
     connect(m_header, &ColumnHeader::columnsChanged, this, &LeftPageWidget::headerChanged);
+    connect(m_header, &ColumnHeader::helpRequested, this, [] { app::showHelp(kHelpTopic); });
 
     m_pagingBar = new QWidget(m_client);
     m_pagingBar->setObjectName(QStringLiteral("PagingBar"));

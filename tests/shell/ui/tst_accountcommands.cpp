@@ -325,6 +325,8 @@ private Q_SLOTS:
         book.key(Qt::Key_F4);
         QVERIFY(test::BookDriver::clickMenuItem(QStringLiteral("Help")));
         QCOMPARE(shown(), 31);
+        QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Help")));
+        QCOMPARE(shown(), 105);
 
         // a modal window's Help: the help window can be used beside it
         QWidget *ownerWhileOpen = nullptr;

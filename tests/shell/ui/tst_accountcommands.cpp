@@ -5,6 +5,7 @@
 #include "app/help.h"
 #include "app/ui/helpwindow.h"
 #include "platform/dbase/table.h"
+#include "search/ui/finddialog.h"
 #include "settings/options.h"
 #include "shell/appcontext.h"
 #include "shell/ui/accountcontroller.h"
@@ -327,6 +328,14 @@ private Q_SLOTS:
         QCOMPARE(shown(), 31);
         QVERIFY(book.chooseSortMenuItem(1, QStringLiteral("Help")));
         QCOMPARE(shown(), 105);
+        // the Search window's Help
+        body->mainWindow()->commands()->action(shell::BookCommands::Find)->trigger();
+        QVERIFY(search::FindDialog::instance());
+        QTest::mouseClick(
+            search::FindDialog::instance()->findChild<QAbstractButton *>(QStringLiteral("B_Help")),
+            Qt::LeftButton);
+        QCOMPARE(shown(), 21);
+        search::FindDialog::instance()->close();
 
         // a modal window's Help: the help window can be used beside it
         QWidget *ownerWhileOpen = nullptr;

@@ -1,5 +1,7 @@
 #include "app/help.h"
 
+#include <QObject>
+#include <QVariant>
 #include <utility>
 
 namespace gb::app {
@@ -24,6 +26,24 @@ bool helpAvailable() {
 
 HelpViewer setHelpViewer(HelpViewer v) {
     return std::exchange(viewer(), std::move(v));
+}
+
+namespace {
+constexpr char kTopicProperty[] = "gbHelpTopic";
+}
+
+void setHelpTopic(QObject *object, int topic) {
+    if (object)
+        object->setProperty(kTopicProperty, topic);
+}
+
+int helpTopicOf(const QObject *object, int fallback) {
+    for (const QObject *o = object; o; o = o->parent()) {
+        const QVariant topic = o->property(kTopicProperty);
+        if (topic.isValid() && topic.toInt() > 0)
+            return topic.toInt();
+    }
+    return fallback;
 }
 
 } // namespace gb::app

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace gb::app {
 
 // The numbered help topics of the program's windows and messages. The window library puts its
@@ -14,5 +16,10 @@ void showHelp(int topic);
 bool helpAvailable();
 // Replaces the viewer and returns the one it replaced; an empty one takes it away.
 HelpViewer setHelpViewer(HelpViewer viewer);
+
+// The topic of a part of a window, which F1 opens: set on the widget, found on it or the nearest
+// of its parents that has one; fallback when none has.
+void setHelpTopic(QObject *object, int topic);
+int helpTopicOf(const QObject *object, int fallback);
 
 } // namespace gb::app

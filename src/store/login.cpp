@@ -73,9 +73,13 @@ bool securityCheckPassesAtOnce(const ProgramOptions &options) {
     return !options.passwordRequired || options.supervisorPassword.isEmpty();
 }
 
-bool securityCheck(const QString &userId, const QString &password, const ProgramOptions &options,
-                   const app::Folders &folders, const UserList &users) {
-    return securityCheckPassesAtOnce(options) || tryLogin(userId, password, options, folders, users).ok();
+bool securityCheck(const QString &userId, const QString &password, const Session &current,
+                   const ProgramOptions &options, const app::Folders &folders, const UserList &users) {
+    if (securityCheckPassesAtOnce(options))
+        return true;
+    const bool ownOrSupervisor =
+        userId == kSupervisorUserId || (!current.supervisor && userId == current.userId);
+    return ownOrSupervisor && tryLogin(userId, password, options, folders, users).ok();
 }
 
 } // namespace gb::store

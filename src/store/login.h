@@ -53,8 +53,11 @@ QString loginFailureText(LoginStatus status);
 // The security check before protected operations passes without asking when passwords are not
 // required or the supervisor password is empty.
 bool securityCheckPassesAtOnce(const settings::ProgramOptions &options);
-// Pass or fail only; the session and folders of the run stay as they are either way.
-bool securityCheck(const QString &userId, const QString &password, const settings::ProgramOptions &options,
-                   const app::Folders &folders, const UserList &users);
+// Pass or fail only; the session and folders of the run stay as they are either way. Only the
+// credentials of the user who is logged in (current) or the supervisor's pass: another account's
+// user ID and password, however right, do not.
+bool securityCheck(const QString &userId, const QString &password, const Session &current,
+                   const settings::ProgramOptions &options, const app::Folders &folders,
+                   const UserList &users);
 
 } // namespace gb::store

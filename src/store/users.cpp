@@ -40,7 +40,46 @@ QString UserRecord::accessText(uint8_t access) {
     }
 }
 
+QString accountProblemText(AccountProblem problem) {
+    switch (problem) {
+    case AccountProblem::DuplicateName: return QStringLiteral("A user with this Name already exists!");
+    case AccountProblem::DuplicateUserId: return QStringLiteral("This User ID is already in use!");
+    case AccountProblem::ReservedUserId:
+        return QStringLiteral("The User ID Supervisor is reserved for the System Supervisor!");
+    case AccountProblem::NoNumberLeft: return QStringLiteral("No more User Accounts can be created!");
+    case AccountProblem::None:
+    case AccountProblem::MissingField: break;
+    }
+    return QString();
+}
+
 // --- UserList ------------------------------------------------------------------------------
+
+AccountProblem UserList::checkAccount(const QString &name, const QString &userId, qsizetype editing) const {
+    if (name.isEmpty() || userId.isEmpty())
+        return AccountProblem::MissingField;
+    if (userId.compare(QLatin1String("Supervisor"), Qt::CaseInsensitive) == 0)
+        return AccountProblem::ReservedUserId;
+    for (qsizetype i = 0; i < m_users.size(); ++i) {
+        if (i == editing)
+            continue;
+        if (m_users[i].name == name)
+            return AccountProblem::DuplicateName;
+        if (m_users[i].userId == userId)
+            return AccountProblem::DuplicateUserId;
+    }
+    if (editing < 0 && nextFreeNumber() == 0)
+        return AccountProblem::NoNumberLeft;
+    return AccountProblem::None;
+}
+
+qsizetype UserList::countUsingDirectory(const QString &dataDirectory) const {
+    qsizetype n = 0;
+    for (const UserRecord &u : m_users)
+        if (u.dataDirectory == dataDirectory)
+            ++n;
+    return n;
+}
 
 bool UserList::removeByName(const QString &name) {
     const qsizetype i = indexOfName(name);

@@ -43,6 +43,20 @@ struct UserRecord {
     bool operator==(const UserRecord &) const = default;
 };
 
+// Why an account cannot be saved as it stands.
+enum class AccountProblem {
+    None,
+    MissingField,
+    DuplicateName,
+    DuplicateUserId,
+    ReservedUserId,
+    NoNumberLeft
+};
+
+// The message that tells the user about the problem (empty for None and MissingField, which the
+// account window shows by keeping its OK button disabled).
+QString accountProblemText(AccountProblem problem);
+
 // The accounts in the order they were added. Pointers returned by the finders stay valid until
 // the list changes.
 class UserList {
@@ -77,6 +91,13 @@ public:
     // added) when an account of that name exists or no number is left.
     bool addUser(const QString &name, const QString &userId, uint8_t access, uint8_t status,
                  const QString &password);
+
+    // Whether an account of this name and user ID may join the list, or replace the account at
+    // index editing (-1: a new account). Names and user IDs are unique, compared exactly as the
+    // finders do; the supervisor's user ID belongs to no account, in any case of letters.
+    AccountProblem checkAccount(const QString &name, const QString &userId, qsizetype editing = -1) const;
+    // How many accounts keep their files in this data directory.
+    qsizetype countUsingDirectory(const QString &dataDirectory) const;
 
     // The file's bytes. Reading stops silently at the first damaged or missing byte, keeping the
     // accounts read so far.

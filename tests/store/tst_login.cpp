@@ -257,36 +257,51 @@ private Q_SLOTS:
     void securityCheck_data() {
         QTest::addColumn<int>("password");
         QTest::addColumn<QString>("supervisorPassword");
+        QTest::addColumn<QString>("current"); // the user logged in; empty: the supervisor
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("atOnce");
         QTest::addColumn<bool>("passes");
         const QString sv = QStringLiteral("Supervisor");
+        const QString jones = QStringLiteral("jones");
         QTest::newRow("not required")
-            << int(NotRequired) << QStringLiteral("pw") << QString() << QString() << true << true;
+            << int(NotRequired) << QStringLiteral("pw") << jones << QString() << QString() << true << true;
         QTest::newRow("no supervisor password")
-            << int(Required) << QString() << QStringLiteral("nobody") << QString() << true << true;
-        QTest::newRow("supervisor right")
-            << int(Required) << QStringLiteral("pw") << sv << QStringLiteral("pw") << false << true;
-        QTest::newRow("supervisor wrong")
-            << int(Required) << QStringLiteral("pw") << sv << QStringLiteral("PW") << false << false;
-        QTest::newRow("account right") << int(Required) << QStringLiteral("pw") << QStringLiteral("jones")
-                                       << QStringLiteral("pw2") << false << true;
-        QTest::newRow("account wrong") << int(Required) << QStringLiteral("pw") << QStringLiteral("jones")
-                                       << QStringLiteral("pw") << false << false;
-        QTest::newRow("inactive account") << int(Required) << QStringLiteral("pw") << QStringLiteral("old")
-                                          << QStringLiteral("gone") << false << false;
+            << int(Required) << QString() << jones << QStringLiteral("nobody") << QString() << true << true;
+        QTest::newRow("supervisor right") << int(Required) << QStringLiteral("pw") << QString() << sv
+                                          << QStringLiteral("pw") << false << true;
+        QTest::newRow("supervisor wrong") << int(Required) << QStringLiteral("pw") << QString() << sv
+                                          << QStringLiteral("PW") << false << false;
+        QTest::newRow("supervisor's credentials for a user")
+            << int(Required) << QStringLiteral("pw") << jones << sv << QStringLiteral("pw") << false << true;
+        QTest::newRow("own account right") << int(Required) << QStringLiteral("pw") << jones << jones
+                                           << QStringLiteral("pw2") << false << true;
+        QTest::newRow("own account wrong") << int(Required) << QStringLiteral("pw") << jones << jones
+                                           << QStringLiteral("pw") << false << false;
+        QTest::newRow("another account's right credentials")
+            << int(Required) << QStringLiteral("pw") << QStringLiteral("Smith") << jones
+            << QStringLiteral("pw2") << false << false;
+        QTest::newRow("an account's credentials for the supervisor")
+            << int(Required) << QStringLiteral("pw") << QString() << jones << QStringLiteral("pw2") << false
+            << false;
+        QTest::newRow("own inactive account")
+            << int(Required) << QStringLiteral("pw") << QStringLiteral("old") << QStringLiteral("old")
+            << QStringLiteral("gone") << false << false;
     }
     void securityCheck() {
         QFETCH(int, password);
         QFETCH(QString, supervisorPassword);
+        QFETCH(QString, current);
         QFETCH(QString, userId);
         QFETCH(QString, typed);
         QFETCH(bool, atOnce);
         QFETCH(bool, passes);
         const ProgramOptions o = options(Multi, password, AsInAccounts, supervisorPassword);
+        Session session;
+        session.supervisor = current.isEmpty();
+        session.userId = current;
         QCOMPARE(gb::store::securityCheckPassesAtOnce(o), atOnce);
-        QCOMPARE(gb::store::securityCheck(userId, typed, o, folders(), accounts()), passes);
+        QCOMPARE(gb::store::securityCheck(userId, typed, session, o, folders(), accounts()), passes);
     }
 
     void failureTexts() {

@@ -1,5 +1,6 @@
 #include "settings/ui/templatepickerdialog.h"
 
+#include "app/help.h"
 #include "app/prompt.h"
 #include "app/ui/dialogparts.h"
 #include "settings/templatelist.h"
@@ -45,7 +46,8 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateList &list, const QString &ca
     m_ok = button(QStringLiteral("&OK"), "B_OK", this);
     m_cancel = button(QStringLiteral("&Cancel"), "B_Cancel", this);
     m_help = button(QStringLiteral("&Help"), "B_Help", this);
-    m_help->setEnabled(false); // the help viewer comes later
+    m_help->setEnabled(app::helpAvailable());
+    connect(m_help, &QPushButton::clicked, this, [] { app::showHelp(kHelpContext); });
     m_delete = button(QStringLiteral("&Delete"), "B_Delete", this);
     m_delete->setDefault(true);
     m_ok->setAutoDefault(false);

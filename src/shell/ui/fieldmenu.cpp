@@ -1,5 +1,6 @@
 #include "shell/ui/fieldmenu.h"
 
+#include "app/help.h"
 #include "app/prompt.h"
 #include "editors/ui/buttonedit.h"
 #include "editors/ui/lookupedit.h"
@@ -47,6 +48,7 @@ void FieldMenu::attach(QWidget *editor, store::FieldKind kind) {
     if (!editor || !hasFieldMenu(kind))
         return;
     editor->setProperty(kKindProperty, int(kind));
+    app::setHelpTopic(editor, kHelpTopic);
     QWidget *target = editor;
     if (QLineEdit *line = lineEditOf(editor))
         target = line;
@@ -123,7 +125,8 @@ QMenu *FieldMenu::build(QWidget *editor) {
         connect(fill, &QAction::toggled, this, [this](bool on) { m_options.autoFill = on; });
     }
     menu->addSeparator();
-    add(kHelp, "M_Help", false); // the help viewer comes later
+    connect(add(kHelp, "M_Help", app::helpAvailable()), &QAction::triggered, this,
+            [] { app::showHelp(kHelpTopic); });
     return menu;
 }
 

@@ -19,6 +19,7 @@ namespace gb::shell {
 class FieldMenu : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kHelpTopic = 36; // the text fields
     // Texts the user sees.
     static inline const QString kUndo = QStringLiteral("&Undo");
     static inline const QString kCut = QStringLiteral("Cu&t");

@@ -1,5 +1,6 @@
 #include "shell/ui/findcontroller.h"
 
+#include "app/help.h"
 #include "search/ui/finddialog.h"
 #include "shell/appcontext.h"
 #include "shell/ui/bookcommands.h"
@@ -27,6 +28,8 @@ void FindController::showFind() {
     hooks.book = findBookOf(m_book.leftPage(), m_book.rightPage(), &m_window);
     hooks.book.setFilterEvaluation = [this](bool on) { m_context.filters().evaluationFlag = on; };
     hooks.dateFormats = [this] { return m_context.schema().dateFormats; };
+    if (app::helpAvailable())
+        hooks.showHelp = [](int topic) { app::showHelp(topic); };
     search::FindDialog::showFor(&m_window, *m_context.database(), *m_context.sortIndex(),
                                 m_context.schema().captions, std::move(hooks));
 }

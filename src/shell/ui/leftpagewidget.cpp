@@ -1,6 +1,7 @@
 #include "shell/ui/leftpagewidget.h"
 
 #include "app/folders.h"
+#include "app/help.h"
 #include "app/ignorederror.h"
 #include "app/prompt.h"
 #include "app/ui/confirmdialog.h"
@@ -95,6 +96,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
       m_page(database, index) {
     setObjectName(QStringLiteral("LeftPage"));
     setAccessibleName(QStringLiteral("Record List"));
+    app::setHelpTopic(this, kHelpTopic);
     m_page.fieldCaptions = store::completeCaptions({});
     m_lineHeight = lineHeightFor(recordFont(), font());
     confirmDelete = [this] { return app::ConfirmDialog::confirm(this); };
@@ -113,6 +115,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
     connect(m_sort, &SortButton::sortFieldChosen, this, &LeftPageWidget::applySortChoice);
     connect(m_sort, &SortButton::primaryMenuChosen, this, &LeftPageWidget::applySortChoice);
     connect(m_sort, &SortButton::secondaryMenuChosen, this, &LeftPageWidget::applySortChoice);
+    connect(m_sort, &SortButton::helpRequested, this, [] { app::showHelp(kHelpTopic); });
     connect(m_sort, &SortButton::buttonClicked, this, [this](int which) {
         // A click on a sort field opens its menu under it.
         const QToolButton *b = m_sort->button(which);
@@ -123,6 +126,7 @@ LeftPageWidget::LeftPageWidget(store::Database &database, store::SortIndex &inde
     m_header->setObjectName(QStringLiteral("CorvoHeader1"));
     m_header->setFieldCaptions(m_page.fieldCaptions);
     connect(m_header, &ColumnHeader::columnsChanged, this, &LeftPageWidget::headerChanged);
+    connect(m_header, &ColumnHeader::helpRequested, this, [] { app::showHelp(kHelpTopic); });
 
     m_pagingBar = new QWidget(m_client);
     m_pagingBar->setObjectName(QStringLiteral("PagingBar"));
@@ -695,7 +699,9 @@ QMenu *LeftPageWidget::buildLineMenu(int line) {
     connect(menu->addAction(kFont), &QAction::triggered, this, &LeftPageWidget::chooseRecordFont);
     menu->addAction(kColor)->setEnabled(false); // the colour scheme comes later
     menu->addSeparator();
-    menu->addAction(kHelp)->setEnabled(false); // no help viewer yet
+    QAction *help = menu->addAction(kHelp);
+    help->setEnabled(app::helpAvailable());
+    connect(help, &QAction::triggered, this, [] { app::showHelp(kHelpTopic); });
     return menu;
 }
 

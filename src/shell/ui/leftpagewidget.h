@@ -41,6 +41,7 @@ class LeftPageWidget : public QWidget {
 public:
     // Texts the user sees.
     static inline const QString kLineHint = QStringLiteral("Left Click - Details; Right Click - Menu");
+    static constexpr int kHelpTopic = 105; // the record lines and their menu
     static inline const QString kFirst = QStringLiteral("First");
     static inline const QString kPageUp = QStringLiteral("PgUp");
     static inline const QString kPageDown = QStringLiteral("PgDn");

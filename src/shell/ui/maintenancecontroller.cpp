@@ -76,7 +76,8 @@ bool MaintenanceController::confirmTypedYes(const QString &question) {
 }
 
 bool MaintenanceController::securityCheck() {
-    return store::LoginDialog::runSecurityCheck(m_context.programOptions(), m_context.folders(), m_dialog);
+    return store::LoginDialog::runSecurityCheck(m_context.programOptions(), m_context.folders(),
+                                                m_context.session(), m_dialog);
 }
 
 void MaintenanceController::showLog() {

@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 
+#include "app/help.h"
 #include "app/product.h"
 #include "app/prompt.h"
 #include "links/browserlink.h"
@@ -59,6 +60,9 @@ protected:
 
 constexpr Qt::KeyboardModifiers kModifierKeys =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+// F1 where no part of the window names a topic of its own.
+constexpr int kContentsHelpTopic = 1;
 
 } // namespace
 
@@ -408,6 +412,7 @@ std::function<void()> MainWindow::keyCommand(const QKeyEvent &event) {
     if (mods != Qt::NoModifier)
         return {};
     switch (key) {
+    case Qt::Key_F1: return [this] { app::showHelp(app::helpTopicOf(focusWidget(), kContentsHelpTopic)); };
     case Qt::Key_F2: return [this] { m_displayMenu->popup(mapToGlobal(QPoint(50, 100))); };
     case Qt::Key_F4:
         return [this] {

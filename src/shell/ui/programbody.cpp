@@ -8,11 +8,13 @@
 #include "shell/shutdownmarker.h"
 #include "shell/startup.h"
 #include "shell/ui/aboutbox.h"
+#include "shell/ui/accountcontroller.h"
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
 #include "shell/ui/databasecontroller.h"
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/findcontroller.h"
+#include "shell/ui/helpcontroller.h"
 #include "shell/ui/maintenancecontroller.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/printcontroller.h"
@@ -132,6 +134,8 @@ void ProgramBody::createMainWindow() {
         AboutBox about(AboutBox::Mode::About, m_mainWindow.get());
         about.exec();
     });
+    m_help = std::make_unique<HelpController>(*window);
+    m_accounts = std::make_unique<AccountController>(context, *window);
 
     settings::WindowGeometry g;
     if (settings::loadWindowGeometry(context.dataFile(QStringLiteral("wnd.dat")), g)) {
@@ -249,6 +253,7 @@ void ProgramBody::shutDown() {
     context.saveReport();
     context.saveMaintenanceFiles();
     m_databases.reset();
+    m_accounts.reset();
     m_summary.reset();
     m_maintenance.reset();
     m_print.reset();
@@ -258,6 +263,7 @@ void ProgramBody::shutDown() {
         m_mainWindow->closeForGood();
         m_mainWindow.reset(); // the pages with it
     }
+    m_help.reset();
     m_book.reset();
     // The tables, the marker.
     context.closeDatabase();

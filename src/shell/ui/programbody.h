@@ -9,11 +9,13 @@
 
 namespace gb::shell {
 
+class AccountController;
 class AppContext;
 class BookController;
 class DatabaseController;
 class FilterController;
 class FindController;
+class HelpController;
 class LeftPageWidget;
 class PrintController;
 class SummaryController;
@@ -47,6 +49,8 @@ public:
     FilterController *filter() { return m_filter.get(); }
     FindController *find() { return m_find.get(); }
     PrintController *print() { return m_print.get(); }
+    HelpController *help() { return m_help.get(); }
+    AccountController *accounts() { return m_accounts.get(); }
 
     bool loginFailed() const { return m_loginFailed; }
     bool accountDisabled() const { return m_accountDisabled; }
@@ -73,6 +77,8 @@ private:
     std::unique_ptr<SummaryController> m_summary;
     std::unique_ptr<MaintenanceController> m_maintenance;
     std::unique_ptr<DatabaseController> m_databases;
+    std::unique_ptr<HelpController> m_help;
+    std::unique_ptr<AccountController> m_accounts;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

@@ -1,11 +1,14 @@
 #include "shell/ui/qtprompt.h"
 
+#include "app/help.h"
 #include "app/product.h"
 
 #include "shell/ui/fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -40,6 +43,14 @@ Prompt::Button QtPrompt::ask(const Message &m) {
     if (m.buttons & Help)
         buttons |= QMessageBox::Help;
     box.setStandardButtons(buttons);
+    if (QAbstractButton *help = box.button(QMessageBox::Help); help && m.helpTopic > 0) {
+        // Help opens the message's topic and leaves the message open, as the windows' Help
+        // buttons do.
+        if (auto *bar = box.findChild<QDialogButtonBox *>())
+            QObject::disconnect(help, SIGNAL(clicked()), bar, SLOT(_q_handleButtonClicked()));
+        QObject::connect(help, &QAbstractButton::clicked, &box,
+                         [topic = m.helpTopic] { app::showHelp(topic); });
+    }
     switch (box.exec()) {
     case QMessageBox::Yes: return Yes;
     case QMessageBox::No: return No;

@@ -1,5 +1,6 @@
 #include "shell/ui/rightpagemenus.h"
 
+#include "app/help.h"
 #include "settings/templatelists.h"
 #include "shell/recordstore.h"
 #include "shell/ui/rightpagewidget.h"
@@ -59,7 +60,9 @@ QMenu *RightPageMenus::buildTemplatePopupMenu() {
     });
     menu->addAction(kSaveToTemplate)->setEnabled(false); // record templates come later
     menu->addSeparator();
-    menu->addAction(kHelp)->setEnabled(false);
+    QAction *help = menu->addAction(kHelp);
+    help->setEnabled(app::helpAvailable());
+    QObject::connect(help, &QAction::triggered, [] { app::showHelp(kTemplateHelpTopic); });
     return menu;
 }
 
@@ -104,7 +107,8 @@ QMenu *RightPageMenus::buildPageMenu() {
     QObject::connect(add(kSynchronize, "M_Synchronize", !page->page().isNewRecord()), &QAction::triggered,
                      page, &RightPageWidget::synchronise);
     menu->addSeparator();
-    add(kHelp, "M_Help", false);
+    QObject::connect(add(kHelp, "M_Help", app::helpAvailable()), &QAction::triggered,
+                     [] { app::showHelp(kPageHelpTopic); });
     return menu;
 }
 

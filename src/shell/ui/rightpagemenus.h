@@ -21,6 +21,8 @@ class RightPageMenus {
 public:
     // Texts the user sees.
     static inline const QString kTemplatesHeading = QStringLiteral("Templates For Adding New Records:");
+    static constexpr int kTemplateHelpTopic = 99; // the template button
+    static constexpr int kPageHelpTopic = 31;     // the right page and its menu
     static inline const QString kReplaceWithTemplate = QStringLiteral("R&eplace Record With Template");
     static inline const QString kTemplateReplace = QStringLiteral("&Replace Record With Template");
     static inline const QString kSaveToTemplate = QStringLiteral("&Save Record To Template");

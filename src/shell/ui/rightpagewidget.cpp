@@ -1,5 +1,6 @@
 #include "shell/ui/rightpagewidget.h"
 
+#include "app/help.h"
 #include "app/prompt.h"
 #include "app/ui/confirmdialog.h"
 #include "editors/ui/currencyedit.h"
@@ -56,6 +57,7 @@ RightPageWidget::RightPageWidget(store::Database &database, store::SortIndex &in
       m_schema(schema) {
     setObjectName(QStringLiteral("RightPage"));
     setAccessibleName(QStringLiteral("Record"));
+    app::setHelpTopic(this, RightPageMenus::kPageHelpTopic);
     setAutoFillBackground(true);
     resize(kInitialWidth, 420);
 
@@ -190,6 +192,7 @@ QWidget *RightPageWidget::createEditor(const store::FieldDescriptor &f, QWidget 
         auto *e = new pictures::PictureControl(page);
         e->setToolBarVisible(f.number != kSmallPictureField);
         e->setKeyboardStop(f.number != kSmallPictureField);
+        app::setHelpTopic(e, kPictureHelpTopic);
         w = e;
         break;
     }

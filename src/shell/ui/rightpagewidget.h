@@ -37,6 +37,7 @@ class RightPageWidget : public QWidget {
     Q_OBJECT
 public:
     // Texts the user sees.
+    static constexpr int kPictureHelpTopic = 132; // the picture fields
     static inline const QString kBlank = QStringLiteral("Blank");
     static inline const QString kTemplateHint =
         QStringLiteral("Left Click - Select New Record Template; Right Click - Popup Menu");

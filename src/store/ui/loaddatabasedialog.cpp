@@ -43,7 +43,7 @@ LoadDatabaseDialog::LoadDatabaseDialog(Database &database, const Session &sessio
     setWindowTitle(kCaption);
     setAccessibleName(kCaption);
     securityCheck = [this](QWidget *parentWindow) {
-        return LoginDialog::runSecurityCheck(m_options, m_db.folders(), parentWindow);
+        return LoginDialog::runSecurityCheck(m_options, m_db.folders(), m_session, parentWindow);
     };
 
     auto *listLabel = new QLabel(QStringLiteral("Available Databases:"), this);

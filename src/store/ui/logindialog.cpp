@@ -89,6 +89,9 @@ LoginDialog::LoginDialog(Mode mode, const ProgramOptions &options, const app::Fo
 void LoginDialog::onOk() {
     m_cancelled = false;
     m_result = tryLogin(m_userId->text(), m_password->text(), m_options, m_folders, m_users);
+    if (m_mode == Mode::SecurityCheck && m_result.ok() &&
+        !securityCheck(m_userId->text(), m_password->text(), m_current, m_options, m_folders, m_users))
+        m_result = LoginResult(); // another user's credentials do not pass the check
     switch (m_result.status) {
     case LoginStatus::Ok: accept(); break;
     case LoginStatus::Disabled: done(DisabledResult); break;
@@ -120,12 +123,13 @@ LoginOutcome LoginDialog::run(const ProgramOptions &options, const app::Folders 
 }
 
 bool LoginDialog::runSecurityCheck(const ProgramOptions &options, const app::Folders &folders,
-                                   QWidget *parent) {
+                                   const Session &current, QWidget *parent) {
     if (securityCheckPassesAtOnce(options))
         return true;
     UserList users;
     users.load(folders);
     LoginDialog dialog(Mode::SecurityCheck, options, folders, users, parent);
+    dialog.setCurrentSession(current);
     return dialog.exec() == QDialog::Accepted && dialog.loginResult().ok();
 }
 

@@ -47,9 +47,13 @@ public:
     static LoginOutcome run(const settings::ProgramOptions &options, const app::Folders &folders,
                             QWidget *parent = nullptr);
     // The security check: true at once when it is not needed, else when the window closes with OK
-    // on a good login. Changes nothing of the running session.
+    // on the credentials of the user who is logged in (current) or of the supervisor. Changes
+    // nothing of the running session.
     static bool runSecurityCheck(const settings::ProgramOptions &options, const app::Folders &folders,
-                                 QWidget *parent = nullptr);
+                                 const Session &current, QWidget *parent = nullptr);
+
+    // The user a security check lets through besides the supervisor (the supervisor by default).
+    void setCurrentSession(const Session &current) { m_current = current; }
 
     void reject() override;
 
@@ -60,6 +64,7 @@ private:
     settings::ProgramOptions m_options;
     app::Folders m_folders;
     UserList m_users;
+    Session m_current;
     LoginResult m_result;
     bool m_cancelled = false;
 

@@ -1,5 +1,6 @@
 // The template picker.
 
+#include "app/help.h"
 #include "settings/captiontemplatelist.h"
 #include "settings/ui/templatepickerdialog.h"
 #include "support/scriptedprompt.h"
@@ -79,6 +80,21 @@ private Q_SLOTS:
         QCOMPARE(dlg.fileName(), QStringLiteral("tml3.lab"));
         dlg.listBox()->clearSelection();
         QCOMPARE(dlg.fileName(), QString());
+    }
+
+    void helpOpensItsTopic() {
+        makeList({QStringLiteral("Office")});
+        QList<int> opened;
+        const app::HelpViewer previous = app::setHelpViewer([&opened](int topic) { opened << topic; });
+        {
+            TemplatePickerDialog dlg(*m_list);
+            QVERIFY(dlg.helpButton()->isEnabled());
+            QTest::mouseClick(dlg.helpButton(), Qt::LeftButton);
+        }
+        app::setHelpViewer(previous);
+        QCOMPARE(opened, QList<int>{100});
+        TemplatePickerDialog withoutViewer(*m_list);
+        QVERIFY(!withoutViewer.helpButton()->isEnabled());
     }
 
     void deleting_data() {

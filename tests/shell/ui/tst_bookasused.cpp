@@ -1,6 +1,7 @@
 // The book driven as a user drives it, through the real window: each case is a fault that the
 // program once had, shown by the steps that found it, and the tables read back afterwards by a
 // table object of their own.
+#include "app/help.h"
 #include "platform/dbase/table.h"
 #include "search/ui/finddialog.h"
 #include "shell/appcontext.h"
@@ -323,24 +324,19 @@ private Q_SLOTS:
         body->shutDown();
     }
 
-    // Help items wait for the help viewer: disabled, like the window's own; and tip 11 tells
-    // the caption menu as it opens, with a click.
+    // The header's Help opens the record list's topic, like the window's other Help items; and
+    // tip 11 tells the caption menu as it opens, with a click.
     void helpItemsAndTipsTellTheTruth() {
         test::ScriptedPrompt prompt;
         auto body = startProgram();
         QVERIFY(body);
         test::BookDriver book(*body);
+        QList<int> opened;
+        const app::HelpViewer viewer = app::setHelpViewer([&opened](int topic) { opened << topic; });
         test::BookDriver::rightClick(book.left()->header());
-        QMenu *menu = test::BookDriver::openMenu();
-        QVERIFY(menu);
-        bool sawHelp = false;
-        for (QAction *a : menu->actions())
-            if (test::plainMenuText(a->text()) == QLatin1String("Help")) {
-                sawHelp = true;
-                QVERIFY(!a->isEnabled());
-            }
-        QVERIFY(sawHelp);
-        menu->close();
+        QVERIFY(test::BookDriver::clickMenuItem(QStringLiteral("Help")));
+        app::setHelpViewer(viewer);
+        QCOMPARE(opened, QList<int>{LeftPageWidget::kHelpTopic});
         Hints hints;
         QVERIFY(hints.load(prog() + QStringLiteral("/hints.txt")));
         QCOMPARE(hints.tip(11),

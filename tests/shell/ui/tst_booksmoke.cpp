@@ -107,7 +107,7 @@ private Q_SLOTS:
         modals.answerPrintDialogsWithPreview();
         for (const char *name : {"QFontDialog", "QColorDialog", "QFileDialog", "QInputDialog", "DeleteDlg1",
                                  "AboutBox", "LoadLabelsDlg", "ReportForm", "RptPreviewForm", "SummaryDlg",
-                                 "MntnDlg", "LoadDbDlg", "DbEditDlg"})
+                                 "MntnDlg", "LoadDbDlg", "DbEditDlg", "PasswordDlg"})
             modals.answer(QLatin1String(name), closeIt);
         QStringList opened;
         const links::UrlOpener previous = links::setUrlOpener([&opened](const QUrl &url) {

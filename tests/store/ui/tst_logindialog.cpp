@@ -277,21 +277,52 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QVERIFY(accounts().save(folders(tmp.path())));
+        const Session supervisor; // the default session is the supervisor's
 
         // passes without a window
-        QVERIFY(LoginDialog::runSecurityCheck(options(MultiUser, PasswordNotRequired), folders(tmp.path())));
+        QVERIFY(LoginDialog::runSecurityCheck(options(MultiUser, PasswordNotRequired), folders(tmp.path()),
+                                              supervisor));
         QVERIFY(LoginDialog::runSecurityCheck(options(MultiUser, PasswordRequired, QString()),
-                                              folders(tmp.path())));
+                                              folders(tmp.path()), supervisor));
 
         const ProgramOptions o = options(MultiUser, PasswordRequired);
         answerNextWindow(QStringLiteral("Supervisor"), QStringLiteral("sv"));
-        QVERIFY(LoginDialog::runSecurityCheck(o, folders(tmp.path())));
+        QVERIFY(LoginDialog::runSecurityCheck(o, folders(tmp.path()), supervisor));
         answerNextWindow(QStringLiteral("Supervisor"), QStringLiteral("SV"));
-        QVERIFY(!LoginDialog::runSecurityCheck(o, folders(tmp.path())));
+        QVERIFY(!LoginDialog::runSecurityCheck(o, folders(tmp.path()), supervisor));
         answerNextWindow(QStringLiteral("old"), QStringLiteral("gone"));
-        QVERIFY(!LoginDialog::runSecurityCheck(o, folders(tmp.path())));
+        QVERIFY(!LoginDialog::runSecurityCheck(o, folders(tmp.path()), supervisor));
         answerNextWindow(QStringLiteral("Supervisor"), QStringLiteral("sv"), true);
-        QVERIFY(!LoginDialog::runSecurityCheck(o, folders(tmp.path())));
+        QVERIFY(!LoginDialog::runSecurityCheck(o, folders(tmp.path()), supervisor));
+    }
+
+    // A user passes the check with his own credentials or the supervisor's, never with those of
+    // another account.
+    void securityCheckTakesOnlyTheUsersOwnCredentials() {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        UserList users;
+        QVERIFY(users.addUser(QStringLiteral("Ann Lee"), QStringLiteral("ann"), UserRecord::ReadWrite,
+                              UserRecord::Active, QStringLiteral("ann-pw")));
+        QVERIFY(users.addUser(QStringLiteral("Bob Ray"), QStringLiteral("bob"), UserRecord::ReadWrite,
+                              UserRecord::Active, QStringLiteral("bob-pw")));
+        QVERIFY(users.save(folders(tmp.path())));
+        const ProgramOptions o = options(MultiUser, PasswordRequired);
+        const QList<UserRecord> list(users.begin(), users.end());
+        Session user;
+        user.supervisor = false;
+        user.userId = list[0].userId;
+        user.publicAccess = Session::ReadWrite;
+
+        answerNextWindow(list[1].userId, list[1].password);
+        QVERIFY(!LoginDialog::runSecurityCheck(o, folders(tmp.path()), user));
+        answerNextWindow(list[0].userId, list[0].password);
+        QVERIFY(LoginDialog::runSecurityCheck(o, folders(tmp.path()), user));
+        answerNextWindow(QStringLiteral("Supervisor"), QStringLiteral("sv"));
+        QVERIFY(LoginDialog::runSecurityCheck(o, folders(tmp.path()), user));
+        // ... and the session it was given is the same afterwards
+        QVERIFY(!user.supervisor);
+        QCOMPARE(user.userId, list[0].userId);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "shell/ui/widgets/templateitems.h"
 
+#include "app/help.h"
 #include "app/prompt.h"
 #include "settings/smallfiles.h"
 #include "shell/ui/widgets/bookaccessible.h"
@@ -371,7 +372,7 @@ QMenu *ColumnHeader::buildMenu() {
     }
     m_menu->addSeparator();
     QAction *help = m_menu->addAction(kHelp);
-    help->setEnabled(false); // no help viewer yet, like the window's other Help items
+    help->setEnabled(app::helpAvailable()); // like the window's other Help items
     connect(help, &QAction::triggered, this, &ColumnHeader::helpRequested);
     return m_menu;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <cmath>
 
@@ -47,6 +48,22 @@ void ProgressDialog::closeCurrent() {
     delete s_current.data();
     s_current = nullptr;
     QApplication::restoreOverrideCursor();
+}
+
+void ProgressDialog::setCancellable(bool cancellable) {
+    if (cancellable && !m_cancel) {
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancel->setObjectName(QStringLiteral("B_Cancel"));
+        m_cancel->setAccessibleName(QStringLiteral("Cancel"));
+        m_cancel->setGeometry(141, 64, 75, 25);
+        connect(m_cancel, &QPushButton::clicked, this, [this] {
+            m_cancelRequested = true;
+            m_cancel->setEnabled(false);
+        });
+    }
+    if (m_cancel)
+        m_cancel->setVisible(cancellable);
+    setFixedSize(357, cancellable ? 100 : 76);
 }
 
 void ProgressDialog::setCaption(const QString &caption) {

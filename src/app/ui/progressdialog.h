@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+class QPushButton;
+
 namespace gb::app {
 
 class PercentGauge;
@@ -34,6 +36,11 @@ public:
 
     PercentGauge *gauge() const { return m_gauge; }
 
+    // A Cancel button under the gauge, for work that can stop part way; its click is only
+    // noted, the work asks cancelRequested() between records.
+    void setCancellable(bool cancellable);
+    bool cancelRequested() const { return m_cancelRequested; }
+
 private:
     explicit ProgressDialog(QWidget *parent = nullptr);
 
@@ -41,6 +48,8 @@ private:
     PercentGauge *m_gauge = nullptr;
     qint64 m_total = 0;
     qint64 m_position = 0;
+    QPushButton *m_cancel = nullptr;
+    bool m_cancelRequested = false;
 };
 
 } // namespace gb::app

@@ -12,6 +12,7 @@ namespace gb::shell {
 class AppContext;
 class BookController;
 class DatabaseController;
+class ExchangeController;
 class FilterController;
 class FindController;
 class LeftPageWidget;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<SummaryController> m_summary;
     std::unique_ptr<MaintenanceController> m_maintenance;
     std::unique_ptr<DatabaseController> m_databases;
+    std::unique_ptr<ExchangeController> m_exchange;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

@@ -215,15 +215,21 @@ ExchangeOptionsDialog::ExchangeOptionsDialog(Direction direction, Kind kind,
 }
 
 void ExchangeOptionsDialog::include(const QStringList &labels) {
+    int last = -1;
     for (const QString &label : labels) {
-        bool there = false;
-        for (int i = 0; i < m_included->count() && !there; ++i)
-            there = m_included->item(i)->text().compare(label, Qt::CaseInsensitive) == 0;
-        if (!there)
+        int row = -1;
+        for (int i = 0; i < m_included->count() && row < 0; ++i)
+            if (m_included->item(i)->text().compare(label, Qt::CaseInsensitive) == 0)
+                row = i;
+        if (row < 0) {
             m_included->addItem(label);
+            row = m_included->count() - 1;
+        }
+        last = row;
     }
-    if (m_included->currentRow() < 0 && m_included->count() > 0)
-        m_included->setCurrentRow(m_included->count() - 1);
+    // the field just included is the one the move buttons take
+    if (last >= 0)
+        m_included->setCurrentRow(last);
     updateButtons();
 }
 

@@ -106,20 +106,20 @@ bool ExchangeController::runWithProgress(
 }
 
 void ExchangeController::showResult(const ExchangeResult &result, bool importing, const QString &firstLine) {
+    const Prompt::Icon icon = result.complete() ? Prompt::Icon::Information : Prompt::Icon::Warning;
     QString text;
-    Prompt::Icon icon = result.complete() ? Prompt::Icon::Information : Prompt::Icon::Warning;
-    if (result.cancelled) {
-        text = importing ? kCancelledImport.arg(result.written)
-                         : kCancelledExport.arg(result.written).arg(QDir::toNativeSeparators(result.path));
-    } else if (importing) {
-        text = result.importMessage();
+    if (importing && !result.cancelled) {
+        text = result.importMessage(); // the counts and the first reasons when not complete
     } else {
-        text = firstLine;
+        if (result.cancelled)
+            text = importing
+                       ? kCancelledImport.arg(result.written)
+                       : kCancelledExport.arg(result.written).arg(QDir::toNativeSeparators(result.path));
+        else
+            text = firstLine;
         if (!result.complete())
             text += QLatin1Char('\r') + result.counts();
-    }
-    if (!result.complete()) {
-        const QStringList details = result.details();
+        const QStringList details = result.complete() ? QStringList() : result.details();
         if (!details.isEmpty())
             text += QLatin1Char('\r') + details.mid(0, 10).join(QLatin1Char('\r'));
     }

@@ -291,6 +291,12 @@ void ExchangeOptionsDialog::setPreview(const CsvPreview &preview) {
             m_table->setItem(r + 1, c, new QTableWidgetItem(preview.rows[r].value(c)));
     }
     m_table->resizeColumnsToContents();
+    // wide enough for every column, up to a size that still fits a screen
+    int width = m_table->verticalHeader()->sizeHint().width() + 2 * m_table->frameWidth() + 4;
+    for (int c = 0; c < columns; ++c)
+        width += m_table->columnWidth(c);
+    m_table->setMinimumWidth(qBound(520, width, 860));
+    adjustSize();
     QStringList notes;
     notes << (preview.encoding == CsvEncoding::Windows1252
                   ? QStringLiteral("Characters: Windows-1252.")

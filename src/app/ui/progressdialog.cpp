@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <cmath>
@@ -48,6 +49,25 @@ void ProgressDialog::closeCurrent() {
     delete s_current.data();
     s_current = nullptr;
     QApplication::restoreOverrideCursor();
+}
+
+void ProgressDialog::setCountText(const QString &text) {
+    if (!m_count) {
+        m_count = new QLabel(this);
+        m_count->setObjectName(QStringLiteral("L_Count"));
+        m_count->setGeometry(m_gauge->geometry());
+        m_count->setAlignment(Qt::AlignCenter);
+    }
+    if (m_count->text() == text)
+        return;
+    m_count->setText(text);
+    m_count->setAccessibleName(text);
+    m_count->setVisible(!text.isEmpty());
+    m_gauge->setVisible(text.isEmpty());
+}
+
+QString ProgressDialog::countText() const {
+    return m_count ? m_count->text() : QString();
 }
 
 void ProgressDialog::setCancellable(bool cancellable) {

@@ -60,10 +60,11 @@ void ExchangeController::updateActions() {
 }
 
 bool ExchangeController::runWithProgress(
-    const QString &caption, bool cancellable,
+    const QString &caption, bool counting,
     const std::function<exchange::ExchangeResult(const exchange::Progress &)> &work, ExchangeResult &result) {
     app::ProgressDialog *window = app::ProgressDialog::showWith(caption);
-    window->setCancellable(cancellable);
+    window->setCancellable(true);
+    window->setCountText(counting ? exchange::TextImporter::kRecordLabel + QLatin1Char('0') : QString());
     exchange::Progress progress;
     progress.caption = [](const QString &text) {
         if (app::ProgressDialog *p = app::ProgressDialog::current())
@@ -71,16 +72,17 @@ bool ExchangeController::runWithProgress(
     };
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    progress.step = [&sinceEvents, cancellable](const exchange::ProgressStep &step) {
+    progress.step = [&sinceEvents, counting](const exchange::ProgressStep &step) {
         app::ProgressDialog *p = app::ProgressDialog::current();
         if (!p)
             return true;
         p->setTotal(step.total);
         p->setPosition(step.position);
         if (sinceEvents.elapsed() >= 40) {
+            if (counting)
+                p->setCountText(exchange::TextImporter::kRecordLabel + QString::number(step.records));
             // The main window is disabled: only the progress window's Cancel takes input.
-            QApplication::processEvents(cancellable ? QEventLoop::AllEvents
-                                                    : QEventLoop::ExcludeUserInputEvents);
+            QApplication::processEvents();
             sinceEvents.restart();
         }
         return !p->cancelRequested();
@@ -191,7 +193,7 @@ void ExchangeController::exportRecords() {
         view.letter = left->page().currentLetter;
     ExchangeResult result;
     const bool done = runWithProgress(
-        exchange::TextExporter::kCaption, true,
+        exchange::TextExporter::kCaption, false,
         [&](const exchange::Progress &progress) {
             switch (kind) {
             case Kind::Text: return exchange::TextExporter(schema, text).run(view, file, progress);
@@ -278,7 +280,7 @@ void ExchangeController::importRecords() {
     dbase::DbfTable &table = m_context.database()->data();
     ExchangeResult result;
     const bool done = runWithProgress(
-        exchange::TextImporter::kCaption, true,
+        exchange::TextImporter::kCaption, kind == Kind::Text,
         [&](const exchange::Progress &progress) {
             switch (kind) {
             case Kind::Text: return exchange::TextImporter(schema, text).run(table, file, progress);

@@ -30,9 +30,9 @@ public:
 
 private:
     void updateActions();
-    // Runs work with the progress window and the main window disabled; shows what the core
-    // throws. False when it threw.
-    bool runWithProgress(const QString &caption, bool cancellable,
+    // Runs work with the progress window (a gauge, or with counting the records read) and the
+    // main window disabled; shows what the core throws. False when it threw.
+    bool runWithProgress(const QString &caption, bool counting,
                          const std::function<exchange::ExchangeResult(const exchange::Progress &)> &work,
                          exchange::ExchangeResult &result);
     void showResult(const exchange::ExchangeResult &result, bool importing, const QString &firstLine);

@@ -1,6 +1,7 @@
 // Export and Import through the running program: the kind of file, the options window, the
 // file choice, the work with its progress window; the files and the table read back afterwards.
 
+#include "app/ui/percentgauge.h"
 #include "app/ui/progressdialog.h"
 #include "platform/dbase/table.h"
 #include "shell/appcontext.h"
@@ -423,6 +424,48 @@ private Q_SLOTS:
         body->shutDown();
     }
 
+    void textExportImportsBack() {
+        test::ProgramFolder folder;
+        test::ScriptedPrompt prompt;
+        test::ModalWindows modals;
+        answerWindows(modals);
+        auto body = folder.start();
+        QVERIFY(body);
+        test::BookDriver book(*body);
+        addRecords(book,
+                   {{QStringLiteral("Alpha router"), QStringLiteral("Acme"), QStringLiteral("A-1")},
+                    {QStringLiteral("Bravo switch"), QStringLiteral("Brightline"), QStringLiteral("B-2")}});
+        m_kind = 0;
+        m_options = [](QWidget *w) {
+            for (const char *label : {"Serial #:", "Name:"})
+                includeField(w, QLatin1String(label));
+            click(w, "RG_Separator_1");
+            click(w, "RG_Delimiter_1");
+            click(w, "B_OK");
+        };
+        const QString path = folder.root() + QStringLiteral("/both.txt");
+        prompt.files = {path, path};
+        action(*body, shell::BookCommands::Export)->trigger();
+        action(*body, shell::BookCommands::Import)->trigger();
+        QVERIFY2(modals.unexpected.isEmpty(), qPrintable(modals.unexpected.join(QLatin1Char(','))));
+        QCOMPARE(m_seen, (QStringList{QStringLiteral("ImportSourceDlg|Export Target"),
+                                      QStringLiteral("ExpImpDlg|Export Options"),
+                                      QStringLiteral("ImportSourceDlg|Import Source"),
+                                      QStringLiteral("ExpImpDlg|Import Options")}));
+        QCOMPARE(prompt.shown.at(2).caption, QStringLiteral("Enter/Select Import File Name"));
+        QCOMPARE(prompt.shown.at(2).text, QStringLiteral("choose file to open"));
+        QCOMPARE(prompt.shown.last().text, QStringLiteral("Data Imported Successfully!!!"));
+        QStringList records = recordsIn(folder.data(), QStringLiteral("data.dbf"), kNameProducerSerial);
+        records.sort();
+        // the producer was not in the file: the new records have none
+        QCOMPARE(records,
+                 (QStringList{QStringLiteral("Alpha router|Acme|A-1"), QStringLiteral("Alpha router||A-1"),
+                              QStringLiteral("Bravo switch|Brightline|B-2"),
+                              QStringLiteral("Bravo switch||B-2")}));
+        QCOMPARE(book.lineTexts().size(), 4);
+        body->shutDown();
+    }
+
     void choosingTabsOrCommasEmptiesTheOtherEdit() {
         test::ProgramFolder folder;
         test::ScriptedPrompt prompt;
@@ -466,6 +509,57 @@ private Q_SLOTS:
         QVERIFY(action(*body, shell::BookCommands::Export)->isEnabled());
         action(*body, shell::BookCommands::Import)->trigger(); // a disabled action does nothing
         QVERIFY(m_seen.isEmpty());
+        body->shutDown();
+    }
+
+    void aLongTextImportCountsTheRecordsAndStopsOnCancel() {
+        test::ProgramFolder folder;
+        test::ScriptedPrompt prompt;
+        test::ModalWindows modals;
+        answerWindows(modals);
+        auto body = folder.start();
+        QVERIFY(body);
+        const QString path = folder.root() + QStringLiteral("/long.txt");
+        QByteArray bytes;
+        const int rows = 30000;
+        for (int i = 0; i < rows; ++i)
+            bytes += "Item " + QByteArray::number(i) + "\tS-" + QByteArray::number(i) + "\r\n";
+        test::writeAll(path, bytes);
+        m_kind = 0;
+        m_options = [](QWidget *w) {
+            for (const char *label : {"Name:", "Serial #:"})
+                includeField(w, QLatin1String(label));
+            click(w, "B_OK");
+        };
+        prompt.files = {path};
+        QString caption;
+        QString counted;
+        bool gaugeShown = true;
+        QTimer canceller;
+        canceller.setInterval(5);
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            app::ProgressDialog *p = app::ProgressDialog::current();
+            if (!p || !p->isVisible() || p->countText() == QLatin1String("Record #: 0"))
+                return;
+            caption = p->windowTitle();
+            counted = p->countText();
+            gaugeShown = p->gauge()->isVisible();
+            if (auto *b = p->findChild<QPushButton *>(QStringLiteral("B_Cancel")); b && b->isEnabled()) {
+                shoot(p, "text-import-progress");
+                b->click();
+            }
+        });
+        canceller.start();
+        action(*body, shell::BookCommands::Import)->trigger();
+        canceller.stop();
+        QCOMPARE(caption, QStringLiteral("Importing. Please Wait..."));
+        QVERIFY2(counted.startsWith(QStringLiteral("Record #: ")), qPrintable(counted));
+        QVERIFY(!gaugeShown);
+        const qsizetype kept = recordsIn(folder.data(), QStringLiteral("data.dbf"), {1}).size();
+        QVERIFY2(kept > 0 && kept < rows, qPrintable(QString::number(kept)));
+        QVERIFY2(prompt.shown.last().text.startsWith(
+                     QStringLiteral("Import cancelled: %1 records were imported and are kept.").arg(kept)),
+                 qPrintable(prompt.shown.last().text));
         body->shutDown();
     }
 

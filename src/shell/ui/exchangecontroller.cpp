@@ -37,6 +37,11 @@ namespace {
 const QString kCancelledImport = QStringLiteral("Import cancelled: %1 records were imported and are kept.");
 const QString kCancelledExport = QStringLiteral("Export cancelled: %1 records were written to: \r%2");
 
+// The chooser's edit still holds a pattern ("*.*"): no table is named.
+bool isPattern(const QString &name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
 } // namespace
 
 ExchangeController::ExchangeController(AppContext &context, BookController &book, MainWindow &window,
@@ -153,6 +158,10 @@ void ExchangeController::exportRecords() {
         if (chooser.exec() != QDialog::Accepted || chooser.fileName().isEmpty())
             return;
         file = chooser.fileName();
+        if (isPattern(file)) {
+            prompt().error(exchange::DbfExporter::kCannotCreate);
+            return;
+        }
     } else {
         ExchangeOptionsDialog options(Direction::Export, kind, schema, &m_window);
         if (options.exec() != QDialog::Accepted)
@@ -241,6 +250,10 @@ void ExchangeController::importRecords() {
         if (chooser.exec() != QDialog::Accepted || chooser.fileName().isEmpty())
             return;
         file = chooser.fileName();
+        if (isPattern(file)) {
+            prompt().error(exchange::DbfImporter::kCannotOpen);
+            return;
+        }
         break;
     }
     case Kind::Text: {

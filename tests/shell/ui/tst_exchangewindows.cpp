@@ -1,6 +1,7 @@
 // Export and Import through the running program: the kind of file, the options window, the
 // file choice, the work with its progress window; the files and the table read back afterwards.
 
+#include "app/help.h"
 #include "app/ui/percentgauge.h"
 #include "app/ui/progressdialog.h"
 #include "platform/dbase/table.h"
@@ -488,6 +489,36 @@ private Q_SLOTS:
         QCOMPARE(afterCommas, QString());
         // Cancel: no file chooser, no message
         QVERIFY(prompt.shown.isEmpty());
+        body->shutDown();
+    }
+
+    // The windows' Help buttons: the export topic or the import topic; the chooser's "*.*" left
+    // as it is names no table.
+    void helpTopicsAndAPatternForAName() {
+        test::ProgramFolder folder;
+        test::ScriptedPrompt prompt;
+        test::ModalWindows modals;
+        answerWindows(modals);
+        QList<int> topics;
+        const app::HelpViewer before = app::setHelpViewer([&topics](int topic) { topics << topic; });
+        auto body = folder.start();
+        QVERIFY(body);
+        m_options = [](QWidget *w) {
+            click(w, "B_Help");
+            click(w, "B_Cancel");
+        };
+        action(*body, shell::BookCommands::Export)->trigger();
+        action(*body, shell::BookCommands::Import)->trigger();
+        QCOMPARE(topics, (QList<int>{26, 25}));
+
+        m_kind = 1;
+        m_dbfName = QStringLiteral("*.*");
+        action(*body, shell::BookCommands::Export)->trigger();
+        action(*body, shell::BookCommands::Import)->trigger();
+        QCOMPARE(prompt.shownTexts(), (QStringList{QStringLiteral("Could Not Create A File For Export!!!"),
+                                                   QStringLiteral("File Could Not Be Open!!!")}));
+        QVERIFY2(modals.unexpected.isEmpty(), qPrintable(modals.unexpected.join(QLatin1Char(','))));
+        app::setHelpViewer(before);
         body->shutDown();
     }
 

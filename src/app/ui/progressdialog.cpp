@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <cmath>
 
@@ -47,6 +49,41 @@ void ProgressDialog::closeCurrent() {
     delete s_current.data();
     s_current = nullptr;
     QApplication::restoreOverrideCursor();
+}
+
+void ProgressDialog::setCountText(const QString &text) {
+    if (!m_count) {
+        m_count = new QLabel(this);
+        m_count->setObjectName(QStringLiteral("L_Count"));
+        m_count->setGeometry(m_gauge->geometry());
+        m_count->setAlignment(Qt::AlignCenter);
+    }
+    if (m_count->text() == text)
+        return;
+    m_count->setText(text);
+    m_count->setAccessibleName(text);
+    m_count->setVisible(!text.isEmpty());
+    m_gauge->setVisible(text.isEmpty());
+}
+
+QString ProgressDialog::countText() const {
+    return m_count ? m_count->text() : QString();
+}
+
+void ProgressDialog::setCancellable(bool cancellable) {
+    if (cancellable && !m_cancel) {
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancel->setObjectName(QStringLiteral("B_Cancel"));
+        m_cancel->setAccessibleName(QStringLiteral("Cancel"));
+        m_cancel->setGeometry(141, 64, 75, 25);
+        connect(m_cancel, &QPushButton::clicked, this, [this] {
+            m_cancelRequested = true;
+            m_cancel->setEnabled(false);
+        });
+    }
+    if (m_cancel)
+        m_cancel->setVisible(cancellable);
+    setFixedSize(357, cancellable ? 100 : 76);
 }
 
 void ProgressDialog::setCaption(const QString &caption) {

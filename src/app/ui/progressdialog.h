@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QPointer>
 
+class QLabel;
+class QPushButton;
+
 namespace gb::app {
 
 class PercentGauge;
@@ -34,6 +37,16 @@ public:
 
     PercentGauge *gauge() const { return m_gauge; }
 
+    // A line of text in place of the gauge, for work whose end is not known ("Record #: 12");
+    // an empty text shows the gauge again.
+    void setCountText(const QString &text);
+    QString countText() const;
+
+    // A Cancel button under the gauge, for work that can stop part way; its click is only
+    // noted, the work asks cancelRequested() between records.
+    void setCancellable(bool cancellable);
+    bool cancelRequested() const { return m_cancelRequested; }
+
 private:
     explicit ProgressDialog(QWidget *parent = nullptr);
 
@@ -41,6 +54,9 @@ private:
     PercentGauge *m_gauge = nullptr;
     qint64 m_total = 0;
     qint64 m_position = 0;
+    QLabel *m_count = nullptr;
+    QPushButton *m_cancel = nullptr;
+    bool m_cancelRequested = false;
 };
 
 } // namespace gb::app

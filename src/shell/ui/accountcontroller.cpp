@@ -18,6 +18,12 @@ AccountController::AccountController(AppContext &context, MainWindow &window, QO
     QAction *password = m_window.commands()->action(BookCommands::Password);
     password->setEnabled(true);
     connect(password, &QAction::triggered, this, &AccountController::changePassword);
+    // Until the options window has its "User Accounts" button, the supervisor reaches the
+    // accounts from the Advanced menu.
+    QAction *accounts = m_window.commands()->action(BookCommands::UserAccounts);
+    accounts->setEnabled(m_context.session().supervisor);
+    accounts->setVisible(m_context.session().supervisor);
+    connect(accounts, &QAction::triggered, this, &AccountController::openUserAccounts);
 }
 
 void AccountController::changePassword() {

@@ -47,6 +47,8 @@ BookCommands::BookCommands(QWidget *window) : QObject(window), m_window(window),
          QStringLiteral("Import Data Into Current Database"));
     make(Password, QStringLiteral("&Password"), QStringLiteral("A_Password"),
          QStringLiteral("Change Password"));
+    make(UserAccounts, QStringLiteral("&User Accounts..."), QStringLiteral("A_UserAccounts"),
+         QStringLiteral("Add, Edit or Delete User Accounts (Supervisor)"));
     make(Maintenance, QStringLiteral("&Maintenance"), QStringLiteral("A_Maintenance"),
          QStringLiteral("Database Maintenance Functions"));
     make(Filter, QStringLiteral("&Filter"), QStringLiteral("A_Filter"), QStringLiteral("Define/Use Filter"));
@@ -93,10 +95,10 @@ BookCommands::BookCommands(QWidget *window) : QObject(window), m_window(window),
     // What the later parts of the book bring stays disabled until they are there; the record
     // commands wait for the right page.
     for (Command c :
-         {NewRecord,  LoadDatabase, Print,       TableView,    HtmlReport,    Find,        Replace,
-          Options,    Previous,     Next,        Export,       Import,        Password,    Maintenance,
-          Filter,     Sort,         Summary,     HelpContents, SyncRecord,    PrintRecord, DeleteRecord,
-          UndoRecord, CopyRecord,   PasteRecord, GoToWebPage,  CaptureWebPage})
+         {NewRecord,    LoadDatabase, Print,      TableView,   HtmlReport,   Find,          Replace,
+          Options,      Previous,     Next,       Export,      Import,       Password,      UserAccounts,
+          Maintenance,  Filter,       Sort,       Summary,     HelpContents, SyncRecord,    PrintRecord,
+          DeleteRecord, UndoRecord,   CopyRecord, PasteRecord, GoToWebPage,  CaptureWebPage})
         m_actions[c]->setEnabled(false);
 }
 
@@ -130,8 +132,8 @@ void BookCommands::fillMenuBar(QMenuBar *bar) {
                       m_actions[Previous], m_actions[Next]});
     QMenu *advanced = bar->addMenu(QStringLiteral("&Advanced"));
     advanced->setObjectName(QStringLiteral("M_Advanced"));
-    advanced->addActions({m_actions[Export], m_actions[Import], m_actions[Password], m_actions[Maintenance],
-                          m_actions[Filter], m_actions[Sort], m_actions[Summary]});
+    advanced->addActions({m_actions[Export], m_actions[Import], m_actions[Password], m_actions[UserAccounts],
+                          m_actions[Maintenance], m_actions[Filter], m_actions[Sort], m_actions[Summary]});
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("M_Help"));
     help->addActions({m_actions[HelpContents], m_actions[Tips], m_actions[Manual]});

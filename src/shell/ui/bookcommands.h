@@ -40,6 +40,7 @@ public:
         Export,
         Import,
         Password,
+        UserAccounts,
         Maintenance,
         Filter,
         Sort,

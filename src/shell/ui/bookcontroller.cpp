@@ -156,6 +156,7 @@ void BookController::showDatabase() {
         db.catalog().isOpen() ? db.catalog().asString(store::kCatalogNameColumn).trimmed() : QString();
     m_window.setDatabaseCaption(name.isEmpty() ? db.fileName() : name, readOnly);
     m_window.setStatusText(QStringLiteral("%1 records").arg(db.data().isOpen() ? db.data().rowCount() : 0));
+    Q_EMIT databaseShown();
 }
 
 void BookController::closeForGood() {

@@ -44,6 +44,10 @@ public:
     // page starts at "A"; the option goes back when the user stays on an unsaved record.
     void letterTabsOptionChanged();
 
+Q_SIGNALS:
+    // The book shows the database anew: it may be another one, with other rights.
+    void databaseShown();
+
 private:
     void registerCommands();
     void followRecordCommands();

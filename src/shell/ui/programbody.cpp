@@ -12,6 +12,7 @@
 #include "shell/ui/bookcommands.h"
 #include "shell/ui/bookcontroller.h"
 #include "shell/ui/databasecontroller.h"
+#include "shell/ui/exchangecontroller.h"
 #include "shell/ui/filtercontroller.h"
 #include "shell/ui/findcontroller.h"
 #include "shell/ui/helpcontroller.h"
@@ -163,6 +164,7 @@ void ProgramBody::createMainWindow() {
         m_summary = std::make_unique<SummaryController>(context, *m_book, *window, *m_print);
         m_maintenance = std::make_unique<MaintenanceController>(context, *m_book, *window);
         m_databases = std::make_unique<DatabaseController>(context, *m_book, *window);
+        m_exchange = std::make_unique<ExchangeController>(context, *m_book, *window);
         store::Database &db = *context.database();
         const QString name = db.catalog().asString(store::kCatalogNameColumn);
         window->setDatabaseCaption(name.isEmpty() ? db.fileName() : name, context.readOnly());
@@ -252,6 +254,7 @@ void ProgramBody::shutDown() {
     context.saveOptions();
     context.saveReport();
     context.saveMaintenanceFiles();
+    m_exchange.reset();
     m_databases.reset();
     m_accounts.reset();
     m_summary.reset();

@@ -13,6 +13,7 @@ class AccountController;
 class AppContext;
 class BookController;
 class DatabaseController;
+class ExchangeController;
 class FilterController;
 class FindController;
 class HelpController;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<DatabaseController> m_databases;
     std::unique_ptr<HelpController> m_help;
     std::unique_ptr<AccountController> m_accounts;
+    std::unique_ptr<ExchangeController> m_exchange;
     std::unique_ptr<shutdownmarker::RunMarker> m_runMarker; // from the first activation on
     bool m_loginFailed = false;
     bool m_accountDisabled = false;

@@ -185,7 +185,8 @@ private Q_SLOTS:
         QCOMPARE(after.findByUserId(QStringLiteral("sam"))->password, twenty);
         QCOMPARE(after.findByUserId(QStringLiteral("kim"))->password, QStringLiteral("kims"));
         QCOMPARE(programOptions().supervisorPassword, QStringLiteral("sv"));
-        // the accounts window is the supervisor's only
+        // the accounts window is the supervisor's only: no menu item, and nothing opens
+        QVERIFY(!body->mainWindow()->commands()->action(shell::BookCommands::UserAccounts)->isVisible());
         body->accounts()->openUserAccounts();
         QVERIFY(script.unexpected.isEmpty());
         body->shutDown();
@@ -202,7 +203,9 @@ private Q_SLOTS:
             shown << w->windowTitle();
             QTest::mouseClick(w->findChild<QAbstractButton *>(QStringLiteral("B_Close")), Qt::LeftButton);
         });
-        body->accounts()->openUserAccounts();
+        QAction *item = body->mainWindow()->commands()->action(shell::BookCommands::UserAccounts);
+        QVERIFY(item->isVisible() && item->isEnabled());
+        item->trigger(); // Advanced, User Accounts...
         QVERIFY(script.done());
         QCOMPARE(shown, QStringList{QStringLiteral("User Accounts")});
         QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/users.lst")));

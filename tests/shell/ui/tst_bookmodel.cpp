@@ -29,11 +29,13 @@
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
@@ -470,6 +472,33 @@ class TestBookModel : public QObject {
             fail(QStringLiteral("the maintenance window did not open"));
     }
 
+    // Export of the records the book shows into a spreadsheet file, every field: the file has
+    // its header and a row per record of the view, and the records stay as they were.
+    void exportSomething() {
+        m_log << QStringLiteral("Export, Spreadsheet (CSV)");
+        const QString path = m_folder.root() + QStringLiteral("/export.csv");
+        QFile::remove(path);
+        bool opened = false;
+        m_modals->answer(QStringLiteral("ImportSourceDlg"), [](QWidget *w) {
+            QTest::mouseClick(w->findChild<QAbstractButton *>(QStringLiteral("RG_Kind_2")), Qt::LeftButton,
+                              {}, QPoint(8, 8));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        m_modals->answer(QStringLiteral("ExpImpDlg"), [&opened](QWidget *w) {
+            opened = true;
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_IncludeAll")), Qt::LeftButton);
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        m_prompt->files = {path};
+        m_body->mainWindow()->commands()->action(BookCommands::Export)->trigger();
+        test::BookDriver::settle();
+        m_prompt->files.clear();
+        if (!opened)
+            fail(QStringLiteral("the export options window did not open"));
+        else if (!test::readAll(path).startsWith(QByteArray("\xEF\xBB\xBFName,Producer,")))
+            fail(QStringLiteral("the export file has no header"));
+    }
+
     void runOne() {
         const int kind = pick(100);
         RightPageWidget *right = m_body->rightPage();
@@ -542,10 +571,11 @@ class TestBookModel : public QObject {
                 m_copying = number;
             m_book->chooseLineMenuItem(line, item);
         } else if (kind < 98) {
-            switch (pick(4)) {
+            switch (pick(5)) {
             case 0: printSomething(); break;
             case 1: summary(); break;
             case 2: maintenance(); break;
+            case 3: exportSomething(); break;
             default: loadDatabaseAndBack(); break;
             }
         } else {

@@ -105,9 +105,10 @@ private Q_SLOTS:
         // The print commands: the chooser, the report dialog's Preview, the report's status
         // window and its preview.
         modals.answerPrintDialogsWithPreview();
-        for (const char *name : {"QFontDialog", "QColorDialog", "QFileDialog", "QInputDialog", "DeleteDlg1",
-                                 "AboutBox", "LoadLabelsDlg", "ReportForm", "RptPreviewForm", "SummaryDlg",
-                                 "MntnDlg", "LoadDbDlg", "DbEditDlg", "PasswordDlg"})
+        for (const char *name :
+             {"QFontDialog", "QColorDialog", "QFileDialog", "QInputDialog", "DeleteDlg1", "AboutBox",
+              "LoadLabelsDlg", "ReportForm", "RptPreviewForm", "SummaryDlg", "MntnDlg", "LoadDbDlg",
+              "DbEditDlg", "PasswordDlg", "ImportSourceDlg", "ExpImpDlg", "SelectFileDlg", "UserLstDlg"})
             modals.answer(QLatin1String(name), closeIt);
         QStringList opened;
         const links::UrlOpener previous = links::setUrlOpener([&opened](const QUrl &url) {

@@ -173,9 +173,20 @@ void ProgramBody::createMainWindow() {
     if (!context.userOptions().hideOnStartup)
         window->show();
     if (!opened) {
-        // The database could not be opened: the window asks to be closed at once.
-        QTimer::singleShot(0, this, [this] { closeMainWindowRequested(false); });
+        // The database could not be opened: the window asks to be closed at once (once no
+        // modal window, such as the tips, runs on top of it: closing deletes their parent).
+        closeWhenNoModalWindow();
     }
+}
+
+void ProgramBody::closeWhenNoModalWindow() {
+    QTimer::singleShot(0, this, [this] {
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(50, this, [this] { closeWhenNoModalWindow(); });
+            return;
+        }
+        closeMainWindowRequested(false);
+    });
 }
 
 void ProgramBody::firstActivation() {

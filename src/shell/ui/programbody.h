@@ -65,6 +65,7 @@ private:
     bool runLoginGate(bool programOptionsRead);
     void createMainWindow();
     void closeMainWindowRequested(bool exitCommand);
+    void closeWhenNoModalWindow();
     void displayOptionsChanged();
     void saveWindowGeometry();
 

@@ -250,6 +250,37 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(prog() + QStringLiteral("/data0001/shut.dat")));
     }
 
+    // A user whose private folder is missing: the database cannot be opened and the program
+    // closes, but not from under the tips window that is open at that moment.
+    void aDatabaseThatCannotOpenWaitsForTheTipsWindow() {
+        settings::ProgramOptions o;
+        o.dataRootFolder = prog();
+        o.multiUser = true;
+        QVERIFY(settings::writeProgramOptions(prog() + QStringLiteral("/options.dat"), o));
+        store::UserList users;
+        QVERIFY(users.addUser(QStringLiteral("Sam Smith"), QStringLiteral("sam"), 1, 0, QString()));
+        QVERIFY(users.save(startupFolders()));
+        test::ScriptedPrompt prompt;
+        bool tipsShown = false;
+        {
+            ProgramBody body(prog());
+            whenModal(QStringLiteral("LoginDlg"), [&](QDialog *d) {
+                d->findChild<QLineEdit *>(QStringLiteral("E_UserId"))->setText(QStringLiteral("sam"));
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+                whenModal(QStringLiteral("TipsDlg"), [&](QDialog *tips) {
+                    tipsShown = true;
+                    // the user reads a while: the program's own timers run meanwhile
+                    QTimer::singleShot(300, tips, [tips] { tips->accept(); });
+                });
+            });
+            body.start();
+            body.firstActivation();
+            QTRY_VERIFY_WITH_TIMEOUT(!body.mainWindow() || !body.mainWindow()->isVisible(), 5000);
+            body.shutDown();
+        }
+        QVERIFY(tipsShown);
+    }
+
     void tipsWindow() {
         test::writeAll(prog() + QStringLiteral("/hints.txt"),
                        "3\r\n[1]\r\nOne\r\n[2]\r\nTwo\r\n[3]\r\nThree\r\n");

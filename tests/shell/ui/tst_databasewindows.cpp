@@ -21,6 +21,7 @@
 #include "support/dbtestutil.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
+#include "support/ui/dialogtest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -45,25 +46,8 @@ using store::LoadDatabaseDialog;
 
 namespace {
 
-// Pictures for people to look at, when GB_SCREENSHOTS names a folder.
-void shoot(QWidget *w, const char *name) {
-    const QString dir = qEnvironmentVariable("GB_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 QAbstractButton *button(QWidget *w, const char *name) {
     return w->findChild<QAbstractButton *>(QLatin1String(name));
-}
-
-void click(QWidget *w, const char *name) {
-    QAbstractButton *b = button(w, name);
-    QVERIFY2(b, name);
-    QVERIFY2(b->isEnabled(), name);
-    // Near the left edge: a radio button takes clicks on its mark and its text only.
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
 }
 
 QListWidget *databaseList(QWidget *w) {
@@ -169,9 +153,9 @@ void addNew(Steps &edit, QWidget *load, const QString &name) {
     edit.then([name](QWidget *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("Create New Database"));
         typeName(w, name);
-        click(w, "B_OK");
+        test::clickButton(w, "B_OK");
     });
-    click(load, "B_New");
+    test::clickButton(load, "B_New");
 }
 
 } // namespace
@@ -224,15 +208,15 @@ private Q_SLOTS:
                 QVERIFY(texts.contains(QStringLiteral("WARNING! This operation cannot be Undone!")));
                 QTest::keyClicks(c->findChild<QLineEdit *>(QStringLiteral("E_Confirm")),
                                  QStringLiteral("yes"));
-                click(c, "B_OK");
+                test::clickButton(c, "B_OK");
             });
-            click(w, "B_Delete");
+            test::clickButton(w, "B_Delete");
             goneWhileOpen = !tableFilesThere(data, QStringLiteral("data_2")) &&
                             !tableFilesThere(backup, QStringLiteral("data_2"));
             namesAfterDelete = listNames(w);
             addNew(edit, w, QStringLiteral("Again"));
-            shoot(w, "load-database");
-            click(w, "B_Cancel");
+            test::screenshot(w, "load-database");
+            test::clickButton(w, "B_Cancel");
         });
         auto body = m_folder.start();
         QVERIFY(body);
@@ -266,7 +250,7 @@ private Q_SLOTS:
         test::writeAll(leftover, QByteArray("someone else's"));
         load.then([&](QWidget *w) {
             addNew(edit, w, QStringLiteral("Fresh"));
-            click(w, "B_Cancel");
+            test::clickButton(w, "B_Cancel");
         });
         triggerLoadDatabase(*body);
         QCOMPARE(catalogOnDisk(m_folder.data()),
@@ -283,9 +267,9 @@ private Q_SLOTS:
         QVERIFY(body);
         load.then([&](QWidget *w) {
             selectName(w, QStringLiteral("data.dbf"));
-            click(w, "B_Delete");
+            test::clickButton(w, "B_Delete");
             QCOMPARE(databaseList(w)->currentRow(), 0);
-            click(w, "B_Cancel");
+            test::clickButton(w, "B_Cancel");
         });
         triggerLoadDatabase(*body);
         // no confirmation window: the refusal comes first
@@ -320,7 +304,7 @@ private Q_SLOTS:
             for (const char *f : {"data_1.dbf", "data_1.dbt", "data_1.mdx"})
                 QVERIFY(QFile::remove(app::Folders::join(data, QLatin1String(f))));
             selectName(w, QStringLiteral("Spare"));
-            click(w, "B_Load");
+            test::clickButton(w, "B_Load");
         });
         triggerLoadDatabase(*body);
         store::Database &db = *body->context().database();
@@ -343,7 +327,7 @@ private Q_SLOTS:
 
         load.then([&](QWidget *w) {
             selectName(w, QStringLiteral("data.dbf"));
-            click(w, "B_Load");
+            test::clickButton(w, "B_Load");
         });
         triggerLoadDatabase(*body);
         QCOMPARE(db.fileName(), QStringLiteral("data.dbf"));
@@ -371,22 +355,22 @@ private Q_SLOTS:
                          QStringLiteral("data.dbf"));
                 QVERIFY(e->findChild<QLineEdit *>(QStringLiteral("E_FileName"))->isReadOnly());
                 typeName(e, QStringLiteral("Renamed"));
-                click(e, "B_Cancel");
+                test::clickButton(e, "B_Cancel");
             });
-            click(w, "B_Edit");
+            test::clickButton(w, "B_Edit");
             afterCancel = listNames(w);
             edit.then([](QWidget *e) {
                 typeName(e, QStringLiteral("Workshop"));
                 QTest::keyClicks(e->findChild<QLineEdit *>(QStringLiteral("E_Description")),
                                  QStringLiteral("Tools and parts"));
-                shoot(e, "edit-database-information");
-                click(e, "B_OK");
+                test::screenshot(e, "edit-database-information");
+                test::clickButton(e, "B_OK");
             });
             // a double click edits too
             QListWidget *list = databaseList(w);
             doubleClick(list->viewport(), list->visualItemRect(list->item(0)).center());
             afterOk = listNames(w);
-            click(w, "B_Cancel");
+            test::clickButton(w, "B_Cancel");
         });
         triggerLoadDatabase(*body);
         QCOMPARE(afterCancel, QStringList{QStringLiteral("data.dbf")});
@@ -452,17 +436,17 @@ private Q_SLOTS:
         if (!supervisor && access != int(store::Session::NoAccess)) {
             // switching the type: public offers no changes to a user, private does
             dialog.show();
-            click(&dialog, "RG_Type_1");
-            shoot(&dialog, "load-database-user-in-public");
+            test::clickButton(&dialog, "RG_Type_1");
+            test::screenshot(&dialog, "load-database-user-in-public");
             for (const char *name : {"B_New", "B_Edit", "B_Delete"})
                 QVERIFY2(!button(&dialog, name)->isEnabled(), name);
             QVERIFY(button(&dialog, "B_Load")->isEnabled());
-            click(&dialog, "RG_Type_0");
+            test::clickButton(&dialog, "RG_Type_0");
             for (const char *name : {"B_New", "B_Edit", "B_Delete"})
                 QVERIFY2(button(&dialog, name)->isEnabled(), name);
         }
         // Cancel: the folder and the catalog of the open database again
-        click(&dialog, "B_Cancel");
+        test::clickButton(&dialog, "B_Cancel");
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(fixture.folders.databaseFolder, openFolder);
         QCOMPARE(QDir::cleanPath(fixture.db().catalog().folder()), QDir::cleanPath(openFolder));
@@ -488,16 +472,16 @@ private Q_SLOTS:
         const app::HelpViewer previous = app::setHelpViewer([&helpTopic](int topic) { helpTopic = topic; });
         LoadDatabaseDialog dialog(fixture.db(), user, {});
         dialog.show();
-        click(&dialog, "B_Help");
+        test::clickButton(&dialog, "B_Help");
         QCOMPARE(helpTopic, 81);
-        click(&dialog, "RG_Type_0");
+        test::clickButton(&dialog, "RG_Type_0");
         QCOMPARE(fixture.prompt().shownTexts(),
                  QStringList{QStringLiteral("Error openning master.dbf file!")});
         QCOMPARE(int(fixture.prompt().shown.first().icon), int(Prompt::Icon::Error));
         QCOMPARE(dialog.names(), QStringList{QStringLiteral("data.dbf")});
         for (const char *name : {"B_New", "B_Edit", "B_Delete"})
             QVERIFY2(!button(&dialog, name)->isEnabled(), name);
-        click(&dialog, "B_Load");
+        test::clickButton(&dialog, "B_Load");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.chosenFile().isEmpty());
         QVERIFY(!dialog.switchNeeded());
@@ -545,15 +529,15 @@ private Q_SLOTS:
             currentColumn = view->currentIndex().column();
             // the record the book showed, changed here, keeps the change afterwards
             QVERIFY(v->model()->setValue(0, store::kFirstFieldColumn, QStringLiteral("Alpha renamed")));
-            click(w, "B_Insert");
+            test::clickButton(w, "B_Insert");
             const int row = view->currentIndex().row();
             newNumber = v->model()->value(row, 0).toString();
             field.then([](QWidget *f) {
                 QCOMPARE(f->windowTitle(), QStringLiteral("Edit Field - NAME"));
                 auto *line = f->findChild<QLineEdit *>(QStringLiteral("E_Value"));
                 QTest::keyClicks(line, QStringLiteral("Charlie cable"));
-                shoot(f, "edit-field-line");
-                click(f, "B_OK");
+                test::screenshot(f, "edit-field-line");
+                test::clickButton(f, "B_OK");
             });
             doubleClick(view->viewport(), view->visualRect(v->model()->index(row, 2)).center());
             field.then([](QWidget *f) {
@@ -565,10 +549,10 @@ private Q_SLOTS:
                 QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
                 memo->setPlainText(QStringLiteral("first line\nsecond line"));
                 f->resize(500, 300);
-                shoot(f, "edit-field-memo");
-                wrap->click();
+                test::screenshot(f, "edit-field-memo");
+                wrap->test::clickButton();
                 QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-                click(f, "B_OK");
+                test::clickButton(f, "B_OK");
             });
             v->editCell(row, store::kFirstFieldColumn + 21); // field 22, the notes
             field.then([](QWidget *f) {
@@ -577,14 +561,14 @@ private Q_SLOTS:
                 QVERIFY(picture);
                 QVERIFY(picture->isEmpty());
                 picture->setPicture(pngOfSize(QSize(40, 30)));
-                shoot(f, "edit-field-picture");
-                click(f, "B_OK");
+                test::screenshot(f, "edit-field-picture");
+                test::clickButton(f, "B_OK");
             });
             v->editCell(row, store::kFirstFieldColumn + 22); // field 23, the picture
             view->setCurrentIndex(v->model()->index(0, store::kFirstFieldColumn));
             view->scrollTo(view->currentIndex());
-            shoot(w, "table-viewer");
-            click(w, "B_Close");
+            test::screenshot(w, "table-viewer");
+            test::clickButton(w, "B_Close");
         });
         body->mainWindow()->commands()->action(shell::BookCommands::TableView)->trigger();
         test::BookDriver::settle();
@@ -649,7 +633,7 @@ private Q_SLOTS:
         viewer.setWindowState(Qt::WindowNoState);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        click(&viewer, "B_Last");
+        test::clickButton(&viewer, "B_Last");
         QCOMPARE(viewer.view()->currentIndex().row(), 1);
         QTest::keyClicks(viewer.view(), QStringLiteral("x")); // typing edits nothing
         viewer.editCell(1, store::kFirstFieldColumn);         // and no editor opens
@@ -658,9 +642,9 @@ private Q_SLOTS:
         const QRect r = viewer.view()->visualRect(model->index(0, store::kFirstFieldColumn + 1));
         const QImage picture = viewer.view()->viewport()->grab().toImage();
         QCOMPARE(QColor(picture.pixel(r.center())), QColor(192, 192, 192));
-        shoot(&viewer, "table-viewer-read-only");
+        test::screenshot(&viewer, "table-viewer-read-only");
         button(&viewer, "B_Help")->setEnabled(true); // enabled when there is a viewer at the start
-        click(&viewer, "B_Help");
+        test::clickButton(&viewer, "B_Help");
         QCOMPARE(helpTopic, 234);
         app::setHelpViewer(previous);
         viewer.close();

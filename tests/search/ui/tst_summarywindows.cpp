@@ -9,7 +9,6 @@
 #include "shell/ui/programbody.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
-#include "support/ui/dialogtest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,6 +31,13 @@ QString pdfText(const QString &path) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+void click(QWidget *w, const char *name) {
+    auto *b = w->findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(b, name);
+    // Near the left edge: a radio button takes clicks on its mark and its text only.
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
+}
+
 QStringList gridRows(QWidget *w) {
     auto *grid = w->findChild<QTableWidget *>(QStringLiteral("G_Summary"));
     QStringList rows;
@@ -42,6 +48,13 @@ QStringList gridRows(QWidget *w) {
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// Pictures for people to look at, when GB_SCREENSHOTS names a folder.
+void shoot(QWidget *w, const char *name) {
+    const QString dir = qEnvironmentVariable("GB_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -71,12 +84,12 @@ private Q_SLOTS:
             QTimer::singleShot(0, w, [&, w] {
                 auto *graph = qobject_cast<search::SummaryGraphDialog *>(w);
                 bars = graph->shownPoints();
-                test::screenshot(w, "summary-bars");
-                test::clickButton(w, "RG_Chart_1");
+                shoot(w, "summary-bars");
+                click(w, "RG_Chart_1");
                 pie = graph->shownPoints();
-                test::screenshot(w, "summary-pie");
-                test::clickButton(w, "B_Print");
-                test::clickButton(w, "B_Close");
+                shoot(w, "summary-pie");
+                click(w, "B_Print");
+                click(w, "B_Close");
             });
         });
         modals.answer(QStringLiteral("SummaryDlg"), [&](QWidget *w) {
@@ -85,15 +98,15 @@ private Q_SLOTS:
             done = true;
             QTimer::singleShot(0, w, [&, w] {
                 auto *d = qobject_cast<search::SummaryDialog *>(w);
-                test::clickButton(w, "B_Graph"); // nothing chosen yet: the message
-                d->chooseGroupField(1);          // Producer
+                click(w, "B_Graph");    // nothing chosen yet: the message
+                d->chooseGroupField(1); // Producer
                 byName = gridRows(w);
-                test::clickButton(w, "RG_SortBy_1");
+                click(w, "RG_SortBy_1");
                 byValue = gridRows(w);
-                test::screenshot(w, "summary");
-                test::clickButton(w, "B_Print");
-                test::clickButton(w, "B_Graph");
-                test::clickButton(w, "B_Close");
+                shoot(w, "summary");
+                click(w, "B_Print");
+                click(w, "B_Graph");
+                click(w, "B_Close");
             });
         });
         auto body = folder.start();

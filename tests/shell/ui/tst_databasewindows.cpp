@@ -21,7 +21,6 @@
 #include "support/dbtestutil.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
-#include "support/ui/dialogtest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -46,8 +45,25 @@ using store::LoadDatabaseDialog;
 
 namespace {
 
+// Pictures for people to look at, when GB_SCREENSHOTS names a folder.
+void shoot(QWidget *w, const char *name) {
+    const QString dir = qEnvironmentVariable("GB_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 QAbstractButton *button(QWidget *w, const char *name) {
     return w->findChild<QAbstractButton *>(QLatin1String(name));
+}
+
+void click(QWidget *w, const char *name) {
+    QAbstractButton *b = button(w, name);
+    QVERIFY2(b, name);
+    QVERIFY2(b->isEnabled(), name);
+    // Near the left edge: a radio button takes clicks on its mark and its text only.
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
 }
 
 QListWidget *databaseList(QWidget *w) {
@@ -153,9 +169,9 @@ void addNew(Steps &edit, QWidget *load, const QString &name) {
     edit.then([name](QWidget *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("Create New Database"));
         typeName(w, name);
-        test::clickButton(w, "B_OK");
+        click(w, "B_OK");
     });
-    test::clickButton(load, "B_New");
+    click(load, "B_New");
 }
 
 } // namespace
@@ -208,15 +224,15 @@ private Q_SLOTS:
                 QVERIFY(texts.contains(QStringLiteral("WARNING! This operation cannot be Undone!")));
                 QTest::keyClicks(c->findChild<QLineEdit *>(QStringLiteral("E_Confirm")),
                                  QStringLiteral("yes"));
-                test::clickButton(c, "B_OK");
+                click(c, "B_OK");
             });
-            test::clickButton(w, "B_Delete");
+            click(w, "B_Delete");
             goneWhileOpen = !tableFilesThere(data, QStringLiteral("data_2")) &&
                             !tableFilesThere(backup, QStringLiteral("data_2"));
             namesAfterDelete = listNames(w);
             addNew(edit, w, QStringLiteral("Again"));
-            test::screenshot(w, "load-database");
-            test::clickButton(w, "B_Cancel");
+            shoot(w, "load-database");
+            click(w, "B_Cancel");
         });
         auto body = m_folder.start();
         QVERIFY(body);
@@ -250,7 +266,7 @@ private Q_SLOTS:
         test::writeAll(leftover, QByteArray("someone else's"));
         load.then([&](QWidget *w) {
             addNew(edit, w, QStringLiteral("Fresh"));
-            test::clickButton(w, "B_Cancel");
+            click(w, "B_Cancel");
         });
         triggerLoadDatabase(*body);
         QCOMPARE(catalogOnDisk(m_folder.data()),
@@ -267,9 +283,9 @@ private Q_SLOTS:
         QVERIFY(body);
         load.then([&](QWidget *w) {
             selectName(w, QStringLiteral("data.dbf"));
-            test::clickButton(w, "B_Delete");
+            click(w, "B_Delete");
             QCOMPARE(databaseList(w)->currentRow(), 0);
-            test::clickButton(w, "B_Cancel");
+            click(w, "B_Cancel");
         });
         triggerLoadDatabase(*body);
         // no confirmation window: the refusal comes first
@@ -304,7 +320,7 @@ private Q_SLOTS:
             for (const char *f : {"data_1.dbf", "data_1.dbt", "data_1.mdx"})
                 QVERIFY(QFile::remove(app::Folders::join(data, QLatin1String(f))));
             selectName(w, QStringLiteral("Spare"));
-            test::clickButton(w, "B_Load");
+            click(w, "B_Load");
         });
         triggerLoadDatabase(*body);
         store::Database &db = *body->context().database();
@@ -327,7 +343,7 @@ private Q_SLOTS:
 
         load.then([&](QWidget *w) {
             selectName(w, QStringLiteral("data.dbf"));
-            test::clickButton(w, "B_Load");
+            click(w, "B_Load");
         });
         triggerLoadDatabase(*body);
         QCOMPARE(db.fileName(), QStringLiteral("data.dbf"));
@@ -355,22 +371,22 @@ private Q_SLOTS:
                          QStringLiteral("data.dbf"));
                 QVERIFY(e->findChild<QLineEdit *>(QStringLiteral("E_FileName"))->isReadOnly());
                 typeName(e, QStringLiteral("Renamed"));
-                test::clickButton(e, "B_Cancel");
+                click(e, "B_Cancel");
             });
-            test::clickButton(w, "B_Edit");
+            click(w, "B_Edit");
             afterCancel = listNames(w);
             edit.then([](QWidget *e) {
                 typeName(e, QStringLiteral("Workshop"));
                 QTest::keyClicks(e->findChild<QLineEdit *>(QStringLiteral("E_Description")),
                                  QStringLiteral("Tools and parts"));
-                test::screenshot(e, "edit-database-information");
-                test::clickButton(e, "B_OK");
+                shoot(e, "edit-database-information");
+                click(e, "B_OK");
             });
             // a double click edits too
             QListWidget *list = databaseList(w);
             doubleClick(list->viewport(), list->visualItemRect(list->item(0)).center());
             afterOk = listNames(w);
-            test::clickButton(w, "B_Cancel");
+            click(w, "B_Cancel");
         });
         triggerLoadDatabase(*body);
         QCOMPARE(afterCancel, QStringList{QStringLiteral("data.dbf")});
@@ -436,17 +452,17 @@ private Q_SLOTS:
         if (!supervisor && access != int(store::Session::NoAccess)) {
             // switching the type: public offers no changes to a user, private does
             dialog.show();
-            test::clickButton(&dialog, "RG_Type_1");
-            test::screenshot(&dialog, "load-database-user-in-public");
+            click(&dialog, "RG_Type_1");
+            shoot(&dialog, "load-database-user-in-public");
             for (const char *name : {"B_New", "B_Edit", "B_Delete"})
                 QVERIFY2(!button(&dialog, name)->isEnabled(), name);
             QVERIFY(button(&dialog, "B_Load")->isEnabled());
-            test::clickButton(&dialog, "RG_Type_0");
+            click(&dialog, "RG_Type_0");
             for (const char *name : {"B_New", "B_Edit", "B_Delete"})
                 QVERIFY2(button(&dialog, name)->isEnabled(), name);
         }
         // Cancel: the folder and the catalog of the open database again
-        test::clickButton(&dialog, "B_Cancel");
+        click(&dialog, "B_Cancel");
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(fixture.folders.databaseFolder, openFolder);
         QCOMPARE(QDir::cleanPath(fixture.db().catalog().folder()), QDir::cleanPath(openFolder));
@@ -472,16 +488,16 @@ private Q_SLOTS:
         const app::HelpViewer previous = app::setHelpViewer([&helpTopic](int topic) { helpTopic = topic; });
         LoadDatabaseDialog dialog(fixture.db(), user, {});
         dialog.show();
-        test::clickButton(&dialog, "B_Help");
+        click(&dialog, "B_Help");
         QCOMPARE(helpTopic, 81);
-        test::clickButton(&dialog, "RG_Type_0");
+        click(&dialog, "RG_Type_0");
         QCOMPARE(fixture.prompt().shownTexts(),
                  QStringList{QStringLiteral("Error openning master.dbf file!")});
         QCOMPARE(int(fixture.prompt().shown.first().icon), int(Prompt::Icon::Error));
         QCOMPARE(dialog.names(), QStringList{QStringLiteral("data.dbf")});
         for (const char *name : {"B_New", "B_Edit", "B_Delete"})
             QVERIFY2(!button(&dialog, name)->isEnabled(), name);
-        test::clickButton(&dialog, "B_Load");
+        click(&dialog, "B_Load");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.chosenFile().isEmpty());
         QVERIFY(!dialog.switchNeeded());
@@ -529,15 +545,15 @@ private Q_SLOTS:
             currentColumn = view->currentIndex().column();
             // the record the book showed, changed here, keeps the change afterwards
             QVERIFY(v->model()->setValue(0, store::kFirstFieldColumn, QStringLiteral("Alpha renamed")));
-            test::clickButton(w, "B_Insert");
+            click(w, "B_Insert");
             const int row = view->currentIndex().row();
             newNumber = v->model()->value(row, 0).toString();
             field.then([](QWidget *f) {
                 QCOMPARE(f->windowTitle(), QStringLiteral("Edit Field - NAME"));
                 auto *line = f->findChild<QLineEdit *>(QStringLiteral("E_Value"));
                 QTest::keyClicks(line, QStringLiteral("Charlie cable"));
-                test::screenshot(f, "edit-field-line");
-                test::clickButton(f, "B_OK");
+                shoot(f, "edit-field-line");
+                click(f, "B_OK");
             });
             doubleClick(view->viewport(), view->visualRect(v->model()->index(row, 2)).center());
             field.then([](QWidget *f) {
@@ -549,10 +565,10 @@ private Q_SLOTS:
                 QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
                 memo->setPlainText(QStringLiteral("first line\nsecond line"));
                 f->resize(500, 300);
-                test::screenshot(f, "edit-field-memo");
-                wrap->test::clickButton();
+                shoot(f, "edit-field-memo");
+                wrap->click();
                 QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-                test::clickButton(f, "B_OK");
+                click(f, "B_OK");
             });
             v->editCell(row, store::kFirstFieldColumn + 21); // field 22, the notes
             field.then([](QWidget *f) {
@@ -561,14 +577,14 @@ private Q_SLOTS:
                 QVERIFY(picture);
                 QVERIFY(picture->isEmpty());
                 picture->setPicture(pngOfSize(QSize(40, 30)));
-                test::screenshot(f, "edit-field-picture");
-                test::clickButton(f, "B_OK");
+                shoot(f, "edit-field-picture");
+                click(f, "B_OK");
             });
             v->editCell(row, store::kFirstFieldColumn + 22); // field 23, the picture
             view->setCurrentIndex(v->model()->index(0, store::kFirstFieldColumn));
             view->scrollTo(view->currentIndex());
-            test::screenshot(w, "table-viewer");
-            test::clickButton(w, "B_Close");
+            shoot(w, "table-viewer");
+            click(w, "B_Close");
         });
         body->mainWindow()->commands()->action(shell::BookCommands::TableView)->trigger();
         test::BookDriver::settle();
@@ -633,7 +649,7 @@ private Q_SLOTS:
         viewer.setWindowState(Qt::WindowNoState);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        test::clickButton(&viewer, "B_Last");
+        click(&viewer, "B_Last");
         QCOMPARE(viewer.view()->currentIndex().row(), 1);
         QTest::keyClicks(viewer.view(), QStringLiteral("x")); // typing edits nothing
         viewer.editCell(1, store::kFirstFieldColumn);         // and no editor opens
@@ -642,9 +658,9 @@ private Q_SLOTS:
         const QRect r = viewer.view()->visualRect(model->index(0, store::kFirstFieldColumn + 1));
         const QImage picture = viewer.view()->viewport()->grab().toImage();
         QCOMPARE(QColor(picture.pixel(r.center())), QColor(192, 192, 192));
-        test::screenshot(&viewer, "table-viewer-read-only");
+        shoot(&viewer, "table-viewer-read-only");
         button(&viewer, "B_Help")->setEnabled(true); // enabled when there is a viewer at the start
-        test::clickButton(&viewer, "B_Help");
+        click(&viewer, "B_Help");
         QCOMPARE(helpTopic, 234);
         app::setHelpViewer(previous);
         viewer.close();

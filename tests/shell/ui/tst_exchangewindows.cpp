@@ -15,7 +15,6 @@
 #include "support/dbtestutil.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
-#include "support/ui/dialogtest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,13 +39,27 @@ using namespace gb;
 
 namespace {
 
+void click(QWidget *w, const char *name) {
+    auto *b = w->findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(b, name);
+    QVERIFY2(b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
+}
+
+// Pictures for people to look at, when GB_SCREENSHOTS names a folder.
+void shoot(QWidget *w, const char *name) {
+    const QString dir = qEnvironmentVariable("GB_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 // Selects the label in "All Fields:" and clicks the include button.
 void includeField(QWidget *w, const QString &label) {
     auto *all = w->findChild<QListWidget *>(QStringLiteral("LB_AllFields"));
     const QList<QListWidgetItem *> found = all->findItems(label, Qt::MatchExactly);
     QVERIFY2(found.size() == 1, qPrintable(label));
     all->setCurrentItem(found.first());
-    test::clickButton(w, "B_Include");
+    click(w, "B_Include");
 }
 
 QStringList included(QWidget *w) {
@@ -109,17 +122,16 @@ class TestExchangeWindows : public QObject {
     void answerWindows(test::ModalWindows &modals) {
         modals.answer(QStringLiteral("ImportSourceDlg"), [this](QWidget *w) {
             m_seen << w->objectName() + QLatin1Char('|') + w->windowTitle();
-            test::clickButton(w, qPrintable(QStringLiteral("RG_Kind_%1").arg(m_kind)));
-            test::screenshot(w, w->windowTitle() == QLatin1String("Export Target") ? "export-target"
-                                                                                   : "import-source");
-            test::clickButton(w, "B_OK");
+            click(w, qPrintable(QStringLiteral("RG_Kind_%1").arg(m_kind)));
+            shoot(w, w->windowTitle() == QLatin1String("Export Target") ? "export-target" : "import-source");
+            click(w, "B_OK");
         });
         modals.answer(QStringLiteral("ExpImpDlg"), [this](QWidget *w) {
             m_seen << w->objectName() + QLatin1Char('|') + w->windowTitle();
             if (m_options)
                 m_options(w);
             else
-                test::clickButton(w, "B_Cancel");
+                click(w, "B_Cancel");
             // a check that failed leaves the window open: it is closed, so the test ends
             if (QTest::currentTestFailed() && w->isVisible())
                 static_cast<QDialog *>(w)->reject();
@@ -141,8 +153,8 @@ class TestExchangeWindows : public QObject {
                 edit->setText(m_dbfName);
             }
             QCOMPARE(edit->text(), m_dbfName);
-            test::screenshot(w, "dbf-file");
-            test::clickButton(w, "B_OK");
+            shoot(w, "dbf-file");
+            click(w, "B_OK");
             if (QTest::currentTestFailed() && w->isVisible())
                 static_cast<QDialog *>(w)->reject();
         });
@@ -195,10 +207,10 @@ private Q_SLOTS:
             includeField(w, QStringLiteral("Name:"));
             includeField(w, QStringLiteral("Name:")); // already there: nothing happens
             QCOMPARE(included(w), (QStringList{QStringLiteral("Producer:"), QStringLiteral("Name:")}));
-            test::clickButton(w, "B_Up"); // Name: first
+            click(w, "B_Up"); // Name: first
             QCOMPARE(included(w), (QStringList{QStringLiteral("Name:"), QStringLiteral("Producer:")}));
-            test::screenshot(w, "export-options-csv");
-            test::clickButton(w, "B_OK");
+            shoot(w, "export-options-csv");
+            click(w, "B_OK");
         };
         const QString path = folder.root() + QStringLiteral("/out.csv");
         prompt.files = {path};
@@ -260,8 +272,8 @@ private Q_SLOTS:
             // the serial numbers are not to come in
             auto *serial = w->findChild<QComboBox *>(QStringLiteral("CB_Column_1"));
             serial->setCurrentIndex(serial->findText(QStringLiteral("(not imported)")));
-            test::screenshot(w, "import-options-csv-preview");
-            test::clickButton(w, "B_OK");
+            shoot(w, "import-options-csv-preview");
+            click(w, "B_OK");
         };
         prompt.files = {path};
         action(*body, shell::BookCommands::Import)->trigger();
@@ -380,7 +392,7 @@ private Q_SLOTS:
             QVERIFY(w->findChild<QAbstractButton *>(QStringLiteral("RG_Delimiter_0"))->isChecked());
             includeField(w, QStringLiteral("Name:"));
             includeField(w, QStringLiteral("Serial #:"));
-            test::clickButton(w, "B_Up");
+            click(w, "B_Up");
             auto choose = [w](const char *group, int id, const QString &other, const char *edit) {
                 if (id == 2) {
                     // typing into the edit chooses "Other:"
@@ -390,15 +402,14 @@ private Q_SLOTS:
                     QVERIFY(w->findChild<QAbstractButton *>(QStringLiteral("%1_2").arg(QLatin1String(group)))
                                 ->isChecked());
                 } else {
-                    test::clickButton(w,
-                                      qPrintable(QStringLiteral("%1_%2").arg(QLatin1String(group)).arg(id)));
+                    click(w, qPrintable(QStringLiteral("%1_%2").arg(QLatin1String(group)).arg(id)));
                 }
             };
             choose("RG_Separator", separator, otherSeparator, "E_Separator");
             choose("RG_Delimiter", delimiter, otherDelimiter, "E_Delimiter");
             if (separator == 2)
-                test::screenshot(w, "export-options-text");
-            test::clickButton(w, "B_OK");
+                shoot(w, "export-options-text");
+            click(w, "B_OK");
         };
         const QString path = folder.root() + QStringLiteral("/out.txt");
         prompt.files = {path};
@@ -429,9 +440,9 @@ private Q_SLOTS:
         m_options = [](QWidget *w) {
             for (const char *label : {"Serial #:", "Name:"})
                 includeField(w, QLatin1String(label));
-            test::clickButton(w, "RG_Separator_1");
-            test::clickButton(w, "RG_Delimiter_1");
-            test::clickButton(w, "B_OK");
+            click(w, "RG_Separator_1");
+            click(w, "RG_Delimiter_1");
+            click(w, "B_OK");
         };
         const QString path = folder.root() + QStringLiteral("/both.txt");
         prompt.files = {path, path};
@@ -469,9 +480,9 @@ private Q_SLOTS:
             okWithout = w->findChild<QPushButton *>(QStringLiteral("B_OK"))->isEnabled();
             auto *e = w->findChild<QLineEdit *>(QStringLiteral("E_Separator"));
             QTest::keyClicks(e, QStringLiteral("|"));
-            test::clickButton(w, "RG_Separator_1");
+            click(w, "RG_Separator_1");
             afterCommas = e->text();
-            test::clickButton(w, "B_Cancel");
+            click(w, "B_Cancel");
         };
         action(*body, shell::BookCommands::Export)->trigger();
         QVERIFY(!okWithout);
@@ -494,8 +505,8 @@ private Q_SLOTS:
         // after the start, which installs the program's own help window
         const app::HelpViewer before = app::setHelpViewer([&topics](int topic) { topics << topic; });
         m_options = [](QWidget *w) {
-            test::clickButton(w, "B_Help");
-            test::clickButton(w, "B_Cancel");
+            click(w, "B_Help");
+            click(w, "B_Cancel");
         };
         action(*body, shell::BookCommands::Export)->trigger();
         action(*body, shell::BookCommands::Import)->trigger();
@@ -550,7 +561,7 @@ private Q_SLOTS:
         m_options = [](QWidget *w) {
             for (const char *label : {"Name:", "Serial #:"})
                 includeField(w, QLatin1String(label));
-            test::clickButton(w, "B_OK");
+            click(w, "B_OK");
         };
         prompt.files = {path};
         QString caption;
@@ -566,8 +577,8 @@ private Q_SLOTS:
             counted = p->countText();
             gaugeShown = p->gauge()->isVisible();
             if (auto *b = p->findChild<QPushButton *>(QStringLiteral("B_Cancel")); b && b->isEnabled()) {
-                test::screenshot(p, "text-import-progress");
-                b->test::clickButton();
+                shoot(p, "text-import-progress");
+                b->click();
             }
         });
         canceller.start();
@@ -598,7 +609,7 @@ private Q_SLOTS:
             bytes += "Item " + QByteArray::number(i) + ",S-" + QByteArray::number(i) + "\r\n";
         test::writeAll(path, bytes);
         m_kind = 2;
-        m_options = [](QWidget *w) { test::clickButton(w, "B_OK"); };
+        m_options = [](QWidget *w) { click(w, "B_OK"); };
         prompt.files = {path};
         // Cancel as soon as the progress window shows
         bool windowDisabled = false;
@@ -610,8 +621,8 @@ private Q_SLOTS:
                 return;
             windowDisabled = !body->mainWindow()->isEnabled();
             if (auto *b = p->findChild<QPushButton *>(QStringLiteral("B_Cancel")); b && b->isEnabled()) {
-                test::screenshot(p, "import-progress");
-                b->test::clickButton();
+                shoot(p, "import-progress");
+                b->click();
             }
         });
         canceller.start();

@@ -14,7 +14,6 @@
 #include "support/dbtestutil.h"
 #include "support/scriptedprompt.h"
 #include "support/ui/bookdriver.h"
-#include "support/ui/dialogtest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,6 +30,20 @@ using namespace gb;
 using store::MaintenanceDialog;
 
 namespace {
+
+void click(QWidget *w, const char *name) {
+    auto *b = w->findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(b, name);
+    QVERIFY2(b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
+}
+
+// Pictures for people to look at, when GB_SCREENSHOTS names a folder.
+void shoot(QWidget *w, const char *name) {
+    const QString dir = qEnvironmentVariable("GB_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
 
 QStringList namesIn(const QString &folder, const QString &file) {
     dbase::DbfTable t;
@@ -67,17 +80,17 @@ class TestMaintenanceWindows : public QObject {
                         if (l->text() == QLatin1String(">>"))
                             m_markers << l->objectName();
                 if (m_clicks.isEmpty()) {
-                    test::screenshot(w, "maintenance");
-                    test::clickButton(w, "B_Close");
+                    shoot(w, "maintenance");
+                    click(w, "B_Close");
                     return;
                 }
                 const QByteArray next = m_clicks.takeFirst().toLatin1();
-                test::clickButton(w, next.constData());
+                click(w, next.constData());
             });
         });
         modals.answer(QStringLiteral("DeleteDlg1"), [](QWidget *w) {
             w->findChild<QLineEdit *>(QStringLiteral("E_Confirm"))->setText(QStringLiteral("YES"));
-            test::clickButton(w, "B_OK");
+            click(w, "B_OK");
         });
         modals.answer(QStringLiteral("LogForm"), [this](QWidget *w) {
             auto *list = w->findChild<QTreeWidget *>(QStringLiteral("LV_Log"));
@@ -85,8 +98,8 @@ class TestMaintenanceWindows : public QObject {
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 m_logRows << list->topLevelItem(i)->text(2) + QLatin1Char('|') +
                                  list->topLevelItem(i)->text(3);
-            test::screenshot(w, "maintenance-log");
-            test::clickButton(w, "B_OK");
+            shoot(w, "maintenance-log");
+            click(w, "B_OK");
         });
     }
 
@@ -163,8 +176,8 @@ private Q_SLOTS:
             reminded = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("Reminder"));
             w->findChild<QCheckBox *>(QStringLiteral("CB_DoNotDisplay"))->setChecked(true);
-            test::screenshot(w, "reminder");
-            test::clickButton(w, "B_GoTo");
+            shoot(w, "reminder");
+            click(w, "B_GoTo");
         });
         auto body = folder.start();
         QVERIFY(body);
@@ -200,7 +213,7 @@ private Q_SLOTS:
         modals.answer(QStringLiteral("DeleteDlg1"), [&typed](QWidget *w) {
             w->findChild<QLineEdit *>(QStringLiteral("E_Confirm"))
                 ->setText(typed.isEmpty() ? QString() : typed.takeFirst());
-            test::clickButton(w, "B_OK");
+            click(w, "B_OK");
         });
         auto body = folder.start();
         QVERIFY(body);

@@ -19,10 +19,12 @@
 //   ratio_import R         import_csv / sqlite_import (goal: at most 1.5)
 //   import_rows N          rows the import wrote
 //   floor_read MS          for information: the engine alone reading the same 21 fields of every
-//                          record (asString, memo text), which any export must do; export_csv less
+//                          record (asString, memo text; 256 rows to a read run, as the export
+//                          reads them), which any export must do; export_csv less
 //                          this is the cost of the CSV itself
 //   floor_append MS        for information: the engine alone appending the rows of the exported
-//                          file, parsed into memory before timing, into an empty data table;
+//                          file, parsed into memory before timing, into an empty data table
+//                          (256 rows to a run, as the import saves them);
 //                          import_csv less this is the cost of reading and converting the file
 //   peak_kib_export K      peak resident memory during our export (VmHWM reset before it)
 //   peak_kib_import K      the same for our import
@@ -55,6 +57,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace gb;
 using dbase::DbfTable;
@@ -62,6 +65,7 @@ using dbase::DbfTable;
 namespace {
 
 constexpr int kCsvColumns = 21;
+constexpr int kRunRows = 256; // rows saved as one run, as the import does
 constexpr int kCsvToColumn[kCsvColumns] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
                                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
@@ -198,9 +202,18 @@ double floorRead(const QString &folder, double *cpu) {
     QElapsedTimer timer;
     timer.start();
     qsizetype bytes = 0;
-    for (t.first(); !t.eof(); t.next())
+    std::optional<DbfTable::ReadRun> run;
+    int inRun = 0;
+    for (run.emplace(t), t.first(); !t.eof(); t.next()) {
         for (int c : kCsvToColumn)
             bytes += t.field(c).type == 'M' ? t.asBytes(c).size() : t.asString(c).size();
+        if (++inRun == 256) {
+            run.reset();
+            run.emplace(t);
+            inRun = 0;
+        }
+    }
+    run.reset();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     *cpu = cpuMs(RUSAGE_SELF) - before;
     if (bytes == 0)
@@ -228,13 +241,21 @@ double floorAppend(const QString &folder, const QString &csvPath, double *cpu) {
     const double before = cpuMs(RUSAGE_SELF);
     QElapsedTimer timer;
     timer.start();
+    int inRun = 0;
     for (const QStringList &r : rows) {
+        if (inRun++ == 0)
+            t.beginBatch();
         t.append();
         for (int c = 0; c < kCsvColumns && c < r.size(); ++c)
             if (!r[c].isEmpty())
                 t.setString(kCsvToColumn[c], r[c]);
         t.post();
+        if (inRun == kRunRows) {
+            t.endBatch();
+            inRun = 0;
+        }
     }
+    t.endBatch();
     t.saveChanges();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     *cpu = cpuMs(RUSAGE_SELF) - before;

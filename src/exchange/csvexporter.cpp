@@ -149,6 +149,9 @@ ExchangeResult CsvExporter::run(const RecordView &view, const QString &path, con
                 if (failed)
                     return false;
             }
+            return true;
+        },
+        [&] {
             return progress.go({result.read, result.read, total});
         },
         [&](char letter) { progress.setCaption(letterCaption(TextExporter::kCaption, letter)); });

@@ -177,7 +177,7 @@ ExchangeResult CsvImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 si
 
     ExchangeResult result;
     progress.setCaption(TextImporter::kCaption);
-    RecordWriter writer(table, m_format, result);
+    RecordWriter writer(table, &m_format, result);
     DelimitedReader::Row row;
     QStringList notes, values;
     const qsizetype width = s.header.size();
@@ -201,11 +201,17 @@ ExchangeResult CsvImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 si
                                 QStringLiteral(": %1 values for %2 columns").arg(all.size()).arg(width));
             }
         }
-        if (!progress.go({result.read, reader.position(), size})) {
-            result.cancelled = true;
-            break;
+        if (writer.runFull()) {
+            writer.endRun();
+            if (!progress.go({result.read, reader.position(), size})) {
+                result.cancelled = true;
+                break;
+            }
         }
     }
+    writer.endRun();
+    if (!result.cancelled)
+        progress.go({result.read, reader.position(), size});
     return result;
 }
 

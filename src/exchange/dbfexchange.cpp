@@ -2,6 +2,7 @@
 
 #include "app/folders.h"
 #include "exchange/exchangefields.h"
+#include "exchange/recordwriter.h"
 #include "exchange/textexporter.h"
 #include "exchange/textimporter.h"
 #include "platform/dbase/dberror.h"
@@ -78,6 +79,9 @@ ExchangeResult DbfExporter::run(const RecordView &view, const QString &name, boo
                 target.cancel();
                 result.refuse(recordText(result.read) + QStringLiteral(": ") + e.message());
             }
+            return true;
+        },
+        [&] {
             return progress.go({result.read, result.read, total});
         },
         [&](char letter) { progress.setCaption(letterCaption(TextExporter::kCaption, letter)); });
@@ -148,34 +152,35 @@ ExchangeResult DbfImporter::run(DbfTable &table, const QString &name, const Prog
     progress.setCaption(TextImporter::kCaption);
     const qint64 total = source.rowCount();
     const int columns = qMin(source.fieldCount(), table.fieldCount());
+    RecordWriter writer(table, nullptr, result);
     for (source.first(); !source.eof(); source.next()) {
         ++result.read;
         const QString where = recordText(result.read);
-        QStringList notes;
-        try {
-            table.append();
-            for (int c = store::kFirstFieldColumn; c < columns; ++c) {
-                table.copyField(c, source, c);
-                const dbase::FieldDef &from = source.field(c);
-                const dbase::FieldDef &to = table.field(c);
-                if (from.type == 'C' && from.length > to.length && source.asString(c).size() > to.length)
-                    notes << where + QStringLiteral(": the value of column %1 is cut to its %2 characters")
+        writer.add(
+            [&](QStringList &notes) {
+                for (int c = store::kFirstFieldColumn; c < columns; ++c) {
+                    table.copyField(c, source, c);
+                    const dbase::FieldDef &from = source.field(c);
+                    const dbase::FieldDef &to = table.field(c);
+                    if (from.type == 'C' && from.length > to.length && source.asString(c).size() > to.length)
+                        notes << where +
+                                     QStringLiteral(": the value of column %1 is cut to its %2 characters")
                                          .arg(QString::fromLatin1(to.name))
                                          .arg(to.length);
+                }
+            },
+            where);
+        if (writer.runFull()) {
+            writer.endRun();
+            if (!progress.go({result.read, result.read, total})) {
+                result.cancelled = true;
+                break;
             }
-            table.post();
-            ++result.written;
-            for (const QString &n : notes)
-                result.note(n);
-        } catch (const dbase::DbError &e) {
-            table.cancel();
-            result.refuse(where + QStringLiteral(": ") + e.message());
-        }
-        if (!progress.go({result.read, result.read, total})) {
-            result.cancelled = true;
-            break;
         }
     }
+    writer.endRun();
+    if (!result.cancelled)
+        progress.go({result.read, result.read, total});
     source.close();
     return result;
 }

@@ -4,6 +4,8 @@
 #include "store/sortindex.h"
 #include "store/tableschema.h"
 
+#include <optional>
+
 namespace gb::exchange {
 
 using store::FilterState;
@@ -44,10 +46,12 @@ bool ViewWalk::marked() const {
 qint64 ViewWalk::count() {
     qint64 n = 0;
     if (m_view.index && m_view.index->filterState != FilterState::AllRecords) {
-        run([&n] {
-            ++n;
-            return true;
-        });
+        run(
+            [&n] {
+                ++n;
+                return true;
+            },
+            {});
         return n;
     }
     if (!byLetters())
@@ -60,16 +64,32 @@ qint64 ViewWalk::count() {
     return n;
 }
 
-bool ViewWalk::run(const std::function<bool()> &visit, const std::function<void(char)> &onLetter) {
+bool ViewWalk::run(const std::function<bool()> &visit, const std::function<bool()> &breathe,
+                   const std::function<void(char)> &onLetter) {
     dbase::DbfTable &t = *m_view.table;
+    std::optional<dbase::DbfTable::ReadRun> held;
+    int inRun = 0;
+    const auto pause = [&] {
+        held.reset();
+        inRun = 0;
+        return !breathe || breathe();
+    };
     auto walk = [&]() {
-        for (t.first(); !t.eof(); t.next())
+        held.emplace(t);
+        for (t.first(); !t.eof(); t.next()) {
             if (marked() && !visit())
                 return false;
+            if (++inRun == kRunRows) {
+                if (!pause())
+                    return false;
+                held.emplace(t);
+            }
+        }
+        held.reset();
         return true;
     };
     if (!byLetters())
-        return walk();
+        return walk() && pause();
     LetterRangeBack back{m_view, true};
     for (char l = 'A'; l <= 'Z'; ++l) {
         m_view.index->applyLetterRange(l);
@@ -78,7 +98,7 @@ bool ViewWalk::run(const std::function<bool()> &visit, const std::function<void(
         if (!walk())
             return false;
     }
-    return true;
+    return pause();
 }
 
 } // namespace gb::exchange

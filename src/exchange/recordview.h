@@ -29,9 +29,15 @@ public:
     // How many records the walk visits.
     qint64 count();
     // Calls visit on every record (the table is on it) until it returns false; onLetter before
-    // each letter when the walk goes letter by letter. False when visit stopped it. Throws what
-    // the table throws; the letter range is back in either case.
-    bool run(const std::function<bool()> &visit, const std::function<void(char letter)> &onLetter = {});
+    // each letter when the walk goes letter by letter. The rows are read kRunRows at a time as
+    // one run of the table (other users' saves wait meanwhile); breathe is called between runs
+    // and at the end, with no run held, and is where a progress window may let events through:
+    // false from it stops the walk. False when visit or breathe stopped it. Throws what the table
+    // throws; the letter range is back in either case.
+    bool run(const std::function<bool()> &visit, const std::function<bool()> &breathe,
+             const std::function<void(char letter)> &onLetter = {});
+
+    static constexpr int kRunRows = 256;
 
 private:
     bool byLetters() const;

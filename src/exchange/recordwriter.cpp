@@ -1,5 +1,6 @@
 #include "exchange/recordwriter.h"
 
+#include "app/ignorederror.h"
 #include "exchange/exchangeresult.h"
 #include "exchange/valueformat.h"
 #include "platform/dbase/dberror.h"
@@ -7,16 +8,37 @@
 
 namespace gb::exchange {
 
+RecordWriter::~RecordWriter() {
+    try {
+        endRun();
+    } catch (const dbase::DbError &e) {
+        app::ignoreError(Q_FUNC_INFO, e);
+    }
+}
+
 bool RecordWriter::add(const QVector<int> &fields, const QStringList &values, const QString &where) {
+    return add(
+        [&](QStringList &notes) {
+            QString problem;
+            for (qsizetype i = 0; i < fields.size() && i < values.size(); ++i) {
+                m_format->store(m_table, fields.at(i), values.at(i), &problem);
+                if (!problem.isEmpty())
+                    notes << where + QStringLiteral(": ") + problem;
+            }
+        },
+        where);
+}
+
+bool RecordWriter::add(const std::function<void(QStringList &notes)> &fill, const QString &where) {
     QStringList notes;
     try {
-        m_table.append();
-        QString problem;
-        for (qsizetype i = 0; i < fields.size() && i < values.size(); ++i) {
-            m_format.store(m_table, fields.at(i), values.at(i), &problem);
-            if (!problem.isEmpty())
-                notes << where + QStringLiteral(": ") + problem;
+        if (!m_table.inBatch()) {
+            m_table.beginBatch();
+            m_inRun = 0;
         }
+        ++m_inRun;
+        m_table.append();
+        fill(notes);
         m_table.post();
     } catch (const dbase::DbError &e) {
         m_table.cancel();
@@ -27,6 +49,12 @@ bool RecordWriter::add(const QVector<int> &fields, const QStringList &values, co
     for (const QString &n : notes)
         m_result.note(n);
     return true;
+}
+
+void RecordWriter::endRun() {
+    m_inRun = 0;
+    if (m_table.inBatch())
+        m_table.endBatch();
 }
 
 } // namespace gb::exchange

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace gb::dbase {
 class DbfTable;
@@ -17,18 +18,39 @@ class ValueFormat;
 // every new record from the table's handlers), the values put into their fields, posted. A
 // record the table refuses is cancelled and counted with its reason; a value not kept as it was
 // is noted.
+//
+// The records are saved kRunRows at a time as one run of the table (its index entries and
+// header written once for the run, other users' saves waiting meanwhile): the caller ends a run
+// with endRun() when runFull() says so and at the end, and lets window events through (a
+// progress window) only between runs.
 class RecordWriter {
 public:
-    RecordWriter(dbase::DbfTable &table, const ValueFormat &format, ExchangeResult &result)
+    static constexpr int kRunRows = 256;
+
+    RecordWriter(dbase::DbfTable &table, const ValueFormat *format, ExchangeResult &result)
         : m_table(table), m_format(format), m_result(result) {}
+    // Ends a run still open; a failure there is logged (the caller's own failure is what it
+    // reports).
+    ~RecordWriter();
+    RecordWriter(const RecordWriter &) = delete;
+    RecordWriter &operator=(const RecordWriter &) = delete;
 
     // where names the record in reasons and notes ("Line 12"). Returns whether it was written.
     bool add(const QVector<int> &fields, const QStringList &values, const QString &where);
+    // The same with the new record's values put in by fill, which adds its notes.
+    bool add(const std::function<void(QStringList &notes)> &fill, const QString &where);
+
+    bool runFull() const { return m_inRun >= kRunRows; }
+    // Saves the run: the index entries of its records and the table's header. Throws what the
+    // table throws; the records stay written then and the index is built again by the next
+    // change.
+    void endRun();
 
 private:
     dbase::DbfTable &m_table;
-    const ValueFormat &m_format;
+    const ValueFormat *m_format;
     ExchangeResult &m_result;
+    int m_inRun = 0;
 };
 
 } // namespace gb::exchange

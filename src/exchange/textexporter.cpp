@@ -102,6 +102,9 @@ ExchangeResult TextExporter::run(const RecordView &view, const QString &path,
                 if (failed)
                     return false;
             }
+            return true;
+        },
+        [&] {
             return progress.go({result.read, result.read, total});
         },
         [&](char letter) { progress.setCaption(letterCaption(kCaption, letter)); });

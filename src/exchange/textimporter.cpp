@@ -49,7 +49,7 @@ ExchangeResult TextImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 s
     ExchangeResult result;
     progress.setCaption(kCaption);
     DelimitedReader reader(in, readerOptions());
-    RecordWriter writer(table, m_format, result);
+    RecordWriter writer(table, &m_format, result);
     DelimitedReader::Row row;
     const qsizetype wanted = m_options.fields.size();
     while (reader.readRow(row)) {
@@ -72,11 +72,17 @@ ExchangeResult TextImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 s
                                         .arg(wanted)
                                         .arg(got - wanted));
         }
-        if (!progress.go({result.read, reader.position(), size})) {
-            result.cancelled = true;
-            break;
+        if (writer.runFull()) {
+            writer.endRun();
+            if (!progress.go({result.read, reader.position(), size})) {
+                result.cancelled = true;
+                break;
+            }
         }
     }
+    writer.endRun();
+    if (!result.cancelled)
+        progress.go({result.read, reader.position(), size});
     return result;
 }
 

@@ -6,9 +6,11 @@
 
 namespace gb::html {
 
-RecordWalk::RecordWalk(const RecordSource &source) : m_source(source) {}
+RecordWalk::RecordWalk(const RecordSource &source, std::function<void()> breathe)
+    : m_source(source), m_breathe(std::move(breathe)) {}
 
 RecordWalk::~RecordWalk() {
+    m_run.reset();
     if (!m_liftedLetters)
         return;
     m_source.index->printing = false;
@@ -20,6 +22,8 @@ RecordWalk::~RecordWalk() {
 }
 
 void RecordWalk::start() {
+    m_run.reset();
+    m_inRun = 0;
     m_requiredMark.clear();
     if (m_source.index) {
         if (m_source.index->filterState == store::FilterState::Normal)
@@ -32,8 +36,11 @@ void RecordWalk::start() {
             m_source.index->applyLetterRange(m_source.letter);
         }
     }
+    m_run.emplace(*m_source.table);
     m_source.table->first();
     skipUnmarked();
+    if (atEnd())
+        m_run.reset();
 }
 
 bool RecordWalk::atEnd() const {
@@ -41,8 +48,17 @@ bool RecordWalk::atEnd() const {
 }
 
 void RecordWalk::next() {
+    if (++m_inRun >= kRunRows || !m_run) {
+        m_run.reset();
+        m_inRun = 0;
+        if (m_breathe)
+            m_breathe();
+        m_run.emplace(*m_source.table);
+    }
     m_source.table->next();
     skipUnmarked();
+    if (atEnd())
+        m_run.reset();
 }
 
 void RecordWalk::skipUnmarked() {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/dbase/table.h"
+
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <functional>
+#include <optional>
 
-namespace gb::dbase {
-class DbfTable;
-}
 namespace gb::store {
 struct RecordSchema;
 class SortIndex;
@@ -30,10 +31,14 @@ struct RecordSource {
 };
 
 // The records of the view in the table's order: those the filter lets through (the range of a
-// filtered tag does this; the marks are looked at as well), all letters.
+// filtered tag does this; the marks are looked at as well), all letters. The rows are read
+// kRunRows at a time as one run of the table (other users' saves wait meanwhile); breathe is
+// called between two runs with none held, where a wait window may let events through.
 class RecordWalk {
 public:
-    explicit RecordWalk(const RecordSource &source);
+    static constexpr int kRunRows = 256;
+
+    explicit RecordWalk(const RecordSource &source, std::function<void()> breathe = {});
     // Puts the letter range back, also after an error.
     ~RecordWalk();
     RecordWalk(const RecordWalk &) = delete;
@@ -48,6 +53,9 @@ private:
     void skipUnmarked();
 
     RecordSource m_source;
+    std::function<void()> m_breathe;
+    std::optional<dbase::DbfTable::ReadRun> m_run;
+    int m_inRun = 0;
     QString m_requiredMark;
     bool m_liftedLetters = false;
 };

@@ -134,6 +134,7 @@ private:
     void twoLevelBody(Page &page);
     void threeLevelBody(Page &page);
     void recordDone();
+    void breathe();
 
     const HtmlData &m_def;
     const RecordSource &m_source;
@@ -638,6 +639,12 @@ void Generator::indexEnd(Page &page) {
 
 void Generator::recordDone() {
     ++m_result.records;
+    if (m_options.cancel && *m_options.cancel)
+        throw Cancelled();
+}
+
+// Between two runs of rows, with no run held: the wait window may let events through here.
+void Generator::breathe() {
     if (m_options.progress)
         m_options.progress(m_result.records);
     if (m_options.cancel && *m_options.cancel)
@@ -648,7 +655,7 @@ void Generator::oneLevelBody(Page &page) {
     if (!m_def.mainPage.includeBody || !m_body->hasFields())
         return;
     m_trackers.reset();
-    RecordWalk walk(m_source);
+    RecordWalk walk(m_source, [this] { breathe(); });
     walk.start();
     if (walk.atEnd())
         return;
@@ -675,7 +682,7 @@ void Generator::twoLevelBody(Page &main) {
     if (!m_def.mainPage.includeBody)
         return;
     m_trackers.reset();
-    RecordWalk walk(m_source);
+    RecordWalk walk(m_source, [this] { breathe(); });
     walk.start();
     if (walk.atEnd())
         return;
@@ -720,7 +727,7 @@ void Generator::threeLevelBody(Page &main) {
     if (!m_def.mainPage.includeBody)
         return;
     m_trackers.reset();
-    RecordWalk walk(m_source);
+    RecordWalk walk(m_source, [this] { breathe(); });
     walk.start();
     if (walk.atEnd())
         return;
@@ -784,6 +791,7 @@ void Generator::threeLevelBody(Page &main) {
 }
 
 void Generator::run() {
+    breathe(); // the wait window shows before the first page
     const QFileInfo mainInfo(m_result.mainPage);
     const QString problem = pageNameProblem(m_def, mainInfo.fileName());
     if (!problem.isEmpty())

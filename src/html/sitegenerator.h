@@ -23,7 +23,8 @@ struct SiteOptions {
     // Where relative names of pictures, template pages and header and footer files are taken
     // from; empty: the site folder.
     QString userFileFolder;
-    // Called after every record written, with the count so far.
+    // Called at the start and every few hundred records written (between two runs of rows, none
+    // held), with the count so far.
     std::function<void(qint64 records)> progress;
     // Looked at after every record; when it turns true the site stops where it is.
     const bool *cancel = nullptr;

@@ -5,6 +5,7 @@
 // message only when nothing was refused, cancel, and the order of the letter tabs.
 
 #include "exchange/exchangefields.h"
+#include "exchange/recordwriter.h"
 #include "exchange/textexporter.h"
 #include "exchange/textimporter.h"
 #include "platform/dbase/dberror.h"
@@ -394,11 +395,13 @@ private Q_SLOTS:
         QCOMPARE(m_target.texts(kName), (strings({"one", "three"})));
     }
 
-    // Cancel keeps what was imported and says how many.
+    // Cancel keeps what was imported and says how many. The progress hears of the records
+    // between two runs of saved records.
     void cancelKeepsWhatWasImported() {
         const QString file = path(QStringLiteral("many.txt"));
+        const int runRows = RecordWriter::kRunRows;
         QByteArray bytes;
-        for (int i = 1; i <= 20; ++i)
+        for (int i = 1; i <= 2 * runRows + 20; ++i)
             bytes += "record " + QByteArray::number(i) + "\r\n";
         write(file, bytes);
         TextOptions o = options('\t', 0);
@@ -406,20 +409,25 @@ private Q_SLOTS:
         Progress progress;
         QString caption;
         qint64 lastPosition = 0, total = 0;
+        QList<qint64> seen;
         progress.caption = [&](const QString &c) { caption = c; };
         progress.step = [&](const ProgressStep &s) {
             lastPosition = s.position;
             total = s.total;
-            return s.records < 5;
+            seen << s.records;
+            return s.records < runRows;
         };
         const ExchangeResult in = TextImporter(m_schema, o).run(m_target.data(), file, progress);
         QCOMPARE(caption, TextImporter::kCaption);
         QVERIFY(in.cancelled);
-        QCOMPARE(in.written, 5);
+        QCOMPARE(seen, QList<qint64>{runRows});
+        QCOMPARE(in.written, runRows);
         QVERIFY(lastPosition > 0 && lastPosition < bytes.size());
         QCOMPARE(total, bytes.size());
-        QVERIFY(in.counts().contains(QStringLiteral("Cancelled: the 5 records written before are kept.")));
-        QCOMPARE(m_target.data().rowCount(), 5);
+        QVERIFY(in.counts().contains(
+            QStringLiteral("Cancelled: the %1 records written before are kept.").arg(runRows)));
+        QCOMPARE(m_target.data().rowCount(), runRows);
+        QVERIFY(m_target.data().check().isEmpty());
     }
 
     // With letter tabs the records go out letter by letter from A to Z, and the left page's

@@ -5,6 +5,7 @@
 
 #include "html/htmldata.h"
 #include "html/htmltext.h"
+#include "html/recordsource.h"
 #include "html/sitegenerator.h"
 #include "platform/image/imagefile.h"
 #include "platform/text/codepage.h"
@@ -813,22 +814,32 @@ private Q_SLOTS:
 
     // --- progress and cancel
 
+    // Progress comes between two runs of rows; a cancel seen there stops the site.
     void progressAndCancel() {
-        addGrouped();
+        const int runRows = RecordWalk::kRunRows;
+        for (int i = 0; i < 2 * runRows + 50; ++i)
+            add(QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Acme"));
         HtmlData d = twoFields();
         bool cancel = false;
         QList<qint64> seen;
         SiteOptions o;
         o.cancel = &cancel;
+        o.progress = [&](qint64 n) { seen << n; };
+        SiteResult r = generateSite(d, source(), siteFolder() + QStringLiteral("/index.htm"), o);
+        QVERIFY(r.ok);
+        QCOMPARE(seen, (QList<qint64>{0, runRows, 2 * runRows}));
+
+        seen.clear();
         o.progress = [&](qint64 n) {
             seen << n;
-            if (n == 3)
-                cancel = true;
+            cancel = n >= runRows;
         };
-        const SiteResult r = generateSite(d, source(), siteFolder() + QStringLiteral("/index.htm"), o);
+        r = generateSite(d, source(), siteFolder() + QStringLiteral("/index.htm"), o);
         QVERIFY(!r.ok);
         QVERIFY(r.cancelled);
-        QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
+        QCOMPARE(seen, (QList<qint64>{0, runRows}));
+        // The run was let go: the table takes a save again.
+        add(QStringLiteral("After the cancel"));
     }
 
     // A two-level site with pictures, menus, a header and a footer, kept in the folder that

@@ -182,17 +182,20 @@ void MdxFile::setTableStamp(int64_t modifiedNs) {
 void MdxFile::revalidate() const {
     if (!m_file.isOpen())
         throw DbError(QStringLiteral("the index is not open"));
+    if (m_cache.size() > kCacheLimit)
+        m_cache.clear();
+    if (m_checkedSteady && m_steady && m_seenHeader.size() == kSeenBytes)
+        return;
     char buf[kSeenBytes];
     if (m_file.readSome(0, buf, kSeenBytes) != kSeenBytes)
         fail(QStringLiteral("the file is too short for an index header"));
-    if (m_cache.size() > kCacheLimit)
+    if (m_seenHeader.size() != kSeenBytes || std::memcmp(buf, m_seenHeader.constData(), kSeenBytes) != 0) {
         m_cache.clear();
-    if (m_seenHeader.size() == kSeenBytes && std::memcmp(buf, m_seenHeader.constData(), kSeenBytes) == 0)
-        return;
-    m_cache.clear();
-    ++m_stamp;
-    m_seenHeader.clear();
-    loadTags();
+        ++m_stamp;
+        m_seenHeader.clear();
+        loadTags();
+    }
+    m_checkedSteady = m_steady;
 }
 
 void MdxFile::loadTags() const {

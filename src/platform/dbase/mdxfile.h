@@ -95,6 +95,12 @@ public:
     // changed since then was changed by a program that did not keep this index.
     int64_t tableStamp() const;
     void setTableStamp(int64_t modifiedNs);
+    // While the table holds its update lock nobody else changes the file: the header is then
+    // compared with the one last seen only once, not before every step.
+    void setSteady(bool steady) {
+        m_steady = steady;
+        m_checkedSteady = false;
+    }
 
     // Adds a tag and fills it with entries (in any order). DbError when the file already holds
     // kMaxTags tags or the name is taken. Returns the tag's index.
@@ -240,9 +246,11 @@ private:
 
     DbFile m_file;
     mutable QVector<TagDef> m_tags;
-    mutable QVector<TagInfo> m_info; // parallel to m_tags
-    mutable QByteArray m_seenHeader; // the file header's first bytes when last read
-    mutable uint32_t m_stamp = 0;    // bumped whenever the file changed since we last looked
+    mutable QVector<TagInfo> m_info;      // parallel to m_tags
+    mutable QByteArray m_seenHeader;      // the file header's first bytes when last read
+    bool m_steady = false;                // setSteady()
+    mutable bool m_checkedSteady = false; // the header was compared since the file became steady
+    mutable uint32_t m_stamp = 0;         // bumped whenever the file changed since we last looked
     mutable int64_t m_fileSize = 0;
     mutable uint32_t m_pageCount = 0;                         // header: pages in the file
     mutable uint32_t m_firstFree = 0;                         // header: first free block (page), 0 when none

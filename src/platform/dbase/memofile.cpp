@@ -121,6 +121,7 @@ void MemoFile::open(const QString &path, Kind kind, bool writable) {
 void MemoFile::close() noexcept {
     m_file.close();
     m_blockSize = kDefaultBlockSize;
+    m_heldSize = -1;
 }
 
 void MemoFile::damaged(uint32_t block, const QString &what) const {
@@ -161,7 +162,7 @@ void MemoFile::setLink(uint32_t linkBlock, uint32_t target) {
 QByteArray MemoFile::read(uint32_t block) const {
     if (block == 0)
         return {};
-    return readAt(block, m_file.size());
+    return readAt(block, m_heldSize >= 0 ? m_heldSize : m_file.size());
 }
 
 // The value at block of a file of fileSize bytes. A dBASE IV value is read with its header in one

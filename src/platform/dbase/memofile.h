@@ -30,6 +30,9 @@ public:
     // The value stored at block; EngineError naming the file and block when it cannot be read
     // (a block past the end, a length running past the end, a broken block header).
     QByteArray read(uint32_t block) const;
+    // While nobody writes to the file (a table's read run), read() takes its size as it was
+    // when the hold began instead of asking the system each time.
+    void holdSize(bool hold) { m_heldSize = hold && m_file.isOpen() ? m_file.size() : -1; }
     // As much of the value at block as can be read (salvaging a damaged file): the whole value,
     // or for a dBASE IV value whose length runs past the end of the file the bytes up to there.
     // problem says why the value is not whole, and is empty when it is.
@@ -114,6 +117,7 @@ private:
     void freeBlocks(uint32_t block, uint32_t count, uint32_t end);
 
     DbFile m_file;
+    int64_t m_heldSize = -1; // holdSize()
     Kind m_kind = Kind::DBase4;
     int m_blockSize = kDefaultBlockSize;
     std::vector<char> m_scratch; // one encoded value, written in one piece

@@ -121,6 +121,8 @@ void DbfTable::requireWritable() const {
     requireOpen();
     if (!m_dbf.isWritable())
         fail(QStringLiteral("the table is read-only"));
+    if (m_readRuns > 0)
+        fail(QStringLiteral("the table cannot be changed while rows are read as one run"));
 }
 
 void DbfTable::requireExclusive(const char *what) const {
@@ -152,20 +154,53 @@ QString DbfTable::indexPath() const {
 // ---------------------------------------------------------------- locks
 
 void DbfTable::lockUpdate(bool exclusive) {
-    if (m_updateDepth++ > 0 || m_exclusive)
+    if (m_updateDepth++ > 0)
         return;
-    try {
-        m_dbf.lockWait(locks::kUpdate, 1, exclusive ? DbFile::LockKind::Exclusive : DbFile::LockKind::Shared);
-    } catch (...) {
-        --m_updateDepth;
-        throw;
+    if (!m_exclusive) {
+        try {
+            m_dbf.lockWait(locks::kUpdate, 1,
+                           exclusive ? DbFile::LockKind::Exclusive : DbFile::LockKind::Shared);
+        } catch (...) {
+            --m_updateDepth;
+            throw;
+        }
     }
+    m_mdx.setSteady(true);
 }
 
 void DbfTable::unlockUpdate() {
-    if (--m_updateDepth > 0 || m_exclusive)
+    if (--m_updateDepth > 0)
         return;
-    m_dbf.unlock(locks::kUpdate, 1);
+    m_mdx.setSteady(false);
+    if (!m_exclusive)
+        m_dbf.unlock(locks::kUpdate, 1);
+}
+
+DbfTable::ReadRun::ReadRun(DbfTable &table) : m_table(table) {
+    table.requireBrowse("read rows as one run");
+    table.lockUpdate(false);
+    try {
+        m_ownsCount = table.m_heldCount == 0;
+        if (m_ownsCount)
+            table.m_heldCount = table.diskRecordCount();
+        if (table.m_readRuns == 0)
+            table.m_memo.holdSize(true);
+    } catch (...) {
+        if (m_ownsCount)
+            table.m_heldCount = 0;
+        table.unlockUpdate();
+        throw;
+    }
+    ++table.m_readRuns;
+}
+
+DbfTable::ReadRun::~ReadRun() {
+    if (--m_table.m_readRuns == 0)
+        m_table.m_memo.holdSize(false);
+    if (m_ownsCount)
+        m_table.m_heldCount = 0;
+    if (m_table.m_updateDepth > 0) // not when the table was closed meanwhile
+        m_table.unlockUpdate();
 }
 
 void DbfTable::releaseRecordLock() noexcept {
@@ -278,6 +313,8 @@ void DbfTable::readHeader() {
 }
 
 uint32_t DbfTable::diskRecordCount() const {
+    if (m_batch)
+        return m_batchCount; // nobody else writes during a run, and its own rows are counted
     if (m_heldCount != 0)
         return m_heldCount; // a move of many rows under one read lock: the count cannot change
     uchar b[4];
@@ -321,6 +358,7 @@ void DbfTable::close() noexcept {
 void DbfTable::closeFiles() noexcept {
     m_lockedRecno = 0;
     m_updateDepth = 0;
+    m_mdx.setSteady(false);
     m_heldCount = 0;
     m_batch = m_batchWritten = false;
     m_batchRemoved.clear();
@@ -493,10 +531,14 @@ int DbfTable::moveBy(int n) {
     UpdateGuard guard(*this, false);
     struct HoldCount {
         uint32_t &held;
-        ~HoldCount() { held = 0; }
-    } hold{m_heldCount};
-    m_heldCount = 0;
-    m_heldCount = diskRecordCount(); // 0 (an empty table) holds nothing
+        bool owner;
+        ~HoldCount() {
+            if (owner)
+                held = 0;
+        }
+    } hold{m_heldCount, m_heldCount == 0}; // a read run holds it already
+    if (hold.owner)
+        m_heldCount = diskRecordCount(); // 0 (an empty table) holds nothing
     if (m_cursorTag >= 0) {
         if (const std::optional<int> skipped = skipInIndex(n))
             return *skipped;
@@ -750,8 +792,6 @@ bool DbfTable::tryEdit() {
 void DbfTable::insert() {
     requireBrowse("insert");
     requireWritable();
-    if (m_batch)
-        fail(QStringLiteral("a row cannot be added while edits are saved as one run"));
     m_original = QByteArray();
     m_pendingMemos.clear();
     m_stateBeforeKey = State::Browse;
@@ -778,6 +818,7 @@ void DbfTable::post() {
     requireOpen();
     if (m_state != State::Edit && m_state != State::Insert)
         fail(QStringLiteral("there is no row being edited to post"));
+    requireWritable();
     if (beforePost)
         beforePost(*this);
 
@@ -827,11 +868,20 @@ void DbfTable::post() {
     } else {
         m_dbf.write(at, m_record);
     }
+    if (inserting && m_batch)
+        m_batchCount = recno;
     for (int t = 0; t < m_exprs.size(); ++t) {
-        if (inserting) {
+        if (inserting && m_batch) {
+            m_batchInserted[t].push_back({newKeys[t], recno});
+        } else if (inserting) {
             m_mdx.insertKey(t, newKeys[t], recno);
         } else if (oldKeys[t] == newKeys[t]) {
             continue;
+        } else if (m_batch && recno > m_batchStart) {
+            // A row this run added: its entry waits to be inserted, with the key it has now.
+            for (KeyEntry &e : m_batchInserted[t])
+                if (e.recno == recno)
+                    e.key = newKeys[t];
         } else if (m_batch) {
             m_batchRemoved[t].push_back({oldKeys[t], recno});
             m_batchInserted[t].push_back({newKeys[t], recno});
@@ -973,9 +1023,10 @@ void DbfTable::beginBatch() {
     lockUpdate(true);
     try {
         rebuildIfIncomplete();
-        // Nobody adds rows while the lock is held, and the run adds none.
+        // Nobody else adds rows while the lock is held; the run's own are counted as they come.
         m_heldCount = 0;
         m_heldCount = diskRecordCount();
+        m_batchCount = m_batchStart = m_heldCount;
     } catch (...) {
         m_heldCount = 0;
         unlockUpdate();
@@ -1002,9 +1053,15 @@ void DbfTable::endBatch() {
     } end{*this};
     if (!m_batchWritten)
         return;
+    m_header.recordCount = diskRecordCount();
+    if (m_header.recordCount != m_batchStart) {
+        // Rows were added: they count from now on, whatever becomes of the index's changes
+        // (the table stays flagged until those are written, and a flagged index is built again).
+        m_header.incomplete = 1;
+        writeFileHeader();
+    }
     for (int t = 0; t < m_exprs.size(); ++t)
         m_mdx.applyChanges(t, std::move(m_batchRemoved[t]), std::move(m_batchInserted[t]));
-    m_header.recordCount = diskRecordCount();
     m_header.incomplete = 0;
     if (m_hasMdx)
         m_header.indexedCount = m_header.recordCount;

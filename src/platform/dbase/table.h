@@ -149,17 +149,37 @@ public:
 
     // --- saving many edits as one run
     // Between beginBatch() and endBatch() the edits of existing rows (tryEdit() or edit(), new
-    // values, post()) are saved as one run: the exclusive update lock is held throughout (other
-    // users wait for it), the header is written once, and endBatch() applies the index's key
-    // changes, each tag's in key order. Record locks are taken row by row as ever: a row another
-    // user holds is tryEdit()'s false. Until endBatch() the index shows the rows as they were
-    // before the run; the table file is flagged meanwhile, so that a run cut short (a crash) has
-    // the index built again by its next user. Adding or deleting a row during a run throws.
+    // values, post()) and new rows (append(), post()) are saved as one run: the exclusive update
+    // lock is held throughout (other users wait for it), the header is written once, and
+    // endBatch() applies the index's key changes, each tag's in key order. Record locks are
+    // taken row by row as ever: a row another user holds is tryEdit()'s false. Until endBatch()
+    // the index shows the rows as they were before the run and the header counts only those;
+    // the table file is flagged meanwhile, so that a run cut short (a crash) has the index built
+    // again by its next user, and rows added by such a run are not there. Deleting a row during
+    // a run throws.
     void beginBatch();
     // Writes the index's changes and the header and ends the run. The run ends, and the update
     // lock goes, even when writing fails; the index is then built again before the next change.
     void endBatch();
     bool inBatch() const { return m_batch; }
+
+    // --- reading many rows as one run
+    // While a ReadRun lives, moves and reads take no lock of their own and look at the record
+    // count and the index's header once: the shared update lock is held throughout, so other
+    // users' saves wait for its end. Keep a run to a few hundred rows, and never let window
+    // events through while one is held (a save there would wait for it for ever). Saving,
+    // deleting and beginBatch() throw meanwhile.
+    class ReadRun {
+    public:
+        explicit ReadRun(DbfTable &table);
+        ~ReadRun();
+        ReadRun(const ReadRun &) = delete;
+        ReadRun &operator=(const ReadRun &) = delete;
+
+    private:
+        DbfTable &m_table;
+        bool m_ownsCount = false;
+    };
 
     // --- columns by position
     int fieldCount() const { return int(m_header.fields.size()); }
@@ -276,10 +296,13 @@ private:
     uint32_t m_lockedRecno = 0;
     int m_updateDepth = 0;
     mutable uint32_t m_heldCount = 0; // the record count while a long move holds the read lock
+    int m_readRuns = 0;               // ReadRun objects alive
 
     // a run of edits saved together (beginBatch)
     bool m_batch = false;
     bool m_batchWritten = false; // a row was saved in the run: the index is flagged incomplete
+    uint32_t m_batchCount = 0;   // the record count during a run, its added rows included
+    uint32_t m_batchStart = 0;   // the record count when the run began
     QVector<std::vector<KeyEntry>> m_batchRemoved; // per tag
     QVector<std::vector<KeyEntry>> m_batchInserted;
 

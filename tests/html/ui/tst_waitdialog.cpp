@@ -2,6 +2,7 @@
 // Cancel button stops the site.
 
 #include "html/htmldata.h"
+#include "html/recordsource.h"
 #include "html/ui/waitdialog.h"
 #include "store/recordschema.h"
 #include "store/tableschema.h"
@@ -72,17 +73,21 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // The window hears of the records between two runs of rows read.
     void cancelStopsTheSite() {
+        const int runRows = RecordWalk::kRunRows;
+        for (int i = 0; i < 2 * runRows; ++i)
+            m_book.addRecord({{store::kFirstFieldColumn, QStringLiteral("More %1").arg(i)}});
         SiteOptions o;
         o.progress = [&](qint64 n) {
-            if (n == 2)
+            if (n == runRows)
                 if (WaitDialog *d = shownWaitDialog())
                     d->cancelButton()->click();
         };
         const SiteResult r =
             WaitDialog::generate(definition(), source(), m_out.filePath(QStringLiteral("b/index.htm")), o);
         QVERIFY(r.cancelled);
-        QCOMPARE(r.records, 2);
+        QCOMPARE(r.records, runRows);
     }
 };
 

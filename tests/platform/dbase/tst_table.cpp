@@ -811,7 +811,8 @@ private Q_SLOTS:
 
     // A table of 300 rows with names drawn at random (many of them equal) and a memo on some,
     // under a name tag and a tag of the mark before the name.
-    void makeMarkedSample(const QString &dir, quint32 seed) {
+    // With runRows, the rows are added that many at a time as runs (beginBatch).
+    void makeMarkedSample(const QString &dir, quint32 seed, int runRows = 0) {
         QDir().mkpath(dir);
         engine::createTable(dir, QStringLiteral("items.dbf"), sampleFields(), true);
         DbfTable t;
@@ -821,6 +822,11 @@ private Q_SLOTS:
         t.addTag(QStringLiteral("P"), QStringLiteral("STR(PRICE, 12, 2)"), {true, false});
         QRandomGenerator rng(seed);
         for (int i = 0; i < 300; ++i) {
+            if (runRows > 0 && i % runRows == 0) {
+                if (t.inBatch())
+                    t.endBatch();
+                t.beginBatch();
+            }
             t.append();
             t.setString(ColMark, QStringLiteral("0"));
             t.setString(ColName, QStringLiteral("n%1").arg(rng.bounded(60)));
@@ -829,6 +835,8 @@ private Q_SLOTS:
                 t.setBytes(ColNotes, QByteArray(50 + rng.bounded(900), char('a' + i % 26)));
             t.post();
         }
+        if (t.inBatch())
+            t.endBatch();
     }
     // Record numbers in the order of every tag, and in physical order.
     static QList<QList<uint32_t>> orders(DbfTable &t) {
@@ -901,7 +909,7 @@ private Q_SLOTS:
     }
 
     // In a run, a row another user holds is passed over (tryEdit() says so) and keeps its
-    // values; rows cannot be added or deleted; the index follows once the run ends.
+    // values; rows cannot be deleted; the index follows once the run ends.
     void runOfEditsPassesOverHeldRows() {
         makeMarkedSample(folder(), 5);
         DbfTable other, t;
@@ -922,8 +930,6 @@ private Q_SLOTS:
             t.post();
             ++written;
         }
-        QVERIFY_THROWS_EXCEPTION(DbError, t.append());
-        QCOMPARE(t.state(), DbfTable::State::Browse);
         QVERIFY_THROWS_EXCEPTION(DbError, t.deleteRecord());
         t.endBatch();
         QCOMPARE(written, 3);
@@ -964,6 +970,109 @@ private Q_SLOTS:
         t.beginBatch();
         t.endBatch();
         QCOMPARE(readAll(folder() + QStringLiteral("/items.dbf")), before);
+    }
+
+    // Rows added in runs (one row, a few, many, mixed with edits of rows the run added) leave
+    // the same table and memo file, byte for byte, as rows added one by one, and an index with
+    // the same entries in every tag.
+    void runOfAppendsSavesWhatSingleAppendsDo() {
+        const QString one = folder() + QStringLiteral("/single");
+        makeMarkedSample(one, 23);
+        for (int runRows : {1, 7, 300}) {
+            const QString run = folder() + QStringLiteral("/run%1").arg(runRows);
+            makeMarkedSample(run, 23, runRows);
+            DbfTable single, batch;
+            openTable(single, one, QStringLiteral("items.dbf"));
+            openTable(batch, run, QStringLiteral("items.dbf"));
+            QCOMPARE(batch.rowCount(), 300);
+            QCOMPARE(orders(batch), orders(single));
+            QVERIFY2(batch.check().isEmpty(), qPrintable(batch.check().join(QLatin1Char('\n'))));
+            QCOMPARE(batch.header().incomplete, 0);
+            // Added and then changed in the same run.
+            for (DbfTable *t : {&single, &batch}) {
+                if (t == &batch)
+                    t->beginBatch();
+                t->append();
+                t->setString(ColName, QStringLiteral("added"));
+                t->post();
+                QVERIFY(t->tryEdit());
+                t->setString(ColName, QStringLiteral("added then renamed"));
+                t->setBytes(ColNotes, QByteArray(700, 'q'));
+                t->post();
+                if (t == &batch)
+                    t->endBatch();
+            }
+            QCOMPARE(orders(batch), orders(single));
+            QVERIFY2(batch.check().isEmpty(), qPrintable(batch.check().join(QLatin1Char('\n'))));
+            single.close();
+            batch.close();
+            for (const QString &file : {QStringLiteral("/items.dbf"), QStringLiteral("/items.dbt")})
+                QVERIFY2(readAll(one + file) == readAll(run + file), qPrintable(file));
+            // The sample gets its extra row again for the next comparison.
+            QVERIFY(QDir(one).removeRecursively());
+            makeMarkedSample(one, 23);
+        }
+    }
+
+    // A run of added rows cut short (the table closed as a crash would leave it) is not there
+    // for the next user: the header counts the rows before the run, the index is built again,
+    // and the next row added takes the first free number.
+    void runOfAppendsCutShortLeavesTheRowsBefore() {
+        makeMarkedSample(folder(), 31);
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"));
+            t.beginBatch();
+            for (int i = 0; i < 20; ++i) {
+                t.append();
+                t.setString(ColName, QStringLiteral("lost %1").arg(i));
+                t.setBytes(ColNotes, QByteArray(100, 'l'));
+                t.post();
+            }
+            QCOMPARE(t.rowCount(), 320); // the run sees its own rows
+            t.close();                   // no endBatch(): as if the program had stopped here
+        }
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QCOMPARE(t.rowCount(), 300);
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+        QVERIFY(!t.findKey(QStringLiteral("LOST 1")));
+        t.append();
+        t.setString(ColName, QStringLiteral("next"));
+        t.post();
+        QCOMPARE(t.recno(), 301u);
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+    }
+
+    // While rows are read as one run the table reads as ever, changes through it throw, and
+    // after the run it takes changes again; a run inside a run keeps the outer one's count.
+    void readRunReadsAndRefusesChanges() {
+        makeMarkedSample(folder(), 41);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), false, QStringLiteral("N"));
+        QList<uint32_t> walked;
+        {
+            DbfTable::ReadRun run(t);
+            for (t.first(); !t.eof(); t.next()) {
+                DbfTable::ReadRun inner(t);
+                walked << t.recno();
+            }
+            QVERIFY_THROWS_EXCEPTION(DbError, t.edit());
+            QVERIFY_THROWS_EXCEPTION(DbError, t.append());
+            QVERIFY_THROWS_EXCEPTION(DbError, t.deleteRecord());
+            QVERIFY_THROWS_EXCEPTION(DbError, t.beginBatch());
+            QCOMPARE(t.state(), DbfTable::State::Browse);
+        }
+        QCOMPARE(walked, orders(t).at(1));
+        t.setCurrentTag(QStringLiteral("N"));
+        t.first();
+        t.edit();
+        t.setString(ColName, QStringLiteral("after the run"));
+        t.post();
+        t.append();
+        t.post();
+        QCOMPARE(t.rowCount(), 301);
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
     }
 
     // The rank of the current row, read from the index, is where a walk from the first row

@@ -250,6 +250,10 @@ bool isEmpty(const FieldDef &f, const QByteArray &record) {
 QByteArrayView textView(const FieldDef &f, const QByteArray &record) {
     QByteArrayView v = raw(f, record);
     qsizetype e = v.size();
+    // Columns are mostly padding: eight spaces at a time first.
+    static constexpr char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (e >= 8 && std::memcmp(v.data() + e - 8, kSpaces, 8) == 0)
+        e -= 8;
     while (e > 0 && (v[e - 1] == ' ' || v[e - 1] == '\0'))
         --e;
     return v.first(e);

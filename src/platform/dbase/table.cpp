@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -195,8 +196,11 @@ DbfTable::ReadRun::ReadRun(DbfTable &table) : m_table(table) {
 }
 
 DbfTable::ReadRun::~ReadRun() {
-    if (--m_table.m_readRuns == 0)
+    if (--m_table.m_readRuns == 0) {
         m_table.m_memo.holdSize(false);
+        m_table.m_ahead = QByteArray();
+        m_table.m_aheadFirst = m_table.m_aheadRows = m_table.m_lastRead = 0;
+    }
     if (m_ownsCount)
         m_table.m_heldCount = 0;
     if (m_table.m_updateDepth > 0) // not when the table was closed meanwhile
@@ -359,6 +363,8 @@ void DbfTable::closeFiles() noexcept {
     m_lockedRecno = 0;
     m_updateDepth = 0;
     m_mdx.setSteady(false);
+    m_ahead = QByteArray();
+    m_aheadFirst = m_aheadRows = m_lastRead = 0;
     m_heldCount = 0;
     m_batch = m_batchWritten = false;
     m_batchRemoved.clear();
@@ -375,8 +381,32 @@ void DbfTable::closeFiles() noexcept {
 // ---------------------------------------------------------------- reading rows
 
 bool DbfTable::readRecord(uint32_t recno, QByteArray &out) const {
-    if (recno == 0 || recno > diskRecordCount())
+    const uint32_t count = diskRecordCount();
+    if (recno == 0 || recno > count)
         return false;
+    if (m_readRuns > 0) {
+        // Nobody writes during a read run: rows going through the file in order are read a
+        // stretch at a time.
+        const int64_t length = m_header.recordLength;
+        if (recno < m_aheadFirst || recno >= m_aheadFirst + m_aheadRows) {
+            const bool inOrder = recno == m_lastRead + 1;
+            m_lastRead = recno;
+            if (inOrder) {
+                m_aheadRows = uint32_t(std::min<int64_t>(std::max<int64_t>(1, kReadAheadBytes / length),
+                                                         int64_t(count) - recno + 1));
+                m_ahead.resize(qsizetype(m_aheadRows * length));
+                m_aheadFirst = recno;
+                m_dbf.readExact(m_header.headerLength + int64_t(recno - 1) * length, m_ahead.data(),
+                                m_ahead.size());
+            }
+        }
+        if (recno >= m_aheadFirst && recno < m_aheadFirst + m_aheadRows) {
+            m_lastRead = recno;
+            out.resize(qsizetype(length));
+            std::memcpy(out.data(), m_ahead.constData() + (recno - m_aheadFirst) * length, size_t(length));
+            return true;
+        }
+    }
     out.resize(m_header.recordLength);
     m_dbf.readExact(m_header.headerLength + int64_t(recno - 1) * m_header.recordLength, out.data(),
                     m_header.recordLength);

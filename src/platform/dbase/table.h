@@ -297,6 +297,12 @@ private:
     int m_updateDepth = 0;
     mutable uint32_t m_heldCount = 0; // the record count while a long move holds the read lock
     int m_readRuns = 0;               // ReadRun objects alive
+    // rows read ahead during a read run
+    static constexpr int64_t kReadAheadBytes = 64 * 1024;
+    mutable QByteArray m_ahead;
+    mutable uint32_t m_aheadFirst = 0;
+    mutable uint32_t m_aheadRows = 0;
+    mutable uint32_t m_lastRead = 0;
 
     // a run of edits saved together (beginBatch)
     bool m_batch = false;

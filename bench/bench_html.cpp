@@ -27,6 +27,7 @@
 
 #include "benchtable.h"
 #include "html/htmldata.h"
+#include "html/recordsource.h"
 #include "html/sitegenerator.h"
 #include "platform/dbase/csv.h"
 #include "platform/dbase/table.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace gb;
 using bench::configure;
@@ -204,7 +206,7 @@ int main(int argc, char *argv[]) {
     long peakHalf = 0;
     html::SiteOptions options;
     options.progress = [&](qint64 n) {
-        if (n == rows / 2)
+        if (n >= rows / 2 && peakHalf == 0) // progress comes between runs of rows
             peakHalf = peakKib();
     };
     const html::HtmlData def = definition();
@@ -225,16 +227,25 @@ int main(int argc, char *argv[]) {
     for (const QString &page : r.pages)
         siteBytes += QFileInfo(page).size();
 
-    // For information, the engine's part: the same six fields of every record read, nothing written.
+    // For information, the engine's part: the same six fields of every record read, nothing
+    // written, in runs of rows as the site reads them.
     cpu = cpuMs(RUSAGE_SELF);
     timer.restart();
     qsizetype chars = 0;
-    for (t.first(); !t.eof(); t.next()) {
+    std::optional<dbase::DbfTable::ReadRun> run;
+    int inRun = 0;
+    for (run.emplace(t), t.first(); !t.eof(); t.next()) {
         for (int c : {2, 3, 4, 17})
             chars += t.asString(c).size();
         chars += qsizetype(t.asFloat(10));
         chars += t.asDate(7).day();
+        if (++inRun == html::RecordWalk::kRunRows) {
+            run.reset();
+            run.emplace(t);
+            inRun = 0;
+        }
     }
+    run.reset();
     const double floorMs = double(timer.nsecsElapsed()) / 1e6;
     const double floorCpu = cpuMs(RUSAGE_SELF) - cpu;
     if (chars == 0)

@@ -541,7 +541,8 @@ private Q_SLOTS:
     void fuzzCorpusGivesOnlyDbErrors() {
         QFETCH(QString, input);
         const QByteArray bytes = readAll(input);
-        QVERIFY(bytes.size() >= 8);
+        if (bytes.size() < 8)
+            QSKIP("too short for the two lengths: the target passes it over too");
         auto le32 = [&](int at) {
             quint32 v = 0;
             for (int i = 3; i >= 0; --i)
@@ -549,7 +550,8 @@ private Q_SLOTS:
             return v;
         };
         const quint32 dbfLen = le32(0), dbtLen = le32(4);
-        QVERIFY(qint64(dbfLen) + dbtLen <= bytes.size() - 8);
+        if (qint64(dbfLen) + dbtLen > bytes.size() - 8)
+            QSKIP("lengths past the input's end: the target passes it over too");
         const QByteArray dbt = bytes.mid(8 + dbfLen, dbtLen), mdx = bytes.mid(8 + qsizetype(dbfLen) + dbtLen);
         writeAll(folder() + QStringLiteral("/t.dbf"), bytes.mid(8, dbfLen));
         if (!dbt.isEmpty())

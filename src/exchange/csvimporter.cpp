@@ -178,6 +178,7 @@ ExchangeResult CsvImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 si
     ExchangeResult result;
     progress.setCaption(TextImporter::kCaption);
     RecordWriter writer(table, &m_format, result);
+    const auto step = [&] { return progress.go({result.read, reader.position(), size}); };
     DelimitedReader::Row row;
     QStringList notes, values;
     const qsizetype width = s.header.size();
@@ -201,17 +202,12 @@ ExchangeResult CsvImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 si
                                 QStringLiteral(": %1 values for %2 columns").arg(all.size()).arg(width));
             }
         }
-        if (writer.runFull()) {
-            writer.endRun();
-            if (!progress.go({result.read, reader.position(), size})) {
-                result.cancelled = true;
-                break;
-            }
+        if (!writer.goOn(step)) {
+            result.cancelled = true;
+            break;
         }
     }
-    writer.endRun();
-    if (!result.cancelled)
-        progress.go({result.read, reader.position(), size});
+    writer.finish(result.cancelled, step);
     return result;
 }
 

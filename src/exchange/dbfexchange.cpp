@@ -153,6 +153,7 @@ ExchangeResult DbfImporter::run(DbfTable &table, const QString &name, const Prog
     const qint64 total = source.rowCount();
     const int columns = qMin(source.fieldCount(), table.fieldCount());
     RecordWriter writer(table, nullptr, result);
+    const auto step = [&] { return progress.go({result.read, result.read, total}); };
     for (source.first(); !source.eof(); source.next()) {
         ++result.read;
         const QString where = recordText(result.read);
@@ -170,17 +171,12 @@ ExchangeResult DbfImporter::run(DbfTable &table, const QString &name, const Prog
                 }
             },
             where);
-        if (writer.runFull()) {
-            writer.endRun();
-            if (!progress.go({result.read, result.read, total})) {
-                result.cancelled = true;
-                break;
-            }
+        if (!writer.goOn(step)) {
+            result.cancelled = true;
+            break;
         }
     }
-    writer.endRun();
-    if (!result.cancelled)
-        progress.go({result.read, result.read, total});
+    writer.finish(result.cancelled, step);
     source.close();
     return result;
 }

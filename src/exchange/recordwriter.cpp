@@ -57,4 +57,17 @@ void RecordWriter::endRun() {
         m_table.endBatch();
 }
 
+bool RecordWriter::goOn(const std::function<bool()> &step) {
+    if (!runFull())
+        return true;
+    endRun();
+    return step();
+}
+
+void RecordWriter::finish(bool cancelled, const std::function<bool()> &step) {
+    endRun();
+    if (!cancelled)
+        step();
+}
+
 } // namespace gb::exchange

@@ -45,6 +45,10 @@ public:
     // table throws; the records stay written then and the index is built again by the next
     // change.
     void endRun();
+    // After each record: a full run is saved and step asked whether to go on (false: cancel).
+    bool goOn(const std::function<bool()> &step);
+    // At the end: the last run saved and, unless the import was cancelled, step told once more.
+    void finish(bool cancelled, const std::function<bool()> &step);
 
 private:
     dbase::DbfTable &m_table;

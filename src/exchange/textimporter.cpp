@@ -50,6 +50,7 @@ ExchangeResult TextImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 s
     progress.setCaption(kCaption);
     DelimitedReader reader(in, readerOptions());
     RecordWriter writer(table, &m_format, result);
+    const auto step = [&] { return progress.go({result.read, reader.position(), size}); };
     DelimitedReader::Row row;
     const qsizetype wanted = m_options.fields.size();
     while (reader.readRow(row)) {
@@ -72,17 +73,12 @@ ExchangeResult TextImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 s
                                         .arg(wanted)
                                         .arg(got - wanted));
         }
-        if (writer.runFull()) {
-            writer.endRun();
-            if (!progress.go({result.read, reader.position(), size})) {
-                result.cancelled = true;
-                break;
-            }
+        if (!writer.goOn(step)) {
+            result.cancelled = true;
+            break;
         }
     }
-    writer.endRun();
-    if (!result.cancelled)
-        progress.go({result.read, reader.position(), size});
+    writer.finish(result.cancelled, step);
     return result;
 }
 

@@ -366,41 +366,59 @@ void MdxFile::buildTree(TagInfo &t, const KeyBlock &entries, std::vector<uint32_
             fail(QStringLiteral("tag %1: record number 0 cannot be indexed").arg(tagName(t)));
     std::vector<uint32_t> order(total);
     if (t.keyType == 'C') {
-        // Sort on the first eight key bytes as one number; the rest of the key only on ties.
+        // Character keys are sorted eight bytes at a time, each as one number: the whole run by
+        // its first eight bytes, then each group that ties on them by the next eight, and so on;
+        // entries whose keys are equal to the end by record number.
         struct Item {
-            uint64_t prefix;
+            uint64_t word;
             uint32_t index;
+            uint32_t recno;
         };
         std::vector<Item> items(total);
-        // Bytes every key shares (a common leading text) decide nothing: start after them.
-        int common = total > 0 ? kl : 0;
-        for (size_t i = 1; i < total && common > 0; ++i) {
-            const char *a = entries.key(0), *b = entries.key(i);
-            int j = 0;
-            while (j < common && a[j] == b[j])
-                ++j;
-            common = j;
-        }
-        const int head = std::min(kl, common + 8);
-        for (size_t i = 0; i < total; ++i) {
-            const auto *k = reinterpret_cast<const unsigned char *>(entries.key(i));
-            uint64_t v = 0;
-            for (int j = common; j < common + 8; ++j)
-                v = (v << 8) | (j < head ? k[j] : 0);
-            items[i] = {t.descending ? ~v : v, uint32_t(i)};
-        }
-        const size_t rest = size_t(kl - head);
+        for (size_t i = 0; i < total; ++i)
+            items[i] = {0, uint32_t(i), entries.recno(i)};
         const bool desc = t.descending;
-        std::sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            if (rest > 0) {
-                const int c = std::memcmp(entries.key(a.index) + head, entries.key(b.index) + head, rest);
-                if (c != 0)
-                    return desc ? c > 0 : c < 0;
+        const auto loadWords = [&](Item *first, Item *last, int at) {
+            const int n = std::min(8, kl - at);
+            for (Item *it = first; it != last; ++it) {
+                const auto *k = reinterpret_cast<const unsigned char *>(entries.key(it->index)) + at;
+                uint64_t v = 0;
+                for (int j = 0; j < 8; ++j)
+                    v = (v << 8) | (j < n ? k[j] : 0);
+                it->word = desc ? ~v : v;
             }
-            return entries.recno(a.index) < entries.recno(b.index);
-        });
+        };
+        // Groups still to sort: [first, last) at key offset at. Bytes every key shares (a common
+        // leading text) make one group, which is passed on at once.
+        struct Group {
+            size_t first, last;
+            int at;
+        };
+        std::vector<Group> groups;
+        if (total > 0)
+            groups.push_back({0, total, 0});
+        while (!groups.empty()) {
+            const Group g = groups.back();
+            groups.pop_back();
+            Item *first = items.data() + g.first, *last = items.data() + g.last;
+            loadWords(first, last, g.at);
+            const bool lastWord = g.at + 8 >= kl;
+            if (lastWord) {
+                std::sort(first, last, [](const Item &a, const Item &b) {
+                    return a.word != b.word ? a.word < b.word : a.recno < b.recno;
+                });
+                continue;
+            }
+            std::sort(first, last, [](const Item &a, const Item &b) { return a.word < b.word; });
+            for (size_t i = g.first; i < g.last;) {
+                size_t j = i + 1;
+                while (j < g.last && items[j].word == items[i].word)
+                    ++j;
+                if (j - i > 1)
+                    groups.push_back({i, j, g.at + 8});
+                i = j;
+            }
+        }
         for (size_t i = 0; i < total; ++i)
             order[i] = items[i].index;
     } else {

@@ -168,31 +168,42 @@ QByteArray MemoFile::read(uint32_t block) const {
 // The value at block of a file of fileSize bytes. A dBASE IV value is read with its header in one
 // piece when it fits in one block, as most do.
 QByteArray MemoFile::readAt(uint32_t block, int64_t fileSize) const {
-    const uint32_t end = blocksIn(fileSize);
-    if (block == 0 || block >= end)
-        damaged(block, QStringLiteral("past the end of the file (%1 blocks)").arg(end));
+    checkInFile(block, fileSize);
     if (m_kind == Kind::DBase3)
         return readDBase3(block);
     const int64_t at = offsetOf(block);
     QByteArray out(qsizetype(std::min<int64_t>(m_blockSize, fileSize - at)), Qt::Uninitialized);
     const int64_t got = m_file.readSome(at, out.data(), out.size());
-    if (got < kValueHeaderSize)
-        damaged(block, QStringLiteral("the value header runs past the end of the file"));
-    if (getLe32(out.constData()) != kValueSignature)
-        damaged(block, QStringLiteral("no value starts here (no FF FF 08 00 block header)"));
-    const uint32_t length = getLe32(out.constData() + 4);
-    if (length < kValueHeaderSize)
-        damaged(block, QStringLiteral("invalid value length %1").arg(length));
-    if (at + int64_t(length) > fileSize)
-        damaged(block, QStringLiteral("the value length %1 runs past the end of the file (%2 bytes)")
-                           .arg(length)
-                           .arg(fileSize));
+    const uint32_t length = checkedLength(block, out.constData(), got, fileSize);
     if (int64_t(length) <= got) {
         out.truncate(qsizetype(length));
         out.remove(0, kValueHeaderSize);
         return out;
     }
     return m_file.readExact(at + kValueHeaderSize, int64_t(length) - kValueHeaderSize);
+}
+
+void MemoFile::checkInFile(uint32_t block, int64_t fileSize) const {
+    const uint32_t end = blocksIn(fileSize);
+    if (block == 0 || block >= end)
+        damaged(block, QStringLiteral("past the end of the file (%1 blocks)").arg(end));
+}
+
+// The length (header included) in the dBASE IV value header at the front of head, of which got
+// bytes were read from block, checked against a file of fileSize bytes.
+uint32_t MemoFile::checkedLength(uint32_t block, const char *head, int64_t got, int64_t fileSize) const {
+    if (got < kValueHeaderSize)
+        damaged(block, QStringLiteral("the value header runs past the end of the file"));
+    if (getLe32(head) != kValueSignature)
+        damaged(block, QStringLiteral("no value starts here (no FF FF 08 00 block header)"));
+    const uint32_t length = getLe32(head + 4);
+    if (length < kValueHeaderSize)
+        damaged(block, QStringLiteral("invalid value length %1").arg(length));
+    if (offsetOf(block) + int64_t(length) > fileSize)
+        damaged(block, QStringLiteral("the value length %1 runs past the end of the file (%2 bytes)")
+                           .arg(length)
+                           .arg(fileSize));
+    return length;
 }
 
 QByteArray MemoFile::readWhatIsThere(uint32_t block, QString &problem) const {
@@ -240,22 +251,10 @@ QByteArray MemoFile::readDBase3(uint32_t block) const {
 
 // The length field of the dBASE IV value at block (header included), checked against the file.
 uint32_t MemoFile::dBase4Length(uint32_t block, int64_t fileSize) const {
-    const uint32_t end = blocksIn(fileSize);
-    if (block == 0 || block >= end)
-        damaged(block, QStringLiteral("past the end of the file (%1 blocks)").arg(end));
+    checkInFile(block, fileSize);
     char header[kValueHeaderSize];
-    if (m_file.readSome(offsetOf(block), header, kValueHeaderSize) < kValueHeaderSize)
-        damaged(block, QStringLiteral("the value header runs past the end of the file"));
-    if (getLe32(header) != kValueSignature)
-        damaged(block, QStringLiteral("no value starts here (no FF FF 08 00 block header)"));
-    const uint32_t length = getLe32(header + 4);
-    if (length < kValueHeaderSize)
-        damaged(block, QStringLiteral("invalid value length %1").arg(length));
-    if (offsetOf(block) + int64_t(length) > fileSize)
-        damaged(block, QStringLiteral("the value length %1 runs past the end of the file (%2 bytes)")
-                           .arg(length)
-                           .arg(fileSize));
-    return length;
+    const int64_t got = m_file.readSome(offsetOf(block), header, kValueHeaderSize);
+    return checkedLength(block, header, got, fileSize);
 }
 
 // The count blocks of a value as they are written: block header (dBASE IV), the data, the end
@@ -517,6 +516,22 @@ MemoFile::Compactor::Compactor(const MemoFile &source, const QString &path)
 uint32_t MemoFile::Compactor::copy(uint32_t sourceBlock) {
     if (sourceBlock == 0)
         return 0;
+    if (m_source.m_kind == Kind::DBase4) {
+        // The values mostly lie in the file in the order they are copied: they are read from a
+        // window of the source that moves on through it.
+        m_source.checkInFile(sourceBlock, m_sourceSize);
+        const int64_t at = m_source.offsetOf(sourceBlock);
+        if (at < m_windowAt || at + kValueHeaderSize > m_windowAt + m_window.size()) {
+            m_window.resize(qsizetype(std::min<int64_t>(kCompactChunk, m_sourceSize - at)));
+            m_window.resize(qsizetype(m_source.m_file.readSome(at, m_window.data(), m_window.size())));
+            m_windowAt = at;
+        }
+        const char *head = m_window.constData() + (at - m_windowAt);
+        const int64_t got = m_windowAt + m_window.size() - at;
+        const uint32_t length = m_source.checkedLength(sourceBlock, head, got, m_sourceSize);
+        if (int64_t(length) <= got)
+            return add(QByteArrayView(head + kValueHeaderSize, qsizetype(length) - kValueHeaderSize));
+    }
     m_value = m_source.readAt(sourceBlock, m_sourceSize);
     const uint32_t block = add(m_value);
     if (m_value.capacity() > kCompactChunk)

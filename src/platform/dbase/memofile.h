@@ -84,6 +84,8 @@ public:
         int64_t m_pendingAt = 0; // file offset of m_pending
         uint32_t m_next = 1;     // first block after the values copied so far
         QByteArray m_value;      // scratch for one value
+        QByteArray m_window;     // bytes of the source from m_windowAt on
+        int64_t m_windowAt = 0;
     };
 
 private:
@@ -106,6 +108,8 @@ private:
     QByteArray readAt(uint32_t block, int64_t fileSize) const;
     QByteArray readDBase3(uint32_t block) const;
     uint32_t dBase4Length(uint32_t block, int64_t fileSize) const;
+    void checkInFile(uint32_t block, int64_t fileSize) const;
+    uint32_t checkedLength(uint32_t block, const char *head, int64_t got, int64_t fileSize) const;
     void encodeValue(QByteArrayView value, uint32_t count, char *out) const;
     void writeValueAt(uint32_t block, QByteArrayView value, uint32_t count);
     uint32_t appendValue(QByteArrayView value, uint32_t count, uint32_t start, uint32_t linkBlock);

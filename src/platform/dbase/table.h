@@ -243,7 +243,11 @@ private:
     void checkIndexFreshness();
     bool tableChangedBehindIndex() const;
     void logIndexRebuiltAfterForeignChange() const;
-    void rebuildAllTags();
+    // Builds every tag again; from keys when they were gathered already (one block per tag, as
+    // addRowKeys fills them), otherwise from a pass over the table file.
+    void rebuildAllTags(std::vector<KeyBlock> keys = {});
+    std::vector<KeyBlock> emptyKeyBlocks(uint32_t rows) const;
+    void addRowKeys(std::vector<KeyBlock> &keys, const char *record, uint32_t recno) const;
     void rebuildIfIncomplete();
     void rewriteFiles(SalvageReport *salvage);
     // The keys of the rows that are not deleted; with deletedKeys, those of the deleted rows go there.

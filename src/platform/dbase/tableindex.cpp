@@ -202,44 +202,55 @@ KeyBlock DbfTable::collectKeys(const KeyExpression &expr, KeyBlock *deletedKeys)
     return entries;
 }
 
-void DbfTable::rebuildAllTags() {
+std::vector<KeyBlock> DbfTable::emptyKeyBlocks(uint32_t rows) const {
+    std::vector<KeyBlock> keys;
+    keys.reserve(size_t(m_exprs.size()));
+    for (const KeyExpression &expr : std::as_const(m_exprs)) {
+        keys.emplace_back(expr.length());
+        keys.back().reserve(rows);
+    }
+    return keys;
+}
+
+// Adds the keys of the row record (recordLength bytes) to keys, a block per tag.
+void DbfTable::addRowKeys(std::vector<KeyBlock> &keys, const char *record, uint32_t recno) const {
+    const QByteArray row = QByteArray::fromRawData(record, qsizetype(m_header.recordLength));
+    TableRowView view(*this, row, nullptr);
+    for (size_t t = 0; t < keys.size(); ++t) {
+        const KeyExpression &expr = m_exprs[qsizetype(t)];
+        const QByteArray key = expr.evaluate(view);
+        if (key.size() != keys[t].keyLength())
+            fail(QStringLiteral("the key expression %1 gave %2 bytes where its keys have %3")
+                     .arg(QString::fromLatin1(expr.text()))
+                     .arg(key.size())
+                     .arg(keys[t].keyLength()));
+        keys[t].append(key.constData(), recno);
+    }
+}
+
+void DbfTable::rebuildAllTags(std::vector<KeyBlock> keys) {
     if (!m_hasMdx)
         return;
     UpdateGuard guard(*this, true);
     m_header.recordCount = diskRecordCount(); // never write back a count others have moved on from
     m_header.incomplete = 1;
     writeFileHeader();
-    // The keys of every tag in one pass over the table file; the tags are built one after the
-    // other from them.
-    std::vector<KeyBlock> keys;
-    keys.reserve(size_t(m_exprs.size()));
-    const uint32_t count = diskRecordCount();
-    for (const KeyExpression &expr : std::as_const(m_exprs)) {
-        keys.emplace_back(expr.length());
-        keys.back().reserve(count);
-    }
-    const int64_t recLen = m_header.recordLength;
-    const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
-    QByteArray chunk;
-    for (uint32_t start = 1; start <= count && !keys.empty(); start += uint32_t(perChunk)) {
-        const int64_t n = std::min<int64_t>(perChunk, int64_t(count) - start + 1);
-        chunk.resize(qsizetype(n * recLen));
-        m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
-        for (int64_t i = 0; i < n; ++i) {
-            const char *p = chunk.constData() + i * recLen;
-            if (*p == '*')
-                continue;
-            const QByteArray record = QByteArray::fromRawData(p, qsizetype(recLen));
-            TableRowView view(*this, record, nullptr);
-            for (size_t t = 0; t < keys.size(); ++t) {
-                const KeyExpression &expr = m_exprs[qsizetype(t)];
-                const QByteArray key = expr.evaluate(view);
-                if (key.size() != keys[t].keyLength())
-                    fail(QStringLiteral("the key expression %1 gave %2 bytes where its keys have %3")
-                             .arg(QString::fromLatin1(expr.text()))
-                             .arg(key.size())
-                             .arg(keys[t].keyLength()));
-                keys[t].append(key.constData(), uint32_t(start + i));
+    if (keys.size() != size_t(m_exprs.size())) {
+        // The keys of every tag in one pass over the table file; the tags are built one after
+        // the other from them.
+        const uint32_t count = diskRecordCount();
+        keys = emptyKeyBlocks(count);
+        const int64_t recLen = m_header.recordLength;
+        const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
+        QByteArray chunk;
+        for (uint32_t start = 1; start <= count && !keys.empty(); start += uint32_t(perChunk)) {
+            const int64_t n = std::min<int64_t>(perChunk, int64_t(count) - start + 1);
+            chunk.resize(qsizetype(n * recLen));
+            m_dbf.readExact(m_header.headerLength + int64_t(start - 1) * recLen, chunk.data(), n * recLen);
+            for (int64_t i = 0; i < n; ++i) {
+                const char *p = chunk.constData() + i * recLen;
+                if (*p != '*')
+                    addRowKeys(keys, p, uint32_t(start + i));
             }
         }
     }

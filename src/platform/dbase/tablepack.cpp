@@ -171,6 +171,7 @@ void DbfTable::rewriteFiles(SalvageReport *salvage) {
     DbFile out;
     std::optional<MemoFile::Compactor> memoOut;
     DbfHeader h = m_header;
+    std::vector<KeyBlock> keys;
     try {
         out.open(newDbfPath, true, true);
         if (!out.tryLock(locks::kOpenMode, 1, DbFile::LockKind::Exclusive))
@@ -183,6 +184,11 @@ void DbfTable::rewriteFiles(SalvageReport *salvage) {
                 memoFields.push_back(i);
         // What a pack finds it cannot carry over; it goes on to the end so as to count them all.
         QStringList problems;
+        // A pack gathers the rows' keys on its way (before their memo blocks change); a salvage
+        // builds them from what it wrote.
+        const bool gatherKeys = !salvage && m_hasMdx && !m_exprs.isEmpty();
+        if (gatherKeys)
+            keys = emptyKeyBlocks(count);
         const int64_t perChunk = std::max<int64_t>(1, kScanChunk / recLen);
         QByteArray chunk;
         QByteArray rec(qsizetype(recLen), Qt::Uninitialized);
@@ -207,6 +213,8 @@ void DbfTable::rewriteFiles(SalvageReport *salvage) {
                         problems << what;
                     }
                 }
+                if (gatherKeys)
+                    addRowKeys(keys, p, written + uint32_t(kept) + 1);
                 char *dst = chunk.data() + kept * recLen;
                 if (memoOut && !memoFields.empty()) {
                     std::memcpy(rec.data(), p, size_t(recLen));
@@ -300,7 +308,7 @@ void DbfTable::rewriteFiles(SalvageReport *salvage) {
             m_memo.open(memoFile, memoKind, true);
         DbFile::removeFile(markerPath);
         readHeader();
-        rebuildAllTags();
+        rebuildAllTags(std::move(keys));
     } catch (...) {
         // The new files are whole and the next open finishes what is left (and builds the index
         // again); this object must not go on with files that are half swapped.

@@ -272,14 +272,22 @@ void TestMdxFile::bulkWalks_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("distinct");
     QTest::addColumn<bool>("dates");
-    QTest::newRow("short keys, many duplicates") << 10 << false << 5000 << 40 << false;
-    QTest::newRow("descending, many duplicates") << 10 << true << 5000 << 40 << false;
-    QTest::newRow("30-byte keys, few duplicates") << 30 << false << 3000 << 2500 << false;
-    QTest::newRow("100-byte keys descending") << 100 << true << 2000 << 300 << false;
-    QTest::newRow("single key") << 12 << false << 1500 << 1 << false;
-    QTest::newRow("one entry") << 12 << false << 1 << 1 << false;
-    QTest::newRow("dates") << 8 << false << 4000 << 700 << true;
-    QTest::newRow("dates descending") << 8 << true << 4000 << 700 << true;
+    // Keys that share their first `shared` bytes and differ in the two after them (bytes of either
+    // half of the range, as text of other code pages has them).
+    QTest::addColumn<int>("shared");
+    QTest::newRow("short keys, many duplicates") << 10 << false << 5000 << 40 << false << 0;
+    QTest::newRow("descending, many duplicates") << 10 << true << 5000 << 40 << false << 0;
+    QTest::newRow("30-byte keys, few duplicates") << 30 << false << 3000 << 2500 << false << 0;
+    QTest::newRow("100-byte keys descending") << 100 << true << 2000 << 300 << false << 0;
+    QTest::newRow("single key") << 12 << false << 1500 << 1 << false << 0;
+    QTest::newRow("one entry") << 12 << false << 1 << 1 << false << 0;
+    QTest::newRow("dates") << 8 << false << 4000 << 700 << true << 0;
+    QTest::newRow("dates descending") << 8 << true << 4000 << 700 << true << 0;
+    QTest::newRow("differing in bytes 7 and 8") << 20 << false << 3000 << 900 << false << 6;
+    QTest::newRow("differing in bytes 8 and 9") << 20 << true << 3000 << 900 << false << 7;
+    QTest::newRow("differing past 16 bytes") << 40 << false << 3000 << 900 << false << 17;
+    QTest::newRow("differing in the last two bytes") << 13 << false << 3000 << 600 << false << 11;
+    QTest::newRow("differing in the last two, descending") << 13 << true << 3000 << 600 << false << 11;
 }
 
 void TestMdxFile::bulkWalks() {
@@ -288,14 +296,21 @@ void TestMdxFile::bulkWalks() {
     QFETCH(int, count);
     QFETCH(int, distinct);
     QFETCH(bool, dates);
+    QFETCH(int, shared);
     const QString file = path(QStringLiteral("bulk.mdx"));
     MdxFile::create(file, "bulk");
-    QRandomGenerator rng(uint32_t(count * 7 + keyLength));
+    QRandomGenerator rng(uint32_t(count * 7 + keyLength + shared));
     std::vector<Entry> entries;
     for (int i = 0; i < count; ++i) {
         const int v = int(rng.bounded(distinct));
-        const QByteArray key = dates ? dateKey(2400000.0 + v * 1.5 - 300)
-                                     : charKey("K" + QByteArray::number(v * 7919 % 100003), keyLength);
+        QByteArray key;
+        if (dates)
+            key = dateKey(2400000.0 + v * 1.5 - 300);
+        else if (shared > 0)
+            key = charKey(QByteArray(shared, 'P') + char(0x40 + v / 16 * 3 % 0xBF) + char(0x70 + v % 16 * 9),
+                          keyLength);
+        else
+            key = charKey("K" + QByteArray::number(v * 7919 % 100003), keyLength);
         entries.push_back({key, uint32_t(i + 1)});
     }
     TagDef def = charTag("T", keyLength, descending);

@@ -18,6 +18,11 @@
 //   sqlite_import MS       sqlite3 .import of the same file into an empty database
 //   ratio_import R         import_csv / sqlite_import (goal: at most 1.5)
 //   import_rows N          rows the import wrote
+//   summary MS             the summary grouped by Producer with the sum of Price over every record
+//                          (gb::store::Summary, groups by name)
+//   sqlite_summary MS      SELECT upper(producer), count(*), sum(price) ... GROUP BY upper(producer)
+//   ratio_summary R        summary / sqlite_summary (goal: at most 1.0)
+//   summary_groups N       the groups of ours (sqlite's count is checked against it)
 //   floor_read MS          for information: the engine alone reading the same 21 fields of every
 //                          record (asString, memo text; 256 rows to a read run, as the export
 //                          reads them), which any export must do; export_csv less
@@ -42,6 +47,7 @@
 #include "platform/dbase/csv.h"
 #include "platform/dbase/table.h"
 #include "store/recordschema.h"
+#include "store/summary.h"
 #include "store/tableschema.h"
 
 #include <QCoreApplication>
@@ -342,6 +348,46 @@ int main(int argc, char *argv[]) {
     print("cpu_export_csv", exportCpu);
     print("cpu_sqlite_export", sqliteExportCpu);
     print("cpu_ratio_export", exportCpu / qMax(sqliteExportCpu, 1.0), 2);
+
+    // The summary by Producer with the sum of Price, over every record, groups by name.
+    {
+        DbfTable st;
+        openShared(st, work, QStringLiteral("data.dbf"));
+        const int producer = st.fieldIndex(QStringLiteral("PRODUCER"));
+        const int price = st.fieldIndex(QStringLiteral("PRICE"));
+        if (producer < 0 || price < 0)
+            die(QStringLiteral("the data table has no PRODUCER or PRICE column"));
+        store::Summary summary;
+        cpu = cpuMs(RUSAGE_SELF);
+        timer.restart();
+        summary.build(st, producer, price, store::FilterState::AllRecords, store::Summary::Order::ByName);
+        const double summaryMs = double(timer.nsecsElapsed()) / 1e6;
+        const double summaryCpu = cpuMs(RUSAGE_SELF) - cpu;
+        const QString groupsFile = dir.filePath(QStringLiteral("sqlite-summary.csv"));
+        cpu = cpuMs(RUSAGE_CHILDREN);
+        const double sqliteSummary = sqlite.work(
+            {QStringLiteral("-csv"), db,
+             QStringLiteral(
+                 "SELECT upper(producer), count(*), sum(price) FROM records GROUP BY upper(producer) "
+                 "ORDER BY 1;")},
+            {}, groupsFile);
+        const double sqliteSummaryCpu = cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs;
+        QFile groups(groupsFile);
+        const qsizetype sqliteGroups =
+            groups.open(QIODevice::ReadOnly) ? groups.readAll().count('\n') : qsizetype(-1);
+        if (summary.totalCount() != rows || sqliteGroups != summary.groups().size())
+            die(QStringLiteral("the summary counted %1 records in %2 groups, sqlite %3 groups")
+                    .arg(summary.totalCount())
+                    .arg(summary.groups().size())
+                    .arg(sqliteGroups));
+        print("summary", summaryMs);
+        print("sqlite_summary", sqliteSummary);
+        print("ratio_summary", summaryMs / qMax(sqliteSummary, 1.0), 2);
+        print("cpu_summary", summaryCpu);
+        print("cpu_sqlite_summary", sqliteSummaryCpu);
+        print("cpu_ratio_summary", summaryCpu / qMax(sqliteSummaryCpu, 1.0), 2);
+        print("summary_groups", double(summary.groups().size()));
+    }
 
     // Import of our export: ours into an empty data table, sqlite's into an empty database.
     int64_t written = 0;

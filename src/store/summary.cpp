@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace gb::store {
 
@@ -28,7 +29,17 @@ void Summary::build(dbase::DbfTable &table, int groupColumn, int valueColumn, Fi
     m_totalSum = 0;
     const bool dates = table.field(groupColumn).type == 'D';
     QHash<QString, qsizetype> byText; // case folded
-    for (table.first(); !table.eof(); table.next()) {
+    // The rows are read a few hundred to a run (one lock and one look at the record count for
+    // them all); nothing lets window events through meanwhile.
+    constexpr int kRunRows = 256;
+    std::optional<dbase::DbfTable::ReadRun> run;
+    int inRun = 0;
+    for (run.emplace(table), table.first(); !table.eof(); table.next()) {
+        if (++inRun == kRunRows) {
+            run.reset();
+            run.emplace(table);
+            inRun = 0;
+        }
         if (!table.hasRow() || !counts(table, filter))
             continue;
         QString text;
@@ -60,6 +71,7 @@ void Summary::build(dbase::DbfTable &table, int groupColumn, int valueColumn, Fi
         ++m_totalCount;
         m_totalSum += value;
     }
+    run.reset();
     sort(order);
 }
 

@@ -49,6 +49,27 @@ private Q_SLOTS:
         QCOMPARE(Summary::sumText(s.totalSum()), QStringLiteral("60.50"));
     }
 
+    // More records than one read run holds: every one counts once, and the table takes a new
+    // record afterwards (no run is left holding it).
+    void manyRecordsCountOnceAndLeaveTheTableFree() {
+        constexpr int kRecords = 600;
+        for (int i = 1; i <= kRecords; ++i)
+            m_book.addRecord({{kMark, QStringLiteral("0")},
+                              {kProducer, i % 3 == 0 ? QStringLiteral("Acme") : QStringLiteral("bright")},
+                              {kPrice, double(i)}});
+        Summary s;
+        s.build(m_book.data(), kProducer, kPrice, FilterState::AllRecords, Summary::Order::ByName);
+        // Acme: 3, 6, ..., 600 (200 records, 60,300); bright: the other 400 (180,300 - 60,300).
+        QCOMPARE(rows(s), (QStringList{QStringLiteral("Acme 200 60300.00 33.4"),
+                                       QStringLiteral("bright 400 120000.00 66.6")}));
+        QCOMPARE(s.totalCount(), kRecords);
+        m_book.addRecord({{kProducer, QStringLiteral("Corvid")}, {kPrice, 1.0}});
+        s.build(m_book.data(), kProducer, kPrice, FilterState::AllRecords, Summary::Order::ByValue);
+        QCOMPARE(s.groups().size(), 3);
+        QCOMPARE(s.groups().constFirst().text, QStringLiteral("bright"));
+        QCOMPARE(s.totalCount(), kRecords + 1);
+    }
+
     void onlyTheRecordsOfTheFilter_data() {
         QTest::addColumn<int>("filter");
         QTest::addColumn<QStringList>("expected");

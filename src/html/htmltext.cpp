@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <array>
+#include <cstring>
 
 namespace gb::html {
 
@@ -228,19 +229,23 @@ LookLines LookLines::of(const AttributeSet &look) {
     if (look.style > 0)
         l.close << QStringLiteral("</H%1>").arg(look.style);
     l.close << QStringLiteral("</FONT>");
+    QString text;
     for (const QString &line : l.open)
-        l.openText += line + QLatin1String("\r\n");
+        text += line + QLatin1String("\r\n");
+    l.openText = encodePageText(text);
+    text.clear();
     for (const QString &line : l.close)
-        l.closeText += line + QLatin1String("\r\n");
+        text += line + QLatin1String("\r\n");
+    l.closeText = encodePageText(text);
     return l;
 }
 
 void LookLines::writeOpen(PageWriter &out) const {
-    out.text(openText);
+    out.bytes(openText);
 }
 
 void LookLines::writeClose(PageWriter &out) const {
-    out.text(closeText);
+    out.bytes(closeText);
 }
 
 void openLook(PageWriter &out, const AttributeSet &look) {
@@ -260,45 +265,66 @@ PageWriter::~PageWriter() {
 bool PageWriter::open(const QString &path) {
     abandon();
     m_file.setFileName(path);
-    m_buffer.clear();
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (m_buffer.size() < size_t(kFlushSize))
+        m_buffer.resize(size_t(kFlushSize));
+    m_used = 0;
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+}
+
+// Room for n more bytes at the end of what is gathered; what is gathered is written first when
+// they would not fit.
+char *PageWriter::room(qsizetype n) {
+    if (m_used + n > qsizetype(m_buffer.size())) {
+        flush();
+        if (n > qsizetype(m_buffer.size()))
+            m_buffer.resize(size_t(n));
+    }
+    return m_buffer.data() + m_used;
 }
 
 void PageWriter::text(QStringView s) {
-    // Plain ASCII, nearly everything a page holds, goes straight in.
-    const qsizetype start = m_buffer.size();
-    m_buffer.resize(start + s.size());
-    char *out = m_buffer.data() + start;
-    qsizetype i = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t u = s[i].unicode();
-        if (u >= 0x80)
+    // Plain ASCII, nearly everything a page holds, goes straight in: the ASCII front is found
+    // eight characters at a time, then narrowed in a loop without exits.
+    const char16_t *in = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype ascii = 0;
+    for (; ascii + 8 <= n; ascii += 8) {
+        char16_t any = 0;
+        for (int j = 0; j < 8; ++j)
+            any |= in[ascii + j];
+        if (any >= 0x80)
             break;
-        out[i] = char(u);
     }
-    if (i < s.size()) {
-        m_buffer.resize(start + i);
-        m_buffer += encodePageText(s.mid(i));
-    }
-    if (m_buffer.size() >= kFlushSize)
-        flush();
+    while (ascii < n && in[ascii] < 0x80)
+        ++ascii;
+    char *out = room(ascii);
+    for (qsizetype i = 0; i < ascii; ++i)
+        out[i] = char(in[i]);
+    m_used += ascii;
+    if (ascii < n)
+        bytes(encodePageText(s.mid(ascii)));
+}
+
+void PageWriter::bytes(QByteArrayView encoded) {
+    std::memcpy(room(encoded.size()), encoded.data(), size_t(encoded.size()));
+    m_used += encoded.size();
 }
 
 void PageWriter::line(QStringView s) {
     text(s);
-    m_buffer += "\r\n";
+    bytes("\r\n");
 }
 
 void PageWriter::flush() {
-    if (m_buffer.isEmpty() || !m_file.isOpen())
+    if (m_used == 0 || !m_file.isOpen())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size()) {
+    if (m_file.write(m_buffer.data(), m_used) != m_used) {
         const QString message = QStringLiteral("%1: %2").arg(QFileInfo(m_file.fileName()).absoluteFilePath(),
                                                              m_file.errorString());
         abandon();
         throw PageWriteError(message);
     }
-    m_buffer.clear();
+    m_used = 0;
 }
 
 void PageWriter::close() {
@@ -315,7 +341,7 @@ void PageWriter::close() {
 }
 
 void PageWriter::abandon() noexcept {
-    m_buffer.clear();
+    m_used = 0;
     if (m_file.isOpen())
         m_file.close();
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <vector>
 
 namespace gb::html {
 
@@ -65,6 +66,8 @@ public:
 
     void text(QStringView s);
     void line(QStringView s = {});
+    // Text already in the page's encoding (encodePageText), such as markup made once per site.
+    void bytes(QByteArrayView encoded);
     // Writes what is gathered and closes the file. Throws PageWriteError when the file could not
     // take it.
     void close();
@@ -73,9 +76,11 @@ public:
 
 private:
     void flush();
+    char *room(qsizetype n);
 
     QFile m_file;
-    QByteArray m_buffer;
+    std::vector<char> m_buffer; // what is gathered for the file: its first m_used bytes
+    qsizetype m_used = 0;
 };
 
 // A page file that could not be written to.
@@ -102,8 +107,8 @@ void closeLook(PageWriter &out, const AttributeSet &look);
 struct LookLines {
     QStringList open;
     QStringList close;
-    QString openText;  // the open lines with their line ends
-    QString closeText; // the close lines with their line ends
+    QByteArray openText;  // the open lines with their line ends, encoded for the page
+    QByteArray closeText; // the close lines with their line ends, encoded for the page
     static LookLines of(const AttributeSet &look);
     void writeOpen(PageWriter &out) const;
     void writeClose(PageWriter &out) const;

@@ -95,8 +95,8 @@ RecordBody::RecordBody(const HtmlData &def, const RecordSource &source, const QS
         const bool numeric = f.kind == ValueKind::Numeric;
         f.cellTag = numeric && !f.labelCentered ? QStringLiteral("<TD ALIGN=RIGHT") : QStringLiteral("<TD");
         f.datePattern = m_source.schema->datePattern(f.position + 1);
-        f.cellLine = f.cellTag + bgcolor(f.valueColor) + QLatin1String(">\r\n");
-        f.alternateCellLine = f.cellTag + bgcolor(f.alternateColor) + QLatin1String(">\r\n");
+        f.cellLine = encodePageText(f.cellTag + bgcolor(f.valueColor) + QLatin1String(">\r\n"));
+        f.alternateCellLine = encodePageText(f.cellTag + bgcolor(f.alternateColor) + QLatin1String(">\r\n"));
         if (numeric && d.total)
             m_anyTotal = true;
         m_fields << f;
@@ -178,7 +178,9 @@ QString RecordBody::numberText(long double value, int decimals) const {
 // zeros in front (its last digits when the number is longer), every other character the date
 // separator.
 QString RecordBody::dateText(const QDate &date, const QString &pattern) const {
-    if (!date.isValid() || date.year() < 1)
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1)
         return settings::formatDate(date, pattern, m_source.dateSeparator);
     QString out(pattern.size(), Qt::Uninitialized);
     qsizetype i = 0;
@@ -191,7 +193,7 @@ QString RecordBody::dateText(const QDate &date, const QString &pattern) const {
         qsizetype end = i;
         while (end < pattern.size() && pattern[end] == c)
             ++end;
-        int value = c == QLatin1Char('m') ? date.month() : c == QLatin1Char('d') ? date.day() : date.year();
+        int value = c == QLatin1Char('m') ? month : c == QLatin1Char('d') ? day : year;
         for (qsizetype k = end - 1; k >= i; --k) {
             out[k] = QChar(char16_t('0' + value % 10));
             value /= 10;
@@ -293,15 +295,15 @@ void RecordBody::label(PageWriter &out, const Field &f) const {
 
 void RecordBody::record(PageWriter &out, qint64 n) {
     if (m_tabular)
-        out.line(QStringLiteral("<TR>"));
+        out.bytes("<TR>\r\n");
     ++m_rows;
     for (Field &f : m_fields) {
         if (m_tabular) {
-            out.text(m_def.alternateRows && m_rows % 2 == 0 ? f.alternateCellLine : f.cellLine);
+            out.bytes(m_def.alternateRows && m_rows % 2 == 0 ? f.alternateCellLine : f.cellLine);
             f.valueLook.writeOpen(out);
             value(out, f, n);
             f.valueLook.writeClose(out);
-            out.text(u"</TD>\r\n");
+            out.bytes("</TD>\r\n");
         } else {
             out.text(QStringLiteral("<P>"));
             if (m_def.fieldLabels) {
@@ -319,7 +321,7 @@ void RecordBody::record(PageWriter &out, qint64 n) {
         }
     }
     if (m_tabular)
-        out.line(QStringLiteral("</TR>"));
+        out.bytes("</TR>\r\n");
     else
         out.line(m_def.separateRecords ? QStringLiteral("<HR>") : QStringLiteral("<BR>"));
 }

@@ -81,8 +81,8 @@ private:
         QString alternateColor; // BGCOLOR of every second row
         QString valueColor;     // BGCOLOR of the value cell, empty for none
         QString cellTag;        // "<TD" or "<TD ALIGN=RIGHT"
-        QString cellLine;       // the cell tag with its colour, ">" and the line end
-        QString alternateCellLine;
+        QByteArray cellLine;    // the cell tag with its colour, ">" and the line end, encoded
+        QByteArray alternateCellLine;
         QString datePattern;
         long double total = 0;
     };

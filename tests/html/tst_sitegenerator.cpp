@@ -450,6 +450,45 @@ private Q_SLOTS:
         QCOMPARE(encodePageText(u"a\u0100b"), QByteArray("a&#256;b"));
     }
 
+    // A page is gathered in pieces of every kind (text with characters beyond ASCII at any
+    // place, markup already encoded, lines, one piece larger than what is gathered before a
+    // write) and comes out as the same text encoded in one go.
+    void pageWriterKeepsEveryPieceInOrder() {
+        const QString folder = siteFolder();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/pieces.htm");
+        PageWriter out;
+        QVERIFY(out.open(path));
+        QString expected;
+        const QString specials[] = {QStringLiteral("\u00e9"), QStringLiteral("\u20AC"),
+                                    QStringLiteral("\u0100"), QStringLiteral("\U0001F600")};
+        for (int i = 0; i < 60000; ++i) {
+            QString piece = QStringLiteral("cell %1 of the page").arg(i).left(i % 23);
+            if (i % 5 == 0)
+                piece.insert(i % 17 > piece.size() ? piece.size() : i % 17, specials[i % 4]);
+            switch (i % 3) {
+            case 0:
+                out.text(piece);
+                expected += piece;
+                break;
+            case 1:
+                out.line(piece);
+                expected += piece + QStringLiteral("\r\n");
+                break;
+            default: out.bytes(encodePageText(piece)); expected += piece;
+            }
+            if (i == 30000) {
+                const QString large(1500000, QLatin1Char('x'));
+                out.text(large);
+                expected += large;
+            }
+        }
+        out.close();
+        const QByteArray written = readBytes(path);
+        QVERIFY(written.size() > 2000000); // two writes and more
+        QVERIFY(written == encodePageText(expected));
+    }
+
     void memoLinesEscaped() {
         add(QStringLiteral("One"), {}, {}, 0,
             {{col(kNotes), QStringLiteral("first <b>line</b>\r\n\r\nthird & last")}});

@@ -1,6 +1,8 @@
 #include "links/browserlink.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QTimer>
 
 namespace gb::links {
 
@@ -25,6 +27,14 @@ UrlOpener setUrlOpener(UrlOpener opener) {
     UrlOpener previous = std::move(currentOpener());
     currentOpener() = std::move(opener);
     return previous;
+}
+
+void viewPageLater(const QString &path, QObject *context, int delayMs) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QTimer::singleShot(delayMs, context, [full] {
+        if (QFileInfo(full).isFile())
+            openUrl(QUrl::fromLocalFile(full));
+    });
 }
 
 } // namespace gb::links

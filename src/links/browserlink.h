@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 #include <functional>
+
+class QObject;
 
 namespace gb::links {
 
@@ -16,5 +19,11 @@ bool openUrl(const QUrl &url);
 // Replaces the opener and returns the one it replaced; an empty opener brings back the
 // desktop's.
 UrlOpener setUrlOpener(UrlOpener opener);
+
+// "View in Browser" after a site is made: delayMs later the page (a file's path) is opened in
+// the web browser as a file:// address, if the file is there then. Nothing happens when
+// context is gone by then.
+constexpr int kViewPageDelayMs = 3000;
+void viewPageLater(const QString &path, QObject *context, int delayMs = kViewPageDelayMs);
 
 } // namespace gb::links

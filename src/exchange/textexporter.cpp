@@ -98,7 +98,7 @@ ExchangeResult TextExporter::run(const RecordView &view, const QString &path,
                 result.note(recordText(result.read) + QStringLiteral(", ") + n);
             if (pending.size() >= 1024 * 1024) {
                 failed = file.write(pending) != pending.size();
-                pending.clear();
+                pending.resize(0); // keeps its room for the next megabyte
                 if (failed)
                     return false;
             }

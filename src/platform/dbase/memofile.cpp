@@ -122,6 +122,8 @@ void MemoFile::close() noexcept {
     m_file.close();
     m_blockSize = kDefaultBlockSize;
     m_heldSize = -1;
+    m_ahead = QByteArray();
+    m_aheadAt = m_lastAt = 0;
 }
 
 void MemoFile::damaged(uint32_t block, const QString &what) const {
@@ -162,7 +164,42 @@ void MemoFile::setLink(uint32_t linkBlock, uint32_t target) {
 QByteArray MemoFile::read(uint32_t block) const {
     if (block == 0)
         return {};
+    QByteArray out;
+    if (m_heldSize >= 0 && m_kind == Kind::DBase4 && readAhead(block, out))
+        return out;
     return readAt(block, m_heldSize >= 0 ? m_heldSize : m_file.size());
+}
+
+void MemoFile::holdSize(bool hold) {
+    m_heldSize = hold && m_file.isOpen() ? m_file.size() : -1;
+    m_ahead = QByteArray();
+    m_aheadAt = m_lastAt = 0;
+}
+
+// The value at block from what was read ahead, reading the next stretch when the value lies a
+// little past the last one; false when it is read the ordinary way (out of order, or larger
+// than a stretch).
+bool MemoFile::readAhead(uint32_t block, QByteArray &out) const {
+    constexpr int64_t kAheadBytes = 64 * 1024;
+    checkInFile(block, m_heldSize);
+    const int64_t at = offsetOf(block);
+    if (at < m_aheadAt || at + kValueHeaderSize > m_aheadAt + m_ahead.size()) {
+        const bool inOrder = at > m_lastAt && at - m_lastAt <= kAheadBytes;
+        m_lastAt = at;
+        if (!inOrder)
+            return false;
+        m_ahead.resize(qsizetype(std::min<int64_t>(kAheadBytes, m_heldSize - at)));
+        m_ahead.resize(qsizetype(m_file.readSome(at, m_ahead.data(), m_ahead.size())));
+        m_aheadAt = at;
+    }
+    m_lastAt = at;
+    const char *head = m_ahead.constData() + (at - m_aheadAt);
+    const int64_t got = m_aheadAt + m_ahead.size() - at;
+    const uint32_t length = checkedLength(block, head, got, m_heldSize);
+    if (int64_t(length) > got)
+        return false;
+    out = QByteArray(head + kValueHeaderSize, qsizetype(length) - kValueHeaderSize);
+    return true;
 }
 
 // The value at block of a file of fileSize bytes. A dBASE IV value is read with its header in one

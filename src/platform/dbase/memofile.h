@@ -31,8 +31,9 @@ public:
     // (a block past the end, a length running past the end, a broken block header).
     QByteArray read(uint32_t block) const;
     // While nobody writes to the file (a table's read run), read() takes its size as it was
-    // when the hold began instead of asking the system each time.
-    void holdSize(bool hold) { m_heldSize = hold && m_file.isOpen() ? m_file.size() : -1; }
+    // when the hold began instead of asking the system each time, and values that follow one
+    // another through the file are read a stretch at a time.
+    void holdSize(bool hold);
     // As much of the value at block as can be read (salvaging a damaged file): the whole value,
     // or for a dBASE IV value whose length runs past the end of the file the bytes up to there.
     // problem says why the value is not whole, and is empty when it is.
@@ -122,6 +123,12 @@ private:
 
     DbFile m_file;
     int64_t m_heldSize = -1; // holdSize()
+    // Read ahead while the size is held: bytes of the file from m_aheadAt on, and where the
+    // value read last began.
+    mutable QByteArray m_ahead;
+    mutable int64_t m_aheadAt = 0;
+    mutable int64_t m_lastAt = 0;
+    bool readAhead(uint32_t block, QByteArray &out) const;
     Kind m_kind = Kind::DBase4;
     int m_blockSize = kDefaultBlockSize;
     std::vector<char> m_scratch; // one encoded value, written in one piece

@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace gb::dbase;
 using namespace gb::test;
@@ -1073,6 +1074,52 @@ private Q_SLOTS:
         t.post();
         QCOMPARE(t.rowCount(), 301);
         QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+    }
+
+    // Memos read in a run (a stretch of the memo file at a time when they follow one another)
+    // are those read one by one: small and large values (past a stretch), values moved by later
+    // edits, empty ones, in physical and in name order.
+    void readRunReadsMemosAsOneByOne() {
+        QDir().mkpath(folder());
+        engine::createTable(folder(), QStringLiteral("items.dbf"), sampleFields(), true);
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        QRandomGenerator rng(12);
+        for (int i = 0; i < 400; ++i) {
+            t.append();
+            t.setString(ColName, QStringLiteral("n%1").arg(rng.bounded(90)));
+            if (i % 37 == 5)
+                t.setBytes(ColNotes, QByteArray(70000 + int(rng.bounded(80000)), char('A' + i % 26)));
+            else if (i % 9 != 0)
+                t.setBytes(ColNotes, QByteArray(1 + int(rng.bounded(3000)), char('a' + i % 26)));
+            t.post();
+        }
+        for (uint32_t r = 3; r <= 400; r += 13) { // grown values move to the end of the file
+            t.gotoRecno(r);
+            t.edit();
+            t.setBytes(ColNotes, QByteArray(4000 + int(r), 'z'));
+            t.post();
+        }
+        for (const QString &tag : {QString(), QStringLiteral("N")}) {
+            t.setCurrentTag(tag);
+            QList<QByteArray> oneByOne, inRuns;
+            for (t.first(); !t.eof(); t.next())
+                oneByOne << t.asBytes(ColNotes);
+            std::optional<DbfTable::ReadRun> run;
+            int inRun = 0;
+            for (run.emplace(t), t.first(); !t.eof(); t.next()) {
+                inRuns << t.asBytes(ColNotes);
+                if (++inRun == 256) {
+                    run.reset();
+                    run.emplace(t);
+                    inRun = 0;
+                }
+            }
+            run.reset();
+            QCOMPARE(inRuns.size(), 400);
+            QVERIFY(inRuns == oneByOne);
+        }
     }
 
     // The rank of the current row, read from the index, is where a walk from the first row

@@ -127,7 +127,7 @@ ExchangeResult CsvExporter::run(const RecordView &view, const QString &path, con
     for (const QString &n : notes)
         result.note(QStringLiteral("Header: ") + n);
     ViewWalk walk(view);
-    const qint64 total = walk.count();
+    const qint64 total = walk.gaugeTotal();
     progress.setCaption(TextExporter::kCaption);
     QStringList values;
     bool failed = false;
@@ -152,7 +152,7 @@ ExchangeResult CsvExporter::run(const RecordView &view, const QString &path, con
             return true;
         },
         [&] {
-            return progress.go({result.read, result.read, total});
+            return progress.go({result.read, walk.gaugePosition(result.read), total});
         },
         [&](char letter) { progress.setCaption(letterCaption(TextExporter::kCaption, letter)); });
     if (!failed && !pending.isEmpty())

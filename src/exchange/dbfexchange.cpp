@@ -63,7 +63,7 @@ ExchangeResult DbfExporter::run(const RecordView &view, const QString &name, boo
     ExchangeResult result;
     result.path = path;
     ViewWalk walk(view);
-    const qint64 total = walk.count();
+    const qint64 total = walk.gaugeTotal();
     progress.setCaption(TextExporter::kCaption);
     const int columns = target.fieldCount();
     const bool finished = walk.run(
@@ -82,7 +82,7 @@ ExchangeResult DbfExporter::run(const RecordView &view, const QString &name, boo
             return true;
         },
         [&] {
-            return progress.go({result.read, result.read, total});
+            return progress.go({result.read, walk.gaugePosition(result.read), total});
         },
         [&](char letter) { progress.setCaption(letterCaption(TextExporter::kCaption, letter)); });
     try {

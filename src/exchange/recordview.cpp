@@ -64,6 +64,12 @@ qint64 ViewWalk::count() {
     return n;
 }
 
+qint64 ViewWalk::gaugeTotal() {
+    m_physical = m_view.table->currentTag().isEmpty() && !m_view.table->hasRange() && !byLetters() &&
+                 (!m_view.index || m_view.index->filterState == FilterState::AllRecords);
+    return m_physical ? qint64(m_view.table->changeStamp().recordCount) : count();
+}
+
 bool ViewWalk::run(const std::function<bool()> &visit, const std::function<bool()> &breathe,
                    const std::function<void(char)> &onLetter) {
     dbase::DbfTable &t = *m_view.table;
@@ -77,6 +83,7 @@ bool ViewWalk::run(const std::function<bool()> &visit, const std::function<bool(
     auto walk = [&]() {
         held.emplace(t);
         for (t.first(); !t.eof(); t.next()) {
+            m_lastRecno = t.recno();
             if (marked() && !visit())
                 return false;
             if (++inRun == kRunRows) {

@@ -28,6 +28,12 @@ public:
 
     // How many records the walk visits.
     qint64 count();
+    // The gauge of the walk's progress: where it stands, after visited records, of total. In the
+    // table's physical order with every record, the rows' numbers serve (the total read from the
+    // file's header, so nothing is read beforehand, deleted rows included); otherwise the
+    // records are counted first.
+    qint64 gaugeTotal();
+    qint64 gaugePosition(qint64 visited) const { return m_physical ? m_lastRecno : visited; }
     // Calls visit on every record (the table is on it) until it returns false; onLetter before
     // each letter when the walk goes letter by letter. The rows are read kRunRows at a time as
     // one run of the table (other users' saves wait meanwhile); breathe is called between runs
@@ -43,6 +49,8 @@ private:
     bool byLetters() const;
     bool marked() const;
     const RecordView m_view;
+    bool m_physical = false;
+    qint64 m_lastRecno = 0; // of the last record visited
 };
 
 } // namespace gb::exchange

@@ -75,7 +75,7 @@ ExchangeResult TextExporter::run(const RecordView &view, const QString &path,
     ExchangeResult result;
     result.path = path;
     ViewWalk walk(view);
-    const qint64 total = walk.count();
+    const qint64 total = walk.gaugeTotal();
     progress.setCaption(kCaption);
     QByteArray pending;
     QStringList values, notes;
@@ -105,7 +105,7 @@ ExchangeResult TextExporter::run(const RecordView &view, const QString &path,
             return true;
         },
         [&] {
-            return progress.go({result.read, result.read, total});
+            return progress.go({result.read, walk.gaugePosition(result.read), total});
         },
         [&](char letter) { progress.setCaption(letterCaption(kCaption, letter)); });
     if (!failed && !pending.isEmpty())

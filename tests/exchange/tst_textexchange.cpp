@@ -457,6 +457,41 @@ private Q_SLOTS:
         QCOMPARE(readAll(file), QByteArray("1st\r\nAlpha\r\nbravo\r\ncharlie\r\ndelta\r\n"));
     }
 
+    // The gauge of an export: in the table's physical order the rows' numbers of the file
+    // (deleted rows included, nothing counted beforehand), in a tag's order the records counted.
+    void exportGauge() {
+        QStringList names;
+        for (int i = 1; i <= 600; ++i)
+            names << QStringLiteral("item %1").arg(i, 3, 10, QLatin1Char('0'));
+        m_book.addRecords(names);
+        dbase::DbfTable &t = m_book.data();
+        for (uint32_t r : {7u, 300u, 599u, 600u}) {
+            t.gotoRecno(r);
+            t.deleteRecord();
+        }
+        TextOptions o = options('\t', 0);
+        o.fields = {1};
+        const QString file = path(QStringLiteral("gauge.txt"));
+        for (const bool physical : {true, false}) {
+            QVERIFY(m_book.sortBy(kName, false));
+            if (physical)
+                t.setCurrentTag(QString());
+            QList<ProgressStep> steps;
+            Progress progress;
+            progress.step = [&](const ProgressStep &s) {
+                steps << s;
+                return true;
+            };
+            const ExchangeResult out = TextExporter(m_schema, o).run({&t, nullptr, 'A'}, file, progress);
+            QCOMPARE(out.written, 596);
+            QVERIFY(steps.size() >= 3);
+            QCOMPARE(steps.constLast().total, physical ? 600 : 596);
+            QCOMPARE(steps.constLast().position, physical ? 598 : 596);
+            for (qsizetype i = 1; i < steps.size(); ++i)
+                QVERIFY(steps.at(i).position >= steps.at(i - 1).position);
+        }
+    }
+
     // Import is offered only to users who may change the current database.
     void importIsNotOfferedToReadOnlyUsers() {
         store::Session session;

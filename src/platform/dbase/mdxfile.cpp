@@ -4,6 +4,7 @@
 #include "platform/dbase/mdxfile_p.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -381,10 +382,14 @@ void MdxFile::buildTree(TagInfo &t, const KeyBlock &entries, std::vector<uint32_
         const auto loadWords = [&](Item *first, Item *last, int at) {
             const int n = std::min(8, kl - at);
             for (Item *it = first; it != last; ++it) {
-                const auto *k = reinterpret_cast<const unsigned char *>(entries.key(it->index)) + at;
+                const char *k = entries.key(it->index) + at;
                 uint64_t v = 0;
-                for (int j = 0; j < 8; ++j)
-                    v = (v << 8) | (j < n ? k[j] : 0);
+                if (n == 8) {
+                    v = qFromBigEndian<quint64>(k);
+                } else {
+                    for (int j = 0; j < 8; ++j)
+                        v = (v << 8) | (j < n ? uchar(k[j]) : 0u);
+                }
                 it->word = desc ? ~v : v;
             }
         };

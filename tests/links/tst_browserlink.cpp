@@ -52,15 +52,21 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         auto context = std::make_unique<QObject>();
-        links::viewPageLater(page, context.get(), 200);
+        constexpr int kDelayMs = 1000;
+        links::viewPageLater(page, context.get(), kDelayMs);
         QTest::qWait(50);
         QVERIFY(m_opened.isEmpty()); // not before its time
         if (!fileThere)
             QVERIFY(QFile::remove(page));
         if (contextGone)
             context.reset();
-        QTest::qWait(400);
-        QCOMPARE(m_opened, opened ? QList<QUrl>{QUrl(QStringLiteral("file://") + page)} : QList<QUrl>{});
+        if (opened) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 10 * kDelayMs);
+            QCOMPARE(m_opened.constFirst(), QUrl(QStringLiteral("file://") + page));
+        } else {
+            QTest::qWait(kDelayMs + 500);
+            QVERIFY(m_opened.isEmpty());
+        }
     }
 };
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <vector>
 
 // Packing a table, and swapping the packed files in.
@@ -304,11 +303,7 @@ void DbfTable::rewriteFiles(SalvageReport *salvage) {
         DbFile::replaceFile(newDbfPath, dbfPath);
         DbFile::syncFolder(folder);
         out.setPath(dbfPath);
-        // The new table file, locked since it was made. The replaced one is closed by a thread of
-        // its own: closing the last reference to a large removed file lets go of all its cached
-        // pages, which takes a while, and nothing here waits for it (its locks are its own).
-        std::thread([old = std::move(m_dbf)]() mutable { old.close(); }).detach();
-        m_dbf = std::move(out);
+        m_dbf = std::move(out); // the new table file, locked since it was made; the old one goes
         if (memos)
             m_memo.open(memoFile, memoKind, true);
         DbFile::removeFile(markerPath);

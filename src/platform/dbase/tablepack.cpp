@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // Packing a table, and swapping the packed files in.
@@ -295,6 +296,10 @@ void DbfTable::rewriteFiles(SalvageReport *salvage) {
         throw;
     }
 
+    // Closing the last reference to a large removed file lets go of all its cached pages, which
+    // takes a while: the replaced files are closed by a thread of their own while the index is
+    // built, and the pack waits for it before it returns (so nothing of them is left open).
+    std::jthread closer;
     try {
         // The memo file first: until the table file follows, the marker finishes the swap at
         // the next open.
@@ -303,7 +308,11 @@ void DbfTable::rewriteFiles(SalvageReport *salvage) {
         DbFile::replaceFile(newDbfPath, dbfPath);
         DbFile::syncFolder(folder);
         out.setPath(dbfPath);
-        m_dbf = std::move(out); // the new table file, locked since it was made; the old one goes
+        closer = std::jthread([oldDbf = std::move(m_dbf), oldMemo = std::move(m_memo)]() mutable {
+            oldMemo.close();
+            oldDbf.close();
+        });
+        m_dbf = std::move(out); // the new table file, locked since it was made
         if (memos)
             m_memo.open(memoFile, memoKind, true);
         DbFile::removeFile(markerPath);

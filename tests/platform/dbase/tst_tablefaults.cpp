@@ -370,6 +370,30 @@ private Q_SLOTS:
         QVERIFY(cut >= 6);
     }
 
+    // A pack returns with the replaced files closed: only the new table, memo and index file
+    // stay open, every time.
+    void packLeavesOnlyTheNewFilesOpen() {
+        makeSample();
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"), true);
+        t.addTag(QStringLiteral("N"), QStringLiteral("UPPER(NAME)"), {});
+        for (int i = 0; i < 300; ++i)
+            addRow(t, QStringLiteral("row %1").arg(i), i, {}, QByteArray(700 + i, char('a' + i % 26)));
+        for (int round = 0; round < 4; ++round) {
+            t.first();
+            t.deleteRecord();
+            t.pack(true);
+            const QList<int> fds = descriptorsIn(folder());
+            QCOMPARE(fds.size(), 3);
+            for (int fd : fds) {
+                const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+                QVERIFY2(!target.endsWith(QLatin1String(" (deleted)")), qPrintable(target));
+            }
+        }
+        QCOMPARE(t.rowCount(), 296);
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
+    }
+
     // What a pack that died before its marker was complete leaves is removed at the next open,
     // unless that pack is still running (its new table file is locked).
     void leftoversOfAPackAreRemoved() {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 
 namespace gb::exchange {
 
@@ -25,6 +26,40 @@ QString comparable(QString s) {
     if (s.endsWith(QLatin1Char(':')))
         s.chop(1);
     return s.trimmed().toCaseFolded();
+}
+
+// What each byte of stored text is in a row: its UTF-8 form, whether it is a blank (a value
+// that begins or ends with one is quoted) and whether the value must be quoted for it.
+struct StoredBytes {
+    std::array<std::array<char, 3>, 256> utf8{};
+    std::array<quint8, 256> utf8Length{};
+    std::array<bool, 256> blank{};
+    std::array<quint8, 256> kind{}; // kPlain, kQuote (",\"\n\r"), kHigh (not ASCII)
+};
+constexpr quint8 kPlain = 0, kQuote = 1, kHigh = 2;
+
+const StoredBytes &storedBytes() {
+    static const StoredBytes table = [] {
+        StoredBytes t;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString c = text::fromCp1252(QByteArrayView(&byte, 1));
+            const QByteArray u = c.toUtf8();
+            t.utf8Length[b] = quint8(u.size());
+            for (qsizetype i = 0; i < u.size(); ++i)
+                t.utf8[b][size_t(i)] = u[i];
+            t.blank[b] = c.at(0).isSpace();
+            t.kind[b] = b >= 0x80                                                      ? kHigh
+                        : (byte == ',' || byte == '"' || byte == '\n' || byte == '\r') ? kQuote
+                                                                                       : kPlain;
+        }
+        return t;
+    }();
+    return table;
+}
+
+QString cannotHoldNote(const QString &missing) {
+    return QStringLiteral("characters Windows-1252 cannot hold are written as \"?\": %1").arg(missing);
 }
 
 } // namespace
@@ -106,10 +141,36 @@ QByteArray CsvExporter::row(const QStringList &values, QStringList *notes) const
     if (notes) {
         const QString missing = notInCp1252(line);
         if (!missing.isEmpty())
-            *notes << QStringLiteral("characters Windows-1252 cannot hold are written as \"?\": %1")
-                          .arg(missing);
+            *notes << cannotHoldNote(missing);
     }
     return text::toCp1252(line);
+}
+
+void CsvExporter::appendStored(QByteArray &out, QByteArrayView stored) const {
+    const StoredBytes &t = storedBytes();
+    quint8 kinds = 0;
+    for (char c : stored)
+        kinds |= t.kind[uchar(c)];
+    const bool quote =
+        (kinds & kQuote) != 0 ||
+        (!stored.isEmpty() && (t.blank[uchar(stored.front())] || t.blank[uchar(stored.back())]));
+    const bool asStored = m_options.encoding == CsvEncoding::Windows1252 || (kinds & kHigh) == 0;
+    if (!quote && asStored) {
+        out.append(stored);
+        return;
+    }
+    if (quote)
+        out += '"';
+    for (char c : stored) {
+        if (c == '"')
+            out += '"';
+        if (asStored)
+            out += c;
+        else
+            out.append(t.utf8[uchar(c)].data(), t.utf8Length[uchar(c)]);
+    }
+    if (quote)
+        out += '"';
 }
 
 ExchangeResult CsvExporter::run(const RecordView &view, const QString &path, const Progress &progress) const {
@@ -129,20 +190,36 @@ ExchangeResult CsvExporter::run(const RecordView &view, const QString &path, con
     ViewWalk walk(view);
     const qint64 total = walk.gaugeTotal();
     progress.setCaption(TextExporter::kCaption);
-    QStringList values;
+    const bool utf8 = m_options.encoding != CsvEncoding::Windows1252;
+    QByteArray scratch;
+    QString unstored; // the row's values that had to be made as text, for what Windows-1252 lacks
     bool failed = false;
     const bool finished = walk.run(
         [&] {
             ++result.read;
-            values.clear();
-            notes.clear();
-            for (int field : m_options.fields)
-                values << m_format.text(*view.table, field);
-            pending += row(values, &notes);
+            unstored.clear();
+            bool first = true;
+            for (int field : m_options.fields) {
+                if (!first)
+                    pending += ',';
+                first = false;
+                // Values go from the record's bytes to the file's; only those the table does not
+                // hold as they are written (a date in another format, ...) are made as text.
+                if (const std::optional<QByteArrayView> stored =
+                        m_format.storedText(*view.table, field, scratch)) {
+                    appendStored(pending, *stored);
+                    continue;
+                }
+                const QString value = quoted(m_format.text(*view.table, field));
+                pending += utf8 ? value.toUtf8() : text::toCp1252(value);
+                if (!utf8)
+                    unstored += value;
+            }
             pending += "\r\n";
             ++result.written;
-            for (const QString &n : notes)
-                result.note(recordText(result.read) + QStringLiteral(": ") + n);
+            if (!unstored.isEmpty())
+                if (const QString missing = notInCp1252(unstored); !missing.isEmpty())
+                    result.note(recordText(result.read) + QStringLiteral(": ") + cannotHoldNote(missing));
             if (pending.size() >= 1024 * 1024) {
                 failed = file.write(pending) != pending.size();
                 pending.resize(0); // keeps its room for the next megabyte

@@ -29,6 +29,10 @@ public:
     static QString quoted(const QString &value);
 
 private:
+    // A value stored as Windows-1252 bytes as a field of a row, as quoted() and the file's
+    // encoding would give it.
+    void appendStored(QByteArray &out, QByteArrayView stored) const;
+
     const store::RecordSchema &m_schema;
     CsvOptions m_options;
     ValueFormat m_format;

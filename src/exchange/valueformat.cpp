@@ -87,6 +87,58 @@ QString ValueFormat::text(const dbase::DbfTable &table, int field, QString *note
     }
 }
 
+std::optional<QByteArrayView> ValueFormat::storedText(const dbase::DbfTable &table, int field,
+                                                      QByteArray &scratch) const {
+    const int column = field + 1;
+    switch (table.field(column).type) {
+    case 'C': return table.textBytes(column);
+    case 'M':
+        // The lines as text() joins them: CR LF and a lone CR end a line as LF does.
+        scratch = table.asBytes(column);
+        if (scratch.contains('\r')) {
+            scratch.replace("\r\n", "\n");
+            scratch.replace('\r', '\n');
+        }
+        return QByteArrayView(scratch);
+    case 'D': {
+        if (!m_style.isoDates)
+            return std::nullopt;
+        const QDate d = table.asDate(column);
+        if (!d.isValid())
+            return QByteArrayView();
+        const int y = d.year(), m = d.month(), day = d.day();
+        if (y < 1 || y > 9999)
+            return std::nullopt;
+        scratch.resize(10);
+        char *p = scratch.data();
+        const auto two = [](char *at, int v) {
+            at[0] = char('0' + v / 10);
+            at[1] = char('0' + v % 10);
+        };
+        two(p, y / 100);
+        two(p + 2, y % 100);
+        p[4] = '-';
+        two(p + 5, m);
+        p[7] = '-';
+        two(p + 8, day);
+        return QByteArrayView(scratch);
+    }
+    case 'N':
+    case 'F': {
+        if (m_style.decimal != QLatin1Char('.'))
+            return std::nullopt;
+        if (table.isEmpty(column))
+            return QByteArrayView();
+        const QByteArrayView t = table.textBytes(column).trimmed();
+        for (char c : t)
+            if (uchar(c) >= 0x80)
+                return std::nullopt; // not a number's bytes: text() reads them as Latin-1
+        return t;
+    }
+    default: return std::nullopt;
+    }
+}
+
 namespace {
 
 // A plain number: a sign, digits and one decimal separator; group separators between digits
@@ -126,7 +178,8 @@ std::optional<double> readNumber(QString t, const ValueStyle &style) {
 bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, QString *problem) const {
     const int column = field + 1;
     const dbase::FieldDef &f = table.field(column);
-    const QString caption = m_schema.caption(field);
+    // The caption is wanted only to say what went wrong.
+    const auto caption = [&] { return m_schema.caption(field); };
     problem->clear();
     if (text.isEmpty())
         return true;
@@ -144,7 +197,7 @@ bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, 
                 return true;
         }
         if (!d.isValid()) {
-            *problem = QStringLiteral("\"%1\" is no date for %2 (left empty)").arg(text, caption);
+            *problem = QStringLiteral("\"%1\" is no date for %2 (left empty)").arg(text, caption());
             return false;
         }
         table.setDate(column, d);
@@ -154,13 +207,13 @@ bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, 
     case 'F': {
         const std::optional<double> v = readNumber(text, m_style);
         if (!v) {
-            *problem = QStringLiteral("\"%1\" is no number for %2 (left empty)").arg(text, caption);
+            *problem = QStringLiteral("\"%1\" is no number for %2 (left empty)").arg(text, caption());
             return false;
         }
         try {
             table.setFloat(column, *v);
         } catch (const dbase::DbError &) {
-            *problem = QStringLiteral("%1 does not fit %2 (left empty)").arg(text, caption);
+            *problem = QStringLiteral("%1 does not fit %2 (left empty)").arg(text, caption());
             table.clearField(column);
             return false;
         }
@@ -176,7 +229,7 @@ bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, 
     default: {
         if (text.size() > f.length)
             *problem =
-                QStringLiteral("the value of %1 is cut to its %2 characters").arg(caption).arg(f.length);
+                QStringLiteral("the value of %1 is cut to its %2 characters").arg(caption()).arg(f.length);
         table.setString(column, text.left(f.length));
         break;
     }
@@ -185,7 +238,7 @@ bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, 
     if (!missing.isEmpty()) {
         const QString what =
             QStringLiteral("%1 holds characters the table cannot keep (%2); they are kept as \"?\"")
-                .arg(caption, missing);
+                .arg(caption(), missing);
         *problem = problem->isEmpty() ? what : *problem + QStringLiteral("; ") + what;
     }
     return true;

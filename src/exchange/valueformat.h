@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
+#include <optional>
 
 namespace gb::dbase {
 class DbfTable;
@@ -43,6 +46,11 @@ public:
     // The text of a field of the table's current record. note, when given, is set when the text
     // does not say all the value holds (a date whose format shows the year alone).
     QString text(const dbase::DbfTable &table, int field, QString *note = nullptr) const;
+    // The same text as the Windows-1252 bytes it was stored as, without making a string (what
+    // text() gives, encoded): a view into the record, or into scratch. Nothing where only text()
+    // can give it (a date in the field's own format, a decimal comma, ...).
+    std::optional<QByteArrayView> storedText(const dbase::DbfTable &table, int field,
+                                             QByteArray &scratch) const;
     // Puts the text into a field of the table's current record (in edit or insert mode). Empty
     // text leaves the field as it is. False, with the field as it was and problem set, when the
     // text is no number or no date; true with problem set when the value was kept only in part

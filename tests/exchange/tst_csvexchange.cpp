@@ -135,6 +135,57 @@ private Q_SLOTS:
         QCOMPARE(t.asFloat(kPrice), -2.0);
     }
 
+    // Every value is written as its text says, in both encodings: blanks at either end (a
+    // no-break space too), quotes, commas, line breaks of every kind in a memo, characters beyond
+    // ASCII and a byte Windows-1252 leaves unassigned, a date before the year 1000, empty fields.
+    void exportWritesEachValueAsItsText_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("plain") << kName << QVariant(QStringLiteral("Router"));
+        QTest::newRow("blank in front") << kName << QVariant(QStringLiteral(" padded"));
+        QTest::newRow("no-break space in front") << kName << QVariant(QStringLiteral("\u00A0x"));
+        QTest::newRow("tab at the end") << kName << QVariant(QStringLiteral("x\t"));
+        QTest::newRow("ellipsis in front") << kName << QVariant(QStringLiteral("\u2026x"));
+        QTest::newRow("quote and comma") << kName << QVariant(QStringLiteral("a \"b\", c"));
+        QTest::newRow("beyond ASCII") << kProducer << QVariant(QStringLiteral("Straße Café €"));
+        QTest::newRow("unassigned byte") << kProducer << QVariant(QStringLiteral("a\u0081b"));
+        QTest::newRow("memo line ends") << kNotes << QVariant(QStringLiteral("a\r\nb\rc\nd\r"));
+        QTest::newRow("memo beyond ASCII") << kNotes << QVariant(QStringLiteral("é \"q\"\r\n€"));
+        QTest::newRow("old date") << kPurchased << QVariant(QDate(999, 1, 2));
+        QTest::newRow("date") << kPurchased << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("price") << kPrice << QVariant(-1234.5);
+        QTest::newRow("text field") << kCustom5 << QVariant(QStringLiteral("  "));
+    }
+    void exportWritesEachValueAsItsText() {
+        QFETCH(int, column);
+        QFETCH(QVariant, value);
+        m_book.addRecord({{column, value}});
+        m_book.addRecord({});
+        for (const CsvEncoding encoding : {CsvEncoding::Utf8, CsvEncoding::Windows1252}) {
+            CsvOptions o;
+            o.encoding = encoding;
+            o.byteOrderMark = false;
+            const CsvExporter exporter(m_schema, o);
+            const QString file = path(QStringLiteral("values.csv"));
+            const ExchangeResult out = exporter.run(view(), file);
+            QCOMPARE(out.written, 2);
+            QCOMPARE(out.noted, 0);
+            // What the file must hold: each value made as text, quoted, the row encoded.
+            QByteArray expected = exporter.row(exporter.header()) + "\r\n";
+            const ValueFormat format(m_schema, ValueStyle::spreadsheet());
+            dbase::DbfTable &t = m_book.data();
+            for (t.first(); !t.eof(); t.next()) {
+                QStringList values;
+                for (int field : exporter.fields())
+                    values << format.text(t, field);
+                expected += exporter.row(values) + "\r\n";
+            }
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), expected);
+        }
+    }
+
     // A UTF-8 file with its mark, a quoted value with a line break, the columns in another order
     // and named in several ways, a column that names no field.
     void importUtf8WithMarkAndOtherOrder() {

@@ -120,6 +120,7 @@ void MemoFile::open(const QString &path, Kind kind, bool writable) {
 
 void MemoFile::close() noexcept {
     m_file.close();
+    m_writeSize = -1;
     m_blockSize = kDefaultBlockSize;
     m_heldSize = -1;
     m_ahead = QByteArray();
@@ -149,6 +150,8 @@ uint32_t MemoFile::blocksForValue(int64_t valueSize) const {
 }
 
 uint32_t MemoFile::headerNext() const {
+    if (m_writeSize >= 0)
+        return m_writeNext;
     char buf[4];
     m_file.readExact(0, buf, 4);
     return getLe32(buf);
@@ -159,6 +162,8 @@ void MemoFile::setLink(uint32_t linkBlock, uint32_t target) {
     char buf[4];
     putLe32(buf, target);
     m_file.write(offsetOf(linkBlock), buf, 4);
+    if (linkBlock == 0)
+        m_writeNext = target;
 }
 
 QByteArray MemoFile::read(uint32_t block) const {
@@ -168,6 +173,14 @@ QByteArray MemoFile::read(uint32_t block) const {
     if (m_heldSize >= 0 && m_kind == Kind::DBase4 && readAhead(block, out))
         return out;
     return readAt(block, m_heldSize >= 0 ? m_heldSize : m_file.size());
+}
+
+void MemoFile::holdForWriting(bool hold) {
+    m_writeSize = -1;
+    if (hold && m_file.isOpen() && m_kind == Kind::DBase4) {
+        m_writeNext = headerNext();
+        m_writeSize = m_file.size();
+    }
 }
 
 void MemoFile::holdSize(bool hold) {
@@ -321,6 +334,8 @@ void MemoFile::writeValueAt(uint32_t block, QByteArrayView value, uint32_t count
     m_scratch.resize(bytes);
     encodeValue(value, count, m_scratch.data());
     m_file.write(offsetOf(block), m_scratch.data(), int64_t(bytes));
+    if (m_writeSize >= 0)
+        m_writeSize = std::max(m_writeSize, offsetOf(block) + int64_t(bytes));
     if (m_scratch.capacity() > size_t(kReadChunk) * 16)
         std::vector<char>().swap(m_scratch); // do not hold on to the room of a large value
 }
@@ -339,7 +354,7 @@ uint32_t MemoFile::write(const QByteArray &value, uint32_t oldBlock) {
         fileError(m_file.path(), QStringLiteral("a memo value of %1 bytes is too large").arg(value.size()));
     if (value.isEmpty() && oldBlock == 0)
         return 0;
-    const int64_t size = m_file.size();
+    const int64_t size = sizeForWriting();
     if (m_kind == Kind::DBase3) {
         if (value.isEmpty())
             return 0;
@@ -527,8 +542,11 @@ void MemoFile::release(uint32_t block) {
 }
 
 void MemoFile::clear() {
+    const bool held = m_writeSize >= 0;
+    m_writeSize = -1;
     m_file.truncate(m_blockSize);
     setLink(0, 1);
+    holdForWriting(held);
 }
 
 // ---------------------------------------------------------------- compacting

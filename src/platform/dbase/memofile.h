@@ -34,6 +34,10 @@ public:
     // when the hold began instead of asking the system each time, and values that follow one
     // another through the file are read a stretch at a time.
     void holdSize(bool hold);
+    // While one writer has the file to itself (a table's run of edits under its update lock),
+    // write() keeps the file's size and the header's first free block itself instead of asking
+    // the file for them at every value.
+    void holdForWriting(bool hold);
     // As much of the value at block as can be read (salvaging a damaged file): the whole value,
     // or for a dBASE IV value whose length runs past the end of the file the bytes up to there.
     // problem says why the value is not whole, and is empty when it is.
@@ -123,6 +127,10 @@ private:
 
     DbFile m_file;
     int64_t m_heldSize = -1; // holdSize()
+    // holdForWriting(): the file's size (-1 while not held) and the header's first free block.
+    int64_t m_writeSize = -1;
+    uint32_t m_writeNext = 0;
+    int64_t sizeForWriting() const { return m_writeSize >= 0 ? m_writeSize : m_file.size(); }
     // Read ahead while the size is held: bytes of the file from m_aheadAt on, and where the
     // value read last began.
     mutable QByteArray m_ahead;

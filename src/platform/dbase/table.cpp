@@ -1057,6 +1057,7 @@ void DbfTable::beginBatch() {
         m_heldCount = 0;
         m_heldCount = diskRecordCount();
         m_batchCount = m_batchStart = m_heldCount;
+        m_memo.holdForWriting(true); // nobody else writes to it while the update lock is held
     } catch (...) {
         m_heldCount = 0;
         unlockUpdate();
@@ -1078,6 +1079,7 @@ void DbfTable::endBatch() {
             t.m_batchRemoved.clear();
             t.m_batchInserted.clear();
             t.m_heldCount = 0;
+            t.m_memo.holdForWriting(false);
             t.unlockUpdate();
         }
     } end{*this};

@@ -195,6 +195,9 @@ public:
     bool isEmpty(int index) const;
     QStringList memoLines(int index) const;
     QByteArray asBytes(int index) const; // memo or binary content, raw
+    // The stored bytes of a character, number or logical column of the current record (Windows-1252),
+    // trailing blanks dropped, in place: valid until the record changes.
+    QByteArrayView textBytes(int index) const;
     void setString(int index, const QString &value);
     void setFloat(int index, double value);
     void setInteger(int index, int64_t value);

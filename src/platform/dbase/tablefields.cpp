@@ -220,6 +220,17 @@ bool DbfTable::isEmpty(int index) const {
     return fieldcodec::isEmpty(f, rec);
 }
 
+QByteArrayView DbfTable::textBytes(int index) const {
+    const FieldDef &f = field(index);
+    if (f.isMemoLike())
+        fail(QStringLiteral("the column %1 keeps its value in the memo file")
+                 .arg(QString::fromLatin1(f.name)));
+    const QByteArray &rec = currentBuffer(m_state, m_editingStart, m_rangeStartRow, m_rangeEndRow, m_record);
+    if (rec.isEmpty())
+        return {};
+    return fieldcodec::textView(f, rec);
+}
+
 QByteArray DbfTable::asBytes(int index) const {
     const FieldDef &f = field(index);
     if (!f.isMemoLike())

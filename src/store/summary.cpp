@@ -15,7 +15,8 @@ bool counts(const dbase::DbfTable &table, FilterState filter) {
     if (filter == FilterState::AllRecords)
         return true;
     bool ok = false;
-    const double mark = table.asString(kFilterMarkColumn).trimmed().toDouble(&ok);
+    const QByteArrayView stored = table.textBytes(kFilterMarkColumn).trimmed();
+    const double mark = QByteArray::fromRawData(stored.data(), stored.size()).toDouble(&ok);
     const double value = ok ? mark : 0;
     return filter == FilterState::Normal ? value > 1 : value <= 1;
 }
@@ -28,7 +29,11 @@ void Summary::build(dbase::DbfTable &table, int groupColumn, int valueColumn, Fi
     m_totalCount = 0;
     m_totalSum = 0;
     const bool dates = table.field(groupColumn).type == 'D';
+    const bool stored = table.field(groupColumn).type == 'C';
     QHash<QString, qsizetype> byText; // case folded
+    // The group of each stored spelling met so far, so that a row whose text was seen before
+    // needs no string made: most rows fall into a few groups.
+    QHash<QByteArray, qsizetype> byStored;
     // The rows are read a few hundred to a run (one lock and one look at the record count for
     // them all); nothing lets window events through meanwhile.
     constexpr int kRunRows = 256;
@@ -42,25 +47,16 @@ void Summary::build(dbase::DbfTable &table, int groupColumn, int valueColumn, Fi
         }
         if (!table.hasRow() || !counts(table, filter))
             continue;
-        QString text;
-        QDate month;
-        if (dates) {
-            const QDate d = table.asDate(groupColumn);
-            if (d.isValid()) {
-                month = QDate(d.year(), d.month(), 1);
-                text = QStringLiteral("%1/%2")
-                           .arg(d.year() % 100, 2, 10, QLatin1Char('0'))
-                           .arg(d.month(), 2, 10, QLatin1Char('0'));
+        qsizetype at = -1;
+        if (stored) {
+            const QByteArrayView spelling = table.textBytes(groupColumn);
+            at = byStored.value(QByteArray::fromRawData(spelling.data(), spelling.size()), -1);
+            if (at < 0) {
+                at = groupOf(table, groupColumn, dates, byText);
+                byStored.insert(spelling.toByteArray(), at);
             }
         } else {
-            text = table.asString(groupColumn).trimmed();
-        }
-        const QString key = text.toCaseFolded();
-        qsizetype at = byText.value(key, -1);
-        if (at < 0) {
-            at = m_groups.size();
-            byText.insert(key, at);
-            m_groups.append(Group{text, 0, 0, month});
+            at = groupOf(table, groupColumn, dates, byText);
         }
         const long double value = valueColumn >= 0 && !table.isEmpty(valueColumn)
                                       ? static_cast<long double>(table.asFloat(valueColumn))
@@ -73,6 +69,32 @@ void Summary::build(dbase::DbfTable &table, int groupColumn, int valueColumn, Fi
     }
     run.reset();
     sort(order);
+}
+
+// The group of the current row, made when it is the first of its group.
+qsizetype Summary::groupOf(const dbase::DbfTable &table, int groupColumn, bool dates,
+                           QHash<QString, qsizetype> &byText) {
+    QString text;
+    QDate month;
+    if (dates) {
+        const QDate d = table.asDate(groupColumn);
+        if (d.isValid()) {
+            month = QDate(d.year(), d.month(), 1);
+            text = QStringLiteral("%1/%2")
+                       .arg(d.year() % 100, 2, 10, QLatin1Char('0'))
+                       .arg(d.month(), 2, 10, QLatin1Char('0'));
+        }
+    } else {
+        text = table.asString(groupColumn).trimmed();
+    }
+    const QString key = text.toCaseFolded();
+    qsizetype at = byText.value(key, -1);
+    if (at < 0) {
+        at = m_groups.size();
+        byText.insert(key, at);
+        m_groups.append(Group{text, 0, 0, month});
+    }
+    return at;
 }
 
 void Summary::sort(Order order) {

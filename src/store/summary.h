@@ -2,6 +2,7 @@
 
 #include "store/sortindex.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,9 @@ public:
     QList<Slice> pieSlices(int *leftOut = nullptr) const;
 
 private:
+    qsizetype groupOf(const dbase::DbfTable &table, int groupColumn, bool dates,
+                      QHash<QString, qsizetype> &byText);
+
     QList<Group> m_groups;
     qint64 m_totalCount = 0;
     long double m_totalSum = 0;

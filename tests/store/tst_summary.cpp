@@ -49,6 +49,19 @@ private Q_SLOTS:
         QCOMPARE(Summary::sumText(s.totalSum()), QStringLiteral("60.50"));
     }
 
+    // Spellings met again and again (blanks in front, other letter case, letters beyond ASCII,
+    // none at all) fall into the group of their text each time, written as met first.
+    void spellingsMetAgainKeepTheirGroup() {
+        const QStringList spellings{QStringLiteral("Acme"), QStringLiteral(" acme"), QStringLiteral("ACME"),
+                                    QStringLiteral("Café"), QStringLiteral("CAFÉ"),  QString()};
+        for (int i = 0; i < 30; ++i)
+            m_book.addRecord({{kProducer, spellings.at(i % spellings.size())}, {kPrice, double(1 + i % 2)}});
+        Summary s;
+        s.build(m_book.data(), kProducer, kPrice, FilterState::AllRecords, Summary::Order::ByName);
+        QCOMPARE(rows(s), (QStringList{QStringLiteral(" 5 10.00 22.2"), QStringLiteral("Acme 15 20.00 44.4"),
+                                       QStringLiteral("Café 10 15.00 33.3")}));
+    }
+
     // More records than one read run holds: every one counts once, and the table takes a new
     // record afterwards (no run is left holding it).
     void manyRecordsCountOnceAndLeaveTheTableFree() {

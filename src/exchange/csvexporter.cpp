@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <array>
+#include <cstring>
 
 namespace gb::exchange {
 
@@ -148,9 +149,23 @@ QByteArray CsvExporter::row(const QStringList &values, QStringList *notes) const
 
 void CsvExporter::appendStored(QByteArray &out, QByteArrayView stored) const {
     const StoredBytes &t = storedBytes();
-    quint8 kinds = 0;
-    for (char c : stored)
-        kinds |= t.kind[uchar(c)];
+    // Eight bytes at a time: any byte beyond ASCII, any byte that asks for quotes.
+    constexpr quint64 kOnes = 0x0101010101010101ULL, kHighBits = 0x8080808080808080ULL;
+    const auto hasByte = [](quint64 word, char c) {
+        const quint64 v = word ^ (kOnes * uchar(c));
+        return (v - kOnes) & ~v & kHighBits; // not 0 when a byte of v is 0
+    };
+    quint64 high = 0, special = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= stored.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, stored.data() + i, 8);
+        high |= word & kHighBits;
+        special |= hasByte(word, ',') | hasByte(word, '"') | hasByte(word, '\n') | hasByte(word, '\r');
+    }
+    quint8 kinds = quint8((high ? kHigh : 0) | (special ? kQuote : 0));
+    for (; i < stored.size(); ++i)
+        kinds |= t.kind[uchar(stored[i])];
     const bool quote =
         (kinds & kQuote) != 0 ||
         (!stored.isEmpty() && (t.blank[uchar(stored.front())] || t.blank[uchar(stored.back())]));

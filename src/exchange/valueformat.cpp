@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace gb::exchange {
@@ -103,6 +105,28 @@ std::optional<QByteArrayView> ValueFormat::storedText(const dbase::DbfTable &tab
     case 'D': {
         if (!m_style.isoDates)
             return std::nullopt;
+        // Stored as yyyymmdd: the ISO text is those digits with two dashes.
+        const QByteArrayView digits = table.textBytes(column);
+        if (digits.size() == 8 &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            const auto number = [&](int from, int n) {
+                int v = 0;
+                for (int i = from; i < from + n; ++i)
+                    v = v * 10 + (digits[i] - '0');
+                return v;
+            };
+            const int y = number(0, 4), m = number(4, 2), day = number(6, 2);
+            if (y >= 1 && QDate::isValid(y, m, day)) {
+                scratch.resize(10);
+                char *p = scratch.data();
+                std::memcpy(p, digits.data(), 4);
+                p[4] = '-';
+                std::memcpy(p + 5, digits.data() + 4, 2);
+                p[7] = '-';
+                std::memcpy(p + 8, digits.data() + 6, 2);
+                return QByteArrayView(scratch);
+            }
+        }
         const QDate d = table.asDate(column);
         if (!d.isValid())
             return QByteArrayView();

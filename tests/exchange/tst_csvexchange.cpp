@@ -147,6 +147,10 @@ private Q_SLOTS:
         QTest::newRow("tab at the end") << kName << QVariant(QStringLiteral("x\t"));
         QTest::newRow("ellipsis in front") << kName << QVariant(QStringLiteral("\u2026x"));
         QTest::newRow("quote and comma") << kName << QVariant(QStringLiteral("a \"b\", c"));
+        QTest::newRow("comma after eight letters") << kName << QVariant(QStringLiteral("abcdefghij,k"));
+        QTest::newRow("quote in the second eight")
+            << kName << QVariant(QStringLiteral("abcdefghijklmno\"pq"));
+        QTest::newRow("é after eight letters") << kName << QVariant(QStringLiteral("abcdefghé"));
         QTest::newRow("beyond ASCII") << kProducer << QVariant(QStringLiteral("Straße Café €"));
         QTest::newRow("unassigned byte") << kProducer << QVariant(QStringLiteral("a\u0081b"));
         QTest::newRow("memo line ends") << kNotes << QVariant(QStringLiteral("a\r\nb\rc\nd\r"));

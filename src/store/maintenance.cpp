@@ -15,6 +15,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
+#include <atomic>
+#include <exception>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 namespace gb::store {
 
@@ -28,7 +33,8 @@ Q_LOGGING_CATEGORY(lcMaintenance, "gearbook.store.maintenance")
 
 constexpr int kExclusiveTries = 10;
 constexpr int kExclusivePauseMs = 50;
-constexpr int kCopyChunk = 1 << 20;
+// Small enough to stay in the processor's cache between reading and writing or hashing it.
+constexpr int kCopyChunk = 128 * 1024;
 
 QString companion(const QString &fileName, const char *extension) {
     return dbase::engine::stem(fileName) + QLatin1String(extension);
@@ -89,34 +95,98 @@ QByteArray sha256Of(const QString &path) {
     return hash.hexResult();
 }
 
+// The SHA-256 of each file, or what kept it from being read. Hashing takes as long as copying
+// the files, so with a second core two files are hashed at a time, the largest first.
+struct FileSum {
+    QByteArray hex;
+    std::exception_ptr error;
+};
+std::vector<FileSum> sha256OfFiles(const QStringList &paths) {
+    std::vector<FileSum> out(size_t(paths.size()));
+    std::vector<qsizetype> order(size_t(paths.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<qint64> sizes;
+    for (const QString &p : paths)
+        sizes.push_back(QFileInfo(p).size());
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return sizes[size_t(a)] > sizes[size_t(b)]; });
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+            const qsizetype i = order[k];
+            try {
+                out[size_t(i)].hex = sha256Of(paths.at(i));
+            } catch (...) {
+                out[size_t(i)].error = std::current_exception();
+            }
+        }
+    };
+    std::jthread helper;
+    if (paths.size() > 1 && QThread::idealThreadCount() > 1)
+        helper = std::jthread(work);
+    work();
+    if (helper.joinable())
+        helper.join();
+    return out;
+}
+
 // The checksum list of the files of a folder, in sha256sum's format.
 QByteArray checksumList(const QString &folder, const QStringList &files) {
-    QByteArray out;
+    QStringList paths;
     for (const QString &f : files)
-        out += sha256Of(QDir(folder).filePath(f)) + "  " + f.toUtf8() + '\n';
+        paths << QDir(folder).filePath(f);
+    const std::vector<FileSum> sums = sha256OfFiles(paths);
+    QByteArray out;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (sums[size_t(i)].error)
+            std::rethrow_exception(sums[size_t(i)].error);
+        out += sums[size_t(i)].hex + "  " + files.at(i).toUtf8() + '\n';
+    }
     return out;
 }
 
 // The first file of a checksum list that is missing or does not match; empty when all match.
 QString firstMismatch(const QString &folder, const QByteArray &list) {
+    // Each line's file, or (path empty) a line that fails as it stands.
+    struct Entry {
+        QString name;
+        QString path;
+        QByteArray expected;
+    };
+    std::vector<Entry> entries;
+    QStringList paths;
     for (const QByteArray &line : list.split('\n')) {
         if (line.trimmed().isEmpty())
             continue;
         const int sep = line.indexOf("  ");
-        if (sep != 64)
-            return QString::fromUtf8(line);
-        const QString name = QString::fromUtf8(line.mid(sep + 2));
-        if (name.contains(QLatin1Char('/')))
-            return name;
-        const QString path = QDir(folder).filePath(name);
-        if (!QFileInfo::exists(path))
-            return name;
-        try {
-            if (sha256Of(path) != line.left(sep))
-                return name;
-        } catch (const DbError &) {
-            return name;
+        if (sep != 64) {
+            entries.push_back({QString::fromUtf8(line), {}, {}});
+            continue;
         }
+        const QString name = QString::fromUtf8(line.mid(sep + 2));
+        const QString path = QDir(folder).filePath(name);
+        if (name.contains(QLatin1Char('/')) || !QFileInfo::exists(path)) {
+            entries.push_back({name, {}, {}});
+            continue;
+        }
+        entries.push_back({name, path, line.left(sep)});
+        paths << path;
+    }
+    const std::vector<FileSum> sums = sha256OfFiles(paths);
+    size_t hashed = 0;
+    for (const Entry &e : entries) {
+        if (e.path.isEmpty())
+            return e.name;
+        const FileSum &sum = sums[hashed++];
+        if (sum.error) {
+            try {
+                std::rethrow_exception(sum.error);
+            } catch (const DbError &) {
+                return e.name;
+            }
+        }
+        if (sum.hex != e.expected)
+            return e.name;
     }
     return QString();
 }

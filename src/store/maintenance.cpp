@@ -18,6 +18,7 @@
 #include <atomic>
 #include <exception>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,7 @@ Q_LOGGING_CATEGORY(lcMaintenance, "gearbook.store.maintenance")
 
 constexpr int kExclusiveTries = 10;
 constexpr int kExclusivePauseMs = 50;
-// Small enough to stay in the processor's cache between reading and writing or hashing it.
+// Small enough to stay in the processor's cache between reading and hashing it.
 constexpr int kCopyChunk = 128 * 1024;
 
 QString companion(const QString &fileName, const char *extension) {
@@ -69,14 +70,7 @@ void copyFile(const QString &from, const QString &to) {
     in.open(from, false);
     DbFile out;
     out.open(to, true, true);
-    const int64_t size = in.size();
-    QByteArray buf;
-    for (int64_t off = 0; off < size; off += kCopyChunk) {
-        const int64_t n = std::min<int64_t>(kCopyChunk, size - off);
-        buf.resize(qsizetype(n));
-        in.readExact(off, buf.data(), n);
-        out.write(off, buf);
-    }
+    out.copyFrom(in, 0, in.size());
     out.sync();
 }
 
@@ -122,8 +116,14 @@ std::vector<FileSum> sha256OfFiles(const QStringList &paths) {
         }
     };
     std::jthread helper;
-    if (paths.size() > 1 && QThread::idealThreadCount() > 1)
-        helper = std::jthread(work);
+    if (paths.size() > 1 && QThread::idealThreadCount() > 1) {
+        try {
+            helper = std::jthread(work);
+        } catch (const std::system_error &e) {
+            // No second thread to be had: this one hashes them all.
+            qCInfo(lcMaintenance, "hashing without a second thread: %s", e.what());
+        }
+    }
     work();
     if (helper.joinable())
         helper.join();
@@ -164,6 +164,10 @@ QString firstMismatch(const QString &folder, const QByteArray &list) {
             continue;
         }
         const QString name = QString::fromUtf8(line.mid(sep + 2));
+        if (name.isEmpty()) {
+            entries.push_back({QString::fromUtf8(line), {}, {}});
+            continue;
+        }
         const QString path = QDir(folder).filePath(name);
         if (name.contains(QLatin1Char('/')) || !QFileInfo::exists(path)) {
             entries.push_back({name, {}, {}});

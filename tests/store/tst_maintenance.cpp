@@ -367,6 +367,12 @@ private Q_SLOTS:
         const Maintenance::Result v = maintenance().verify();
         QCOMPARE(v.failed, 1);
         QVERIFY(v.details.first().contains(QStringLiteral("does not match the checksum")));
+        // a line that names no file is itself a fault, and does not end the check early
+        const QString sums = backup() + QStringLiteral("/data.sha256");
+        test::writeAll(sums, QByteArray(64, '0') + "  \n" + test::readAll(sums));
+        const Maintenance::Result again = maintenance().restore(true);
+        QVERIFY(!again.done);
+        QCOMPARE(names(m_db->data()).size(), 2);
     }
 
     // --- index functions, emptying, the check

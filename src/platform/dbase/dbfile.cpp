@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace gb::dbase {
 
@@ -182,6 +184,44 @@ void DbFile::write(int64_t offset, const void *buf, int64_t n) {
             fail(QStringLiteral("write error: %1").arg(errnoText(errno)));
         }
         done += w;
+    }
+}
+
+void DbFile::copyFrom(const DbFile &source, int64_t offset, int64_t n) {
+    if (!m_writable)
+        fail(QStringLiteral("the file is open read-only"));
+    if (offset < 0 || n < 0)
+        fail(QStringLiteral("write at an invalid position %1").arg(offset));
+    // Within the system, unless a test counts the bytes written (write() does).
+    while (n > 0 && g_writeBudget.load() < 0) {
+        off64_t from = offset, to = offset;
+        const ssize_t c = ::copy_file_range(source.m_fd, &from, m_fd, &to, size_t(n), 0);
+        if (c < 0) {
+            if (errno == EINTR)
+                continue;
+            // Files the system cannot copy between (other file systems, older kernels) are
+            // copied the ordinary way.
+            if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)
+                break;
+            fail(QStringLiteral("cannot copy from %1: %2").arg(displayPath(source.m_path), errnoText(errno)));
+        }
+        if (c == 0)
+            source.fail(
+                QStringLiteral("the file ends early (wanted %1 bytes at offset %2)").arg(n).arg(offset));
+        offset += c;
+        n -= c;
+    }
+    // Pieces small enough to stay in the processor's cache between the read and the write.
+    constexpr int64_t kPiece = 128 * 1024;
+    if (n <= 0)
+        return;
+    std::vector<char> piece(size_t{kPiece});
+    while (n > 0) {
+        const int64_t k = std::min(n, kPiece);
+        source.readExact(offset, piece.data(), k);
+        write(offset, piece.data(), k);
+        offset += k;
+        n -= k;
     }
 }
 

@@ -41,6 +41,10 @@ public:
     int64_t readSome(int64_t offset, void *buf, int64_t n) const;
     void write(int64_t offset, const void *buf, int64_t n);
     void write(int64_t offset, const QByteArray &bytes) { write(offset, bytes.constData(), bytes.size()); }
+    // Copies n bytes of source at offset to the same place in this file, inside the system
+    // where it can (nothing goes through the program's memory); a short source or a failed
+    // write is a DbError, as for write().
+    void copyFrom(const DbFile &source, int64_t offset, int64_t n);
     void truncate(int64_t size);
     void sync();
 

@@ -1057,14 +1057,15 @@ void DbfTable::beginBatch() {
         m_heldCount = 0;
         m_heldCount = diskRecordCount();
         m_batchCount = m_batchStart = m_heldCount;
+        m_batchRemoved = QVector<std::vector<KeyEntry>>(m_exprs.size());
+        m_batchInserted = QVector<std::vector<KeyEntry>>(m_exprs.size());
         m_memo.holdForWriting(true); // nobody else writes to it while the update lock is held
     } catch (...) {
         m_heldCount = 0;
+        m_memo.holdForWriting(false);
         unlockUpdate();
         throw;
     }
-    m_batchRemoved = QVector<std::vector<KeyEntry>>(m_exprs.size());
-    m_batchInserted = QVector<std::vector<KeyEntry>>(m_exprs.size());
     m_batchWritten = false;
     m_batch = true;
 }

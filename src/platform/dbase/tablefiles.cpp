@@ -65,16 +65,7 @@ void copyFile(const QString &from, const QString &to) {
     {
         DbFile out;
         out.open(tmp, true, true);
-        const int64_t size = in.size();
-        QByteArray buf;
-        // A piece small enough to stay in the processor's cache between the read and the write.
-        constexpr int64_t kPiece = 128 * 1024;
-        for (int64_t off = 0; off < size; off += kPiece) {
-            const int64_t n = std::min<int64_t>(kPiece, size - off);
-            buf.resize(qsizetype(n));
-            in.readExact(off, buf.data(), n);
-            out.write(off, buf);
-        }
+        out.copyFrom(in, 0, in.size());
         out.sync();
     }
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {

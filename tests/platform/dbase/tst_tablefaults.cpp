@@ -96,6 +96,39 @@ private Q_SLOTS:
             QFile::remove(folder() + QLatin1Char('/') + f);
     }
 
+    // A file copied to another (inside the system, or through memory while a test counts the
+    // bytes written) is the same byte for byte, whatever its size; a source shorter than asked
+    // and a target open read-only are errors.
+    void copyFromCopiesEveryByte_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("counted");
+        for (const int size : {0, 1, 128 * 1024 - 1, 128 * 1024 + 1, 3 * 1024 * 1024 + 17})
+            for (const bool counted : {false, true})
+                QTest::addRow("%d bytes%s", size, counted ? ", counted" : "") << size << counted;
+    }
+    void copyFromCopiesEveryByte() {
+        QFETCH(int, size);
+        QFETCH(bool, counted);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char((i * 7919) >> 3);
+        writeAll(folder() + QStringLiteral("/from.bin"), bytes);
+        DbFile from, to;
+        from.open(folder() + QStringLiteral("/from.bin"), false);
+        to.open(folder() + QStringLiteral("/to.bin"), true, true);
+        if (counted)
+            DbFile::setWriteBudgetForTesting(int64_t(size) + 10);
+        const auto unlimited = qScopeGuard([] { DbFile::setWriteBudgetForTesting(-1); });
+        to.copyFrom(from, 0, size);
+        if (counted)
+            QCOMPARE(DbFile::writeBudgetForTesting(), 10);
+        QCOMPARE(readAll(folder() + QStringLiteral("/to.bin")), bytes);
+        QVERIFY_THROWS_EXCEPTION(DbError, to.copyFrom(from, 0, int64_t(size) + 1));
+        DbFile readOnly;
+        readOnly.open(folder() + QStringLiteral("/to.bin"), false);
+        QVERIFY_THROWS_EXCEPTION(DbError, readOnly.copyFrom(from, 0, size));
+    }
+
     // Files that lie about themselves give a database error and are left as they were.
     void brokenFilesGiveErrors_data() {
         QTest::addColumn<QString>("file");

@@ -107,6 +107,8 @@ std::optional<QByteArrayView> ValueFormat::storedText(const dbase::DbfTable &tab
             return std::nullopt;
         // Stored as yyyymmdd: the ISO text is those digits with two dashes.
         const QByteArrayView digits = table.textBytes(column);
+        if (digits.isEmpty())
+            return QByteArrayView(); // no date
         if (digits.size() == 8 &&
             std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             const auto number = [&](int from, int n) {
@@ -127,25 +129,8 @@ std::optional<QByteArrayView> ValueFormat::storedText(const dbase::DbfTable &tab
                 return QByteArrayView(scratch);
             }
         }
-        const QDate d = table.asDate(column);
-        if (!d.isValid())
-            return QByteArrayView();
-        const int y = d.year(), m = d.month(), day = d.day();
-        if (y < 1 || y > 9999)
-            return std::nullopt;
-        scratch.resize(10);
-        char *p = scratch.data();
-        const auto two = [](char *at, int v) {
-            at[0] = char('0' + v / 10);
-            at[1] = char('0' + v % 10);
-        };
-        two(p, y / 100);
-        two(p + 2, y % 100);
-        p[4] = '-';
-        two(p + 5, m);
-        p[7] = '-';
-        two(p + 8, day);
-        return QByteArrayView(scratch);
+        // An empty or unreadable date, or one stored otherwise: as text() makes it.
+        return std::nullopt;
     }
     case 'N':
     case 'F': {

@@ -85,6 +85,23 @@ void print(const char *name, double value, int decimals = 0) {
     std::fflush(stdout);
 }
 
+// A step of ours beside sqlite's: wall and processor milliseconds.
+struct Timing {
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+// "NAME ms", "sqlite_STEP ms", "ratio_STEP r" and the same with "cpu_" in front.
+void printComparison(const char *name, const char *step, Timing ours, Timing sqlite) {
+    const QByteArray s(step), n(name);
+    print(n.constData(), ours.ms);
+    print(("sqlite_" + s).constData(), sqlite.ms);
+    print(("ratio_" + s).constData(), ours.ms / qMax(sqlite.ms, 1.0), 2);
+    print(("cpu_" + n).constData(), ours.cpuMs);
+    print(("cpu_sqlite_" + s).constData(), sqlite.cpuMs);
+    print(("cpu_ratio_" + s).constData(), ours.cpuMs / qMax(sqlite.cpuMs, 1.0), 2);
+}
+
 // The peak resident memory since the last reset, and the reset (Linux: clear_refs 5).
 long peakKib() {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -342,12 +359,7 @@ int main(int argc, char *argv[]) {
                      QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM records;")},
                     {}, dir.filePath(QStringLiteral("sqlite-export.csv")));
     const double sqliteExportCpu = cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs;
-    print("export_csv", exportMs);
-    print("sqlite_export", sqliteExport);
-    print("ratio_export", exportMs / qMax(sqliteExport, 1.0), 2);
-    print("cpu_export_csv", exportCpu);
-    print("cpu_sqlite_export", sqliteExportCpu);
-    print("cpu_ratio_export", exportCpu / qMax(sqliteExportCpu, 1.0), 2);
+    printComparison("export_csv", "export", {exportMs, exportCpu}, {sqliteExport, sqliteExportCpu});
 
     // The summary by Producer with the sum of Price, over every record, groups by name.
     {
@@ -380,12 +392,7 @@ int main(int argc, char *argv[]) {
                     .arg(summary.totalCount())
                     .arg(summary.groups().size())
                     .arg(sqliteGroups));
-        print("summary", summaryMs);
-        print("sqlite_summary", sqliteSummary);
-        print("ratio_summary", summaryMs / qMax(sqliteSummary, 1.0), 2);
-        print("cpu_summary", summaryCpu);
-        print("cpu_sqlite_summary", sqliteSummaryCpu);
-        print("cpu_ratio_summary", summaryCpu / qMax(sqliteSummaryCpu, 1.0), 2);
+        printComparison("summary", "summary", {summaryMs, summaryCpu}, {sqliteSummary, sqliteSummaryCpu});
         print("summary_groups", double(summary.groups().size()));
     }
 
@@ -400,12 +407,7 @@ int main(int argc, char *argv[]) {
     cpu = cpuMs(RUSAGE_CHILDREN);
     const double sqliteImport = sqlite.work({emptyDb}, ".import --csv " + ours.toUtf8() + " records\n");
     const double sqliteImportCpu = cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs;
-    print("import_csv", importMs);
-    print("sqlite_import", sqliteImport);
-    print("ratio_import", importMs / qMax(sqliteImport, 1.0), 2);
-    print("cpu_import_csv", importCpu);
-    print("cpu_sqlite_import", sqliteImportCpu);
-    print("cpu_ratio_import", importCpu / qMax(sqliteImportCpu, 1.0), 2);
+    printComparison("import_csv", "import", {importMs, importCpu}, {sqliteImport, sqliteImportCpu});
     print("import_rows", double(written));
 
     // The first half of the file, for the memory.

@@ -32,13 +32,18 @@ ValueStyle ValueStyle::spreadsheet() {
 
 QString notInCp1252(QStringView text) {
     QString missing;
-    bool plain = true;
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) {
-            plain = false;
-            break;
-        }
-    if (plain)
+    // Most text is ASCII: four characters at a time (the same mask in every lane).
+    const char16_t *p = text.utf16();
+    qsizetype at = 0;
+    quint64 high = 0;
+    for (; at + 4 <= text.size() && high == 0; at += 4) {
+        quint64 four;
+        std::memcpy(&four, p + at, sizeof four);
+        high = four & 0xFF80FF80FF80FF80ULL;
+    }
+    for (; at < text.size() && high == 0; ++at)
+        high = p[at] >= 0x80;
+    if (high == 0)
         return missing;
     const QString back = text::fromCp1252(text::toCp1252(text));
     // One byte per character both ways: surrogate pairs give two '?'.

@@ -1,6 +1,7 @@
 #include "platform/text/codepage.h"
 
 #include <array>
+#include <cstring>
 
 namespace gb::text {
 
@@ -27,9 +28,23 @@ char encodeOne(char16_t u) {
 } // namespace
 
 void toCp1252(QStringView text, char *out) {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        *out++ = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? static_cast<char>(u) : encodeOne(u);
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Four characters at a time while they are ASCII (the same mask in every lane).
+        if (i + 4 <= n) {
+            quint64 four;
+            std::memcpy(&four, p + i, sizeof four);
+            if ((four & 0xFF80FF80FF80FF80ULL) == 0) {
+                for (int k = 0; k < 4; ++k)
+                    out[i + k] = static_cast<char>(p[i + k]);
+                i += 4;
+                continue;
+            }
+        }
+        const char16_t u = p[i];
+        out[i++] = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? static_cast<char>(u) : encodeOne(u);
     }
 }
 

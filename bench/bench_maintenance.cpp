@@ -11,13 +11,13 @@
 //   rows N            rows read from the CSV
 //   bytes B           data.dbf + data.dbt + data.mdx
 //   backup MS         Maintenance::backup(): a consistent copy of the three files into BACKUP
-//                     (written and flushed to disk), the SHA-256 checksum list, the swap
+//                     (written and flushed to disk), the checksum list (XXH3-128), the swap
 //   restore MS        Maintenance::restore(): the checksums checked, the copy back, the swap
 //                     (the replaced table kept as TEMP$$$.DBF), the database opened again
 //   cp MS             cp data.dbf data.dbt data.mdx into another folder (wall time of the process)
 //   cp_sync MS        the same followed by sync -f on the copies' folder, as the backup flushes
 //   info_copytable MS the engine's consistent copy of the three files alone (flushed to disk)
-//   info_sha256 MS    the SHA-256 of the three files alone
+//   info_hash MS      the checksums of the three files alone, one after the other
 //   backup_ratio R    backup / cp (goal: at most 2.0)
 //   restore_ratio R   restore / cp (goal: at most 2.0)
 //   peak_kib K        peak resident memory of the whole run (VmHWM)
@@ -27,8 +27,8 @@
 #include "store/database.h"
 #include "store/maintenance.h"
 #include "store/maintenancelog.h"
-#include "store/sha256.h"
 #include "store/tableschema.h"
+#include "store/xxh128.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,7 +108,7 @@ int main(int argc, char *argv[]) {
             QFile in(QDir(to).filePath(f));
             if (!in.open(QIODevice::ReadOnly))
                 bench::die(QStringLiteral("cannot read the copy"));
-            store::Sha256 h;
+            store::Xxh128 h;
             while (!in.atEnd())
                 h.addData(in.read(1 << 20));
             (void)h.hexResult();
@@ -151,7 +151,7 @@ int main(int argc, char *argv[]) {
     std::printf("cp %.1f\n", cpMs);
     std::printf("cp_sync %.1f\n", cpSyncMs);
     std::printf("info_copytable %.1f\n", copyMs);
-    std::printf("info_sha256 %.1f\n", hashMs);
+    std::printf("info_hash %.1f\n", hashMs);
     std::printf("backup_ratio %.2f\n", backupMs / cpMs);
     std::printf("restore_ratio %.2f\n", restoreMs / cpMs);
     std::printf("peak_kib %ld\n", bench::peakKib());

@@ -6,14 +6,15 @@ set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
-      qt6-qpa-plugins fonts-liberation libgraphicsmagick++1-dev libssl-dev)
+      qt6-qpa-plugins fonts-liberation libgraphicsmagick++1-dev libssl-dev libxxhash-dev)
 if [ "${1:-}" = "--test" ]; then
     # independent dBASE readers the tests compare against, and the benchmark's reference
     # and poppler-utils (pdftotext, pdfinfo) to read back the PDF files of reports, and
     # graphicsmagick (gm identify) to read back the picture files written, and linkchecker to
-    # follow every link of the HTML report sites written
+    # follow every link of the HTML report sites written, and xxhash (xxh128sum) to read back
+    # the checksum list of a backup
     pkgs+=(python3 python3-dbfread libdbd-xbase-perl sqlite3 xvfb xauth clang libclang-rt-14-dev poppler-utils
-           graphicsmagick linkchecker)
+           graphicsmagick linkchecker xxhash)
 fi
 
 missing=()

@@ -90,7 +90,7 @@ const char *const kUsage =
     "               DIR/index.htm; exits with 1 when the site could not be made or some\n"
     "               values could not be read\n"
     "  backup       copies the current database and the lookup lists into its BACKUP folder,\n"
-    "               with a checksum list (sha256sum -c reads it); the previous backup is\n"
+    "               with a checksum list (xxh128sum -c reads it); the previous backup is\n"
     "               replaced only once the new one is whole\n"
     "  restore      puts the backup in place of the current database (checked against its\n"
     "               checksum list first); the replaced table is kept as TEMP$$$.DBF\n"

@@ -10,16 +10,24 @@
 #include "store/sha256.h"
 #include "store/stagedfiles.h"
 #include "store/tableschema.h"
+#include "store/xxh128.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <future>
+#include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace gb::store {
@@ -74,10 +82,16 @@ void copyFile(const QString &from, const QString &to) {
     out.sync();
 }
 
-QByteArray sha256Of(const QString &path) {
-    DbFile in;
-    in.open(path, false);
-    Sha256 hash;
+// The hashes a checksum list holds: XXH3's 128 bits in the lists written now, SHA-256 in those
+// of older backups.
+enum class Checksum { Xxh128, Sha256 };
+
+constexpr qsizetype hexLength(Checksum kind) {
+    return kind == Checksum::Xxh128 ? 32 : 64;
+}
+
+template <class Hash> QByteArray hashOfFile(const DbFile &in) {
+    Hash hash;
     const int64_t size = in.size();
     QByteArray buf;
     for (int64_t off = 0; off < size; off += kCopyChunk) {
@@ -89,13 +103,19 @@ QByteArray sha256Of(const QString &path) {
     return hash.hexResult();
 }
 
-// The SHA-256 of each file, or what kept it from being read. Hashing takes as long as copying
-// the files, so with a second core two files are hashed at a time, the largest first.
+QByteArray hashOf(const QString &path, Checksum kind) {
+    DbFile in;
+    in.open(path, false);
+    return kind == Checksum::Xxh128 ? hashOfFile<Xxh128>(in) : hashOfFile<Sha256>(in);
+}
+
+// The hash of each file, or what kept it from being read. With a second core two files are
+// hashed at a time, the largest first.
 struct FileSum {
     QByteArray hex;
     std::exception_ptr error;
 };
-std::vector<FileSum> sha256OfFiles(const QStringList &paths) {
+std::vector<FileSum> hashesOfFiles(const QStringList &paths, Checksum kind) {
     std::vector<FileSum> out(size_t(paths.size()));
     std::vector<qsizetype> order(size_t(paths.size()));
     std::iota(order.begin(), order.end(), 0);
@@ -109,7 +129,7 @@ std::vector<FileSum> sha256OfFiles(const QStringList &paths) {
         for (size_t k; (k = next.fetch_add(1)) < order.size();) {
             const qsizetype i = order[k];
             try {
-                out[size_t(i)].hex = sha256Of(paths.at(i));
+                out[size_t(i)].hex = hashOf(paths.at(i), kind);
             } catch (...) {
                 out[size_t(i)].error = std::current_exception();
             }
@@ -130,23 +150,126 @@ std::vector<FileSum> sha256OfFiles(const QStringList &paths) {
     return out;
 }
 
-// The checksum list of the files of a folder, in sha256sum's format.
-QByteArray checksumList(const QString &folder, const QStringList &files) {
+// Hashes files on a thread of its own as a copy hands them over, so that the checksums are
+// taken while the rest is copied. Without a thread to be had it hashes them when asked.
+class HashQueue {
+public:
+    explicit HashQueue(Checksum kind) : m_kind(kind) {
+        if (QThread::idealThreadCount() < 2)
+            return;
+        try {
+            m_thread = std::thread(&HashQueue::run, this);
+        } catch (const std::system_error &e) {
+            qCInfo(lcMaintenance, "hashing without a second thread: %s", e.what());
+        }
+    }
+    ~HashQueue() { finish(); }
+    HashQueue(const HashQueue &) = delete;
+    HashQueue &operator=(const HashQueue &) = delete;
+
+    // A file whose content is final.
+    void add(const QString &path) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pending.push_back(path);
+        }
+        m_wake.notify_one();
+    }
+
+    // Waits for every file handed over: their hashes (or what kept one from being read) by file
+    // name.
+    QHash<QString, FileSum> take() {
+        finish();
+        const QHash<QString, FileSum> done = std::exchange(m_done, {});
+        // What no thread took: hashed here.
+        QStringList rest(m_pending.begin(), m_pending.end());
+        m_pending.clear();
+        const std::vector<FileSum> sums = hashesOfFiles(rest, m_kind);
+        QHash<QString, FileSum> out = done;
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            out.insert(QFileInfo(rest.at(i)).fileName(), sums[size_t(i)]);
+        return out;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_closing || !m_pending.empty(); });
+            if (m_pending.empty())
+                return;
+            const QString path = m_pending.front();
+            m_pending.pop_front();
+            lock.unlock();
+            FileSum sum;
+            try {
+                sum.hex = hashOf(path, m_kind);
+            } catch (...) {
+                sum.error = std::current_exception();
+            }
+            lock.lock();
+            m_done.insert(QFileInfo(path).fileName(), std::move(sum));
+        }
+    }
+
+    // Lets the thread hash what it was given and end.
+    void finish() {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    const Checksum m_kind;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QString> m_pending;
+    QHash<QString, FileSum> m_done;
+    bool m_closing = false;
+    std::thread m_thread;
+};
+
+// The checksum list of the files of a folder, in xxh128sum's format; hashes already taken (by
+// file name) are used as they are.
+QByteArray checksumList(const QString &folder, const QStringList &files,
+                        const QHash<QString, FileSum> &taken) {
     QStringList paths;
     for (const QString &f : files)
-        paths << QDir(folder).filePath(f);
-    const std::vector<FileSum> sums = sha256OfFiles(paths);
+        if (!taken.contains(f))
+            paths << QDir(folder).filePath(f);
+    const std::vector<FileSum> hashed = hashesOfFiles(paths, Checksum::Xxh128);
     QByteArray out;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (sums[size_t(i)].error)
-            std::rethrow_exception(sums[size_t(i)].error);
-        out += sums[size_t(i)].hex + "  " + files.at(i).toUtf8() + '\n';
+    size_t next = 0;
+    for (const QString &f : files) {
+        const FileSum &sum = taken.contains(f) ? *taken.find(f) : hashed[next++];
+        if (sum.error)
+            std::rethrow_exception(sum.error);
+        out += sum.hex + "  " + f.toUtf8() + '\n';
     }
     return out;
 }
 
+// The checksum list beside a backup of a table, and the hash it holds; an empty path when the
+// backup has none (it was made before backups had them).
+struct ChecksumList {
+    QString path;
+    Checksum kind = Checksum::Xxh128;
+};
+ChecksumList checksumListOf(const QString &folder, const QString &tableFileName) {
+    for (const auto &[name, kind] :
+         {std::pair{Maintenance::checksumFileName(tableFileName), Checksum::Xxh128},
+          std::pair{Maintenance::olderChecksumFileName(tableFileName), Checksum::Sha256}})
+        if (const QString path = QDir(folder).filePath(name); QFileInfo::exists(path))
+            return {path, kind};
+    return {};
+}
+
 // The first file of a checksum list that is missing or does not match; empty when all match.
-QString firstMismatch(const QString &folder, const QByteArray &list) {
+QString firstMismatch(const QString &folder, const QByteArray &list, Checksum kind) {
     // Each line's file, or (path empty) a line that fails as it stands.
     struct Entry {
         QString name;
@@ -158,8 +281,8 @@ QString firstMismatch(const QString &folder, const QByteArray &list) {
     for (const QByteArray &line : list.split('\n')) {
         if (line.trimmed().isEmpty())
             continue;
-        const int sep = line.indexOf("  ");
-        if (sep != 64) {
+        const qsizetype sep = line.indexOf("  ");
+        if (sep != hexLength(kind)) {
             entries.push_back({QString::fromUtf8(line), {}, {}});
             continue;
         }
@@ -173,10 +296,10 @@ QString firstMismatch(const QString &folder, const QByteArray &list) {
             entries.push_back({name, {}, {}});
             continue;
         }
-        entries.push_back({name, path, line.left(sep)});
+        entries.push_back({name, path, line.left(sep).toLower()});
         paths << path;
     }
-    const std::vector<FileSum> sums = sha256OfFiles(paths);
+    const std::vector<FileSum> sums = hashesOfFiles(paths, kind);
     size_t hashed = 0;
     for (const Entry &e : entries) {
         if (e.path.isEmpty())
@@ -237,6 +360,10 @@ Maintenance::Result failure(const QString &message, const QStringList &details =
 } // namespace
 
 QString Maintenance::checksumFileName(const QString &tableFileName) {
+    return dbase::engine::stem(tableFileName).toLower() + QStringLiteral(".xxh128");
+}
+
+QString Maintenance::olderChecksumFileName(const QString &tableFileName) {
     return dbase::engine::stem(tableFileName).toLower() + QStringLiteral(".sha256");
 }
 
@@ -532,8 +659,11 @@ Maintenance::Result Maintenance::backup(const Progress &progress) {
         StagedFiles staged(target, dbase::engine::stem(fileName).toLower());
         if (progress && !progress(0, 2))
             return {};
+        // Each file is hashed as soon as it is copied, beside the copy of the next.
+        HashQueue hashes(Checksum::Xxh128);
+        const auto hashLater = [&hashes](const QString &copied) { hashes.add(copied); };
         // A copy as a shared open sees it: no writer half-way through a change.
-        dbase::engine::copyTable(QDir(folder).filePath(fileName), staged.scratchPath(fileName));
+        dbase::engine::copyTable(QDir(folder).filePath(fileName), staged.scratchPath(fileName), hashLater);
         {
             DbfTable copy;
             copy.setFolder(staged.scratchFolder());
@@ -543,7 +673,7 @@ Maintenance::Result Maintenance::backup(const Progress &progress) {
             records = liveRecordCount(copy);
         }
         for (const QString &list : listTables(folder))
-            dbase::engine::copyTable(QDir(folder).filePath(list), staged.scratchPath(list));
+            dbase::engine::copyTable(QDir(folder).filePath(list), staged.scratchPath(list), hashLater);
         if (progress && !progress(1, 2))
             return {};
         QStringList files = QDir(staged.scratchFolder()).entryList(QDir::Files, QDir::Name);
@@ -552,12 +682,16 @@ Maintenance::Result Maintenance::backup(const Progress &progress) {
         {
             DbFile f;
             f.open(staged.scratchPath(sums), true, true);
-            f.write(0, checksumList(staged.scratchFolder(), files));
+            f.write(0, checksumList(staged.scratchFolder(), files, hashes.take()));
         }
         for (const QString &f : files)
             staged.replace(f);
         staged.replace(sums);
         staged.commit();
+        // The list of a backup made before stands for files that are no longer there.
+        if (const QString older = QDir(target).filePath(olderChecksumFileName(fileName));
+            QFileInfo::exists(older) && !QFile::remove(older))
+            qCWarning(lcMaintenance) << "cannot remove the former checksum list" << older;
     } catch (const DbError &e) {
         Result r = failure(kBackupFailed, QStringList{e.message()});
         r.helpTopic = 123;
@@ -582,21 +716,33 @@ Maintenance::Result Maintenance::restore(bool withLists, const Progress &progres
     settleFolder(folder);
     if (!dbase::fileExistsNoCase(source, fileName))
         return failure(kBackupNotFound);
-    const QString sumsPath = QDir(source).filePath(checksumFileName(fileName));
-    if (QFileInfo::exists(sumsPath)) {
+    // The backup is checked against its checksum list beside the copy below; nothing takes the
+    // original's place before the check has passed.
+    const ChecksumList sumsList = checksumListOf(source, fileName);
+    std::future<QString> mismatch;
+    if (!sumsList.path.isEmpty()) {
         QByteArray sums;
         try {
             DbFile f;
-            f.open(sumsPath, false);
+            f.open(sumsList.path, false);
             sums = f.readExact(0, f.size());
         } catch (const DbError &e) {
             return failure(kBackupNotFound, QStringList{e.message()});
         }
-        if (const QString bad = firstMismatch(source, sums); !bad.isEmpty()) {
-            log(QStringLiteral("Restore refused: %1 does not match its checksum.").arg(bad));
-            return failure(kBackupDamaged.arg(bad));
+        const auto check = [source, sums, kind = sumsList.kind] { return firstMismatch(source, sums, kind); };
+        try {
+            mismatch = std::async(std::launch::async, check);
+        } catch (const std::system_error &e) {
+            qCInfo(lcMaintenance, "checking the backup before copying it: %s", e.what());
+            mismatch = std::async(std::launch::deferred, check);
         }
     }
+    QString damaged;
+    const auto checkPassed = [&] {
+        if (mismatch.valid())
+            damaged = mismatch.get();
+        return damaged.isEmpty();
+    };
     Result r;
     int records = 0;
     int64_t highest = 0;
@@ -607,6 +753,8 @@ Maintenance::Result Maintenance::restore(bool withLists, const Progress &progres
             if (progress && !progress(0, 2))
                 throw DbError(QStringLiteral("cancelled"));
             dbase::engine::copyTable(QDir(source).filePath(fileName), staged.scratchPath(fileName));
+            if (!checkPassed())
+                throw DbError(kBackupDamaged.arg(damaged));
             {
                 // The copy must open and read whole before it takes the original's place.
                 DbfTable copy;
@@ -616,7 +764,7 @@ Maintenance::Result Maintenance::restore(bool withLists, const Progress &progres
                 copy.open();
                 // A backup with its checksum list was checked when it was made and is whole now;
                 // an older one is checked here.
-                if (!QFileInfo::exists(sumsPath)) {
+                if (sumsList.path.isEmpty()) {
                     const QStringList problems = copy.check();
                     if (!problems.isEmpty())
                         throw DbError(problems.join(QLatin1Char('\n')));
@@ -644,6 +792,10 @@ Maintenance::Result Maintenance::restore(bool withLists, const Progress &progres
             restored = true;
         },
         r);
+    if (!checkPassed()) {
+        log(QStringLiteral("Restore refused: %1 does not match its checksum.").arg(damaged));
+        return failure(kBackupDamaged.arg(damaged));
+    }
     if (!ok || !restored) {
         if (r.message == kNeedsExclusive)
             return r;
@@ -694,12 +846,12 @@ Maintenance::Result Maintenance::verify() {
     const QString source = backupFolder();
     if (dbase::fileExistsNoCase(source, m_db.fileName())) {
         checkTable(source, m_db.fileName());
-        const QString sumsPath = QDir(source).filePath(checksumFileName(m_db.fileName()));
-        if (QFileInfo::exists(sumsPath)) {
+        if (const ChecksumList list = checksumListOf(source, m_db.fileName()); !list.path.isEmpty()) {
             try {
                 DbFile f;
-                f.open(sumsPath, false);
-                if (const QString bad = firstMismatch(source, f.readExact(0, f.size())); !bad.isEmpty())
+                f.open(list.path, false);
+                if (const QString bad = firstMismatch(source, f.readExact(0, f.size()), list.kind);
+                    !bad.isEmpty())
                     r.details << QStringLiteral(
                                      "%1: does not match the checksum taken when the backup was made")
                                      .arg(QDir::toNativeSeparators(QDir(source).filePath(bad)));

@@ -52,8 +52,10 @@ public:
     // The name a repaired or restored table's former files keep.
     static inline const QString kSetAsideTable = QStringLiteral("TEMP$$$.DBF");
     static inline const QString kBackupFolderName = QStringLiteral("BACKUP");
-    // The checksum list written beside a backup: sha256sum's format.
+    // The checksum list written beside a backup: xxh128sum's format.
     static QString checksumFileName(const QString &tableFileName);
+    // The list of backups made before, in sha256sum's format; it is still read.
+    static QString olderChecksumFileName(const QString &tableFileName);
 
     struct Result {
         bool done = false; // the work was carried out (perhaps with losses)

@@ -1,11 +1,13 @@
 #include "store/stagedfiles.h"
 
+#include "app/ignorederror.h"
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/dbfile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <vector>
 
 namespace gb::store {
 
@@ -28,6 +30,21 @@ QByteArray journalBytes(const QList<QPair<QString, QString>> &moves) {
     for (const auto &m : moves)
         out += m.first.toUtf8() + '\t' + m.second.toUtf8() + '\n';
     return out;
+}
+
+// An open of a file about to be replaced or removed: closing it later, on the engine's closing
+// thread, gives back the old file's cached pages there instead of in the rename or removal.
+void holdOpen(const QString &path, std::vector<DbFile> &held) {
+    if (!QFileInfo::exists(path))
+        return;
+    DbFile f;
+    try {
+        f.open(path, false);
+    } catch (const DbError &e) {
+        app::ignoreError("keeping a replaced file open until after the swap", e);
+        return;
+    }
+    held.push_back(std::move(f));
 }
 
 } // namespace
@@ -83,9 +100,13 @@ void StagedFiles::commit() {
         f.sync();
     }
     // Older set-aside files go first: the set-aside names must be free when the moves start.
+    std::vector<DbFile> replaced;
     for (const Move &m : std::as_const(m_moves))
-        if (!m.setAside.isEmpty())
-            DbFile::removeFile(dbase::resolvePathNoCase(m_target, m.setAside));
+        if (!m.setAside.isEmpty()) {
+            const QString old = dbase::resolvePathNoCase(m_target, m.setAside);
+            holdOpen(old, replaced);
+            DbFile::removeFile(old);
+        }
     QList<QPair<QString, QString>> lines;
     for (const Move &m : std::as_const(m_moves))
         lines.append({m.fileName, m.setAside});
@@ -99,12 +120,15 @@ void StagedFiles::commit() {
     DbFile::replaceFile(tmp, scratchPath(kJournalName));
     DbFile::syncFolder(m_scratch);
     m_committed = true;
-    carryOut(m_target, m_scratch, m_moves);
+    carryOut(m_target, m_scratch, m_moves, &replaced);
     m_lock.reset();
     removeScratch(m_scratch);
+    for (DbFile &f : replaced)
+        DbFile::closeLater(std::move(f));
 }
 
-void StagedFiles::carryOut(const QString &target, const QString &scratch, const QList<Move> &moves) {
+void StagedFiles::carryOut(const QString &target, const QString &scratch, const QList<Move> &moves,
+                           std::vector<DbFile> *replaced) {
     for (const Move &m : moves) {
         const QString from = joined(scratch, m.fileName);
         if (!QFileInfo::exists(from))
@@ -112,6 +136,8 @@ void StagedFiles::carryOut(const QString &target, const QString &scratch, const 
         const QString to = dbase::resolvePathNoCase(target, m.fileName);
         if (!m.setAside.isEmpty() && QFileInfo::exists(to) && !dbase::fileExistsNoCase(target, m.setAside))
             DbFile::replaceFile(to, joined(target, m.setAside));
+        if (replaced)
+            holdOpen(to, *replaced);
         DbFile::replaceFile(from, QFileInfo::exists(to) ? to : joined(target, m.fileName));
     }
     DbFile::syncFolder(target);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace gb::dbase {
 class DbFile;
@@ -55,7 +56,9 @@ private:
         QString fileName;
         QString setAside;
     };
-    static void carryOut(const QString &targetFolder, const QString &scratch, const QList<Move> &moves);
+    // The files it replaces are opened into replaced, when given, before they go.
+    static void carryOut(const QString &targetFolder, const QString &scratch, const QList<Move> &moves,
+                         std::vector<dbase::DbFile> *replaced = nullptr);
     static void removeScratch(const QString &scratch);
 
     QString m_target;

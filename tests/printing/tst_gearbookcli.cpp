@@ -364,7 +364,7 @@ private Q_SLOTS:
     }
 
     // backup, check, restore for a nightly job: the same log entries as the window, exit codes,
-    // and the backup read back by sha256sum.
+    // and the backup read back by xxh128sum.
     void backupCheckAndRestore() {
         test::BookFixture other;
         QVERIFY(other.open());
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QVERIFY(r.output.startsWith(QLatin1String("Database Backed Up Successfully.")));
         QProcess sums;
         sums.setWorkingDirectory(backupFolder);
-        sums.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("data.sha256")});
+        sums.start(QStringLiteral("xxh128sum"), {QStringLiteral("-c"), QStringLiteral("data.xxh128")});
         QVERIFY(sums.waitForFinished());
         QCOMPARE(sums.exitCode(), 0);
 

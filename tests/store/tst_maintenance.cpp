@@ -1,6 +1,6 @@
 // Maintenance of the open database through the core: the log, the reminder's stamps, repair,
 // backup with its checksum list, restore, the index functions and the check, each read back
-// from the files afterwards (the checksum list also by sha256sum).
+// from the files afterwards (the checksum list also by xxh128sum).
 
 #include "app/folders.h"
 #include "platform/dbase/dbfile.h"
@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,15 +290,39 @@ private Q_SLOTS:
         test::openTable(b, backup(), QStringLiteral("data.dbf"));
         QCOMPARE(names(b), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
         b.close();
-        // the checksum list is what sha256sum reads
-        if (test::haveProgram(QStringLiteral("sha256sum"))) {
+        // the checksum list is what xxh128sum reads
+        if (test::haveProgram(QStringLiteral("xxh128sum"))) {
             QProcess p;
             p.setWorkingDirectory(backup());
-            p.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("data.sha256")});
+            p.start(QStringLiteral("xxh128sum"), {QStringLiteral("-c"), QStringLiteral("data.xxh128")});
             QVERIFY(p.waitForFinished());
             QCOMPARE(p.exitCode(), 0);
             QCOMPARE(p.readAllStandardOutput().count("OK"), 13); // table, memo, index, ten list files
         }
+    }
+
+    // The files a backup or a restore replaces are let go of: once the work is done no
+    // descriptor of this process is left on a removed file.
+    void replacedFilesAreLetGo() {
+        addRecords({QStringLiteral("one"), QStringLiteral("two")}, true);
+        makeLists(2);
+        QVERIFY(maintenance().backup().done);
+        QVERIFY(maintenance().backup().done);
+        QVERIFY(maintenance().restore(true).done);
+        QVERIFY(maintenance().restore(true).done); // the first restore's TEMP$$$ files go
+        const auto removedFilesHeld = [] {
+            QStringList held;
+            QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System);
+            while (it.hasNext()) {
+                it.next();
+                const QString target = it.fileInfo().symLinkTarget();
+                if (target.endsWith(QLatin1String(" (deleted)")))
+                    held << target;
+            }
+            return held;
+        };
+        QTRY_COMPARE(removedFilesHeld(), QStringList());
+        QCOMPARE(names(m_db->data()), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     }
 
     void failedBackupLeavesThePreviousOne() {
@@ -368,11 +393,55 @@ private Q_SLOTS:
         QCOMPARE(v.failed, 1);
         QVERIFY(v.details.first().contains(QStringLiteral("does not match the checksum")));
         // a line that names no file is itself a fault, and does not end the check early
-        const QString sums = backup() + QStringLiteral("/data.sha256");
-        test::writeAll(sums, QByteArray(64, '0') + "  \n" + test::readAll(sums));
+        const QString sums = backup() + QStringLiteral("/data.xxh128");
+        test::writeAll(sums, QByteArray(32, '0') + "  \n" + test::readAll(sums));
         const Maintenance::Result again = maintenance().restore(true);
         QVERIFY(!again.done);
         QCOMPARE(names(m_db->data()).size(), 2);
+    }
+
+    // A backup made before the lists were XXH3's has sha256sum's list: it is checked by that
+    // list, restores when it matches, and the next backup leaves no stale list behind.
+    void olderBackupIsCheckedByItsSha256List() {
+        if (!test::haveProgram(QStringLiteral("sha256sum")))
+            QSKIP("sha256sum is not installed");
+        addRecords({QStringLiteral("one"), QStringLiteral("two")});
+        makeLists(1);
+        QVERIFY(maintenance().backup().done);
+        QVERIFY(QFile::remove(backup() + QStringLiteral("/data.xxh128")));
+        QProcess p;
+        p.setWorkingDirectory(backup());
+        p.start(QStringLiteral("sha256sum"),
+                {QStringLiteral("data.dbf"), QStringLiteral("data.dbt"), QStringLiteral("data.mdx"),
+                 QStringLiteral("list1.dbf"), QStringLiteral("list1.mdx")});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray list = p.readAllStandardOutput();
+        test::writeAll(backup() + QStringLiteral("/data.sha256"), list);
+
+        // damaged: refused by the old list, and Verify says so
+        const QByteArray mdx = test::readAll(backup() + QStringLiteral("/list1.mdx"));
+        QByteArray bad = mdx;
+        bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
+        test::writeAll(backup() + QStringLiteral("/list1.mdx"), bad);
+        addRecords({QStringLiteral("three")});
+        Maintenance::Result r = maintenance().restore(true);
+        QVERIFY(!r.done);
+        QCOMPARE(r.message, Maintenance::kBackupDamaged.arg(QStringLiteral("list1.mdx")));
+        QCOMPARE(names(m_db->data()).size(), 3);
+        QCOMPARE(maintenance().verify().failed, 1);
+
+        // whole again: restored
+        test::writeAll(backup() + QStringLiteral("/list1.mdx"), mdx);
+        r = maintenance().restore(true);
+        QVERIFY2(r.done, qPrintable(r.message + r.details.join(QLatin1Char('\n'))));
+        QCOMPARE(names(m_db->data()), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+
+        // a new backup writes the new list and removes the old one
+        QVERIFY(maintenance().backup().done);
+        QVERIFY(QFileInfo::exists(backup() + QStringLiteral("/data.xxh128")));
+        QVERIFY(!QFileInfo::exists(backup() + QStringLiteral("/data.sha256")));
+        QCOMPARE(maintenance().verify().failed, 0);
     }
 
     // --- index functions, emptying, the check

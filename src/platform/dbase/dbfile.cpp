@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -47,7 +51,66 @@ bool takeFolderChange() {
     g_writeBudget = budget - 1;
     return true;
 }
+
+// The thread closeLater() hands files to: started with the first one, it closes what it is
+// given and, when the program ends, what is left.
+class Closer {
+public:
+    ~Closer() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void add(DbFile file) {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable() && !m_stopping) {
+            try {
+                m_thread = std::thread(&Closer::run, this);
+            } catch (const std::system_error &) {
+                lock.unlock();
+                file.close(); // no thread to be had: closed here
+                return;
+            }
+        }
+        m_files.push_back(std::move(file));
+        lock.unlock();
+        m_wake.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_files.empty(); });
+            std::vector<DbFile> closing;
+            closing.swap(m_files);
+            lock.unlock();
+            closing.clear();
+            lock.lock();
+            if (m_stopping && m_files.empty())
+                return;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<DbFile> m_files;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 } // namespace
+
+void DbFile::closeLater(DbFile file) {
+    if (!file.isOpen())
+        return;
+    static Closer closer;
+    closer.add(std::move(file));
+}
 
 DbFile::~DbFile() {
     close();
@@ -192,10 +255,21 @@ void DbFile::copyFrom(const DbFile &source, int64_t offset, int64_t n) {
         fail(QStringLiteral("the file is open read-only"));
     if (offset < 0 || n < 0)
         fail(QStringLiteral("write at an invalid position %1").arg(offset));
+    // A copy is flushed to disk when it is complete. The disk is set to work on each stretch
+    // as soon as it is copied, so the flush only waits for the last one.
+    constexpr int64_t kStretch = 4 * 1024 * 1024;
+    int64_t unflushed = offset;
+    const auto startWriting = [&](bool all) {
+        if (offset - unflushed < (all ? 1 : kStretch))
+            return;
+        // Only a hint: the flush that follows reports what fails.
+        (void)::sync_file_range(m_fd, off64_t(unflushed), off64_t(offset - unflushed), SYNC_FILE_RANGE_WRITE);
+        unflushed = offset;
+    };
     // Within the system, unless a test counts the bytes written (write() does).
     while (n > 0 && g_writeBudget.load() < 0) {
         off64_t from = offset, to = offset;
-        const ssize_t c = ::copy_file_range(source.m_fd, &from, m_fd, &to, size_t(n), 0);
+        const ssize_t c = ::copy_file_range(source.m_fd, &from, m_fd, &to, size_t(std::min(n, kStretch)), 0);
         if (c < 0) {
             if (errno == EINTR)
                 continue;
@@ -210,19 +284,22 @@ void DbFile::copyFrom(const DbFile &source, int64_t offset, int64_t n) {
                 QStringLiteral("the file ends early (wanted %1 bytes at offset %2)").arg(n).arg(offset));
         offset += c;
         n -= c;
+        startWriting(false);
     }
     // Pieces small enough to stay in the processor's cache between the read and the write.
     constexpr int64_t kPiece = 128 * 1024;
-    if (n <= 0)
-        return;
-    std::vector<char> piece(size_t{kPiece});
-    while (n > 0) {
-        const int64_t k = std::min(n, kPiece);
-        source.readExact(offset, piece.data(), k);
-        write(offset, piece.data(), k);
-        offset += k;
-        n -= k;
+    if (n > 0) {
+        std::vector<char> piece(size_t{kPiece});
+        while (n > 0) {
+            const int64_t k = std::min(n, kPiece);
+            source.readExact(offset, piece.data(), k);
+            write(offset, piece.data(), k);
+            offset += k;
+            n -= k;
+            startWriting(false);
+        }
     }
+    startWriting(true);
 }
 
 void DbFile::truncate(int64_t newSize) {

@@ -43,7 +43,8 @@ public:
     void write(int64_t offset, const QByteArray &bytes) { write(offset, bytes.constData(), bytes.size()); }
     // Copies n bytes of source at offset to the same place in this file, inside the system
     // where it can (nothing goes through the program's memory); a short source or a failed
-    // write is a DbError, as for write().
+    // write is a DbError, as for write(). The disk starts on the copied bytes as the copy goes,
+    // for the sync() that follows it.
     void copyFrom(const DbFile &source, int64_t offset, int64_t n);
     void truncate(int64_t size);
     void sync();
@@ -72,6 +73,9 @@ public:
     static void removeFile(const QString &path);
     // Flushes the folder's entries (renames, new and removed files) to disk.
     static void syncFolder(const QString &folder);
+    // Closes the file on a thread of the engine's. Closing the last name of a large file that was
+    // replaced or removed gives its cached pages back to the system, which nobody need wait for.
+    static void closeLater(DbFile file);
 
 private:
     [[noreturn]] void fail(const QString &what) const;

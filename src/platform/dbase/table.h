@@ -337,8 +337,11 @@ namespace engine {
 void createTable(const QString &folder, const QString &fileName, const FieldList &fields, bool withIndex);
 // Copies the table, memo and index files; an existing destination is overwritten. The copy
 // shares the table as a shared open does: DbLockError when someone has it in exclusive use
-// (a pack, say), or has the destination open.
-void copyTable(const QString &sourcePath, const QString &destinationPath);
+// (a pack, say), or has the destination open. fileCopied, when given, is told the path of each
+// file of the copy as soon as that file is whole (the index once it names the copy), for work
+// that can go on beside the rest of the copy.
+void copyTable(const QString &sourcePath, const QString &destinationPath,
+               const std::function<void(const QString &copiedFile)> &fileCopied = {});
 void renameTable(const QString &folder, const QString &oldName, const QString &newName);
 // Removes the table, memo and index files; DbError when someone has the table open.
 void deleteTable(const QString &folder, const QString &fileName);

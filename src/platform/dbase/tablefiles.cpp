@@ -106,7 +106,8 @@ void createTable(const QString &folder, const QString &fileName, const FieldList
         MdxFile::create(QDir(folder).filePath(names[2]), fileName.toLatin1());
 }
 
-void copyTable(const QString &sourcePath, const QString &destinationPath) {
+void copyTable(const QString &sourcePath, const QString &destinationPath,
+               const std::function<void(const QString &copiedFile)> &fileCopied) {
     const QFileInfo src(sourcePath), dst(destinationPath);
     const QString srcFolder = src.absolutePath(), dstFolder = dst.absolutePath();
     const QString srcFile = resolvePathNoCase(srcFolder, src.fileName());
@@ -155,9 +156,12 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
     for (int i = 0; i < from.size(); ++i) {
         const QString f = resolvePathNoCase(srcFolder, from[i]);
         const QString t = resolvePathNoCase(dstFolder, to[i]);
-        if (QFileInfo::exists(f))
-            copyFile(f, QFileInfo::exists(t) ? t : QDir(dstFolder).filePath(to[i]));
-        else if (i > 0)
+        if (QFileInfo::exists(f)) {
+            const QString copied = QFileInfo::exists(t) ? t : QDir(dstFolder).filePath(to[i]);
+            copyFile(f, copied);
+            if (fileCopied && i < 2)
+                fileCopied(copied);
+        } else if (i > 0)
             QFile::remove(t); // a stale companion of the old destination
     }
     const QString mdx = resolvePathNoCase(dstFolder, to[2]);
@@ -171,6 +175,9 @@ void copyTable(const QString &sourcePath, const QString &destinationPath) {
             copied.open(resolvePathNoCase(dstFolder, to[0]), false);
             m.setTableStamp(copied.modifiedNs());
         }
+        m.close();
+        if (fileCopied)
+            fileCopied(mdx);
     }
 }
 

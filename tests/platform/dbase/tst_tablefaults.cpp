@@ -102,7 +102,8 @@ private Q_SLOTS:
     void copyFromCopiesEveryByte_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("counted");
-        for (const int size : {0, 1, 128 * 1024 - 1, 128 * 1024 + 1, 3 * 1024 * 1024 + 17})
+        for (const int size :
+             {0, 1, 128 * 1024 - 1, 128 * 1024 + 1, 3 * 1024 * 1024 + 17, 9 * 1024 * 1024 + 5})
             for (const bool counted : {false, true})
                 QTest::addRow("%d bytes%s", size, counted ? ", counted" : "") << size << counted;
     }
@@ -127,6 +128,59 @@ private Q_SLOTS:
         DbFile readOnly;
         readOnly.open(folder() + QStringLiteral("/to.bin"), false);
         QVERIFY_THROWS_EXCEPTION(DbError, readOnly.copyFrom(from, 0, size));
+    }
+
+    // A table copy tells of each file once it is whole: what is there then is what the copy
+    // ends with, the index naming the copy; a table without a memo file tells of two.
+    void tableCopyTellsOfEachFileWhenWhole() {
+        makeSample();
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.addTag(QStringLiteral("NAME"), QStringLiteral("UPPER(NAME)"), {});
+            for (int i = 0; i < 50; ++i)
+                addRow(t, QStringLiteral("item %1").arg(i), i, {}, QByteArray(700, char('a' + i % 26)));
+        }
+        QDir().mkpath(folder() + QStringLiteral("/to"));
+        QList<QPair<QString, QByteArray>> told;
+        const auto tell = [&](const QString &path) {
+            told.append({QFileInfo(path).fileName(), readAll(path)});
+        };
+        engine::copyTable(folder() + QStringLiteral("/items.dbf"), folder() + QStringLiteral("/to/copy.dbf"),
+                          tell);
+        QCOMPARE(told.size(), 3);
+        const QStringList expected{QStringLiteral("copy.dbf"), QStringLiteral("copy.dbt"),
+                                   QStringLiteral("copy.mdx")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(told[i].first, expected[i]);
+            QCOMPARE(told[i].second, readAll(folder() + QStringLiteral("/to/") + expected[i]));
+        }
+        QVERIFY(told[2].second.mid(4, 16).startsWith("COPY"));
+        DbfTable copy;
+        openTable(copy, folder() + QStringLiteral("/to"), QStringLiteral("copy.dbf"));
+        QCOMPARE(copy.rowCount(), 50);
+        QVERIFY2(copy.check().isEmpty(), qPrintable(copy.check().join(QLatin1Char('\n'))));
+
+        engine::createTable(folder(), QStringLiteral("plain.dbf"), {{"NAME", 'C', 10, 0}}, true);
+        told.clear();
+        engine::copyTable(folder() + QStringLiteral("/plain.dbf"), folder() + QStringLiteral("/to/plain.dbf"),
+                          tell);
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told[0].first, QStringLiteral("plain.dbf"));
+        QCOMPARE(told[1].first, QStringLiteral("plain.mdx"));
+    }
+
+    // A file handed to the closing thread is closed there, soon.
+    void closeLaterClosesTheFile() {
+        writeAll(folder() + QStringLiteral("/big.bin"), QByteArray(1 << 20, 'x'));
+        DbFile f;
+        f.open(folder() + QStringLiteral("/big.bin"), false);
+        QCOMPARE(descriptorsIn(folder()).size(), 1);
+        QVERIFY(QFile::remove(folder() + QStringLiteral("/big.bin")));
+        DbFile::closeLater(std::move(f));
+        QVERIFY(!f.isOpen());
+        QTRY_VERIFY(descriptorsIn(folder()).isEmpty());
+        DbFile::closeLater(DbFile()); // nothing open: nothing to do
     }
 
     // Files that lie about themselves give a database error and are left as they were.

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -117,8 +118,12 @@ DbFile::~DbFile() {
 }
 
 DbFile::DbFile(DbFile &&other) noexcept
-    : m_fd(other.m_fd), m_writable(other.m_writable), m_path(std::move(other.m_path)) {
+    : m_fd(other.m_fd), m_writable(other.m_writable), m_gathering(other.m_gathering),
+      m_path(std::move(other.m_path)), m_gathered(std::move(other.m_gathered)),
+      m_gatheredAt(other.m_gatheredAt) {
     other.m_fd = -1;
+    other.m_gathering = false;
+    other.m_gathered.clear();
 }
 
 DbFile &DbFile::operator=(DbFile &&other) noexcept {
@@ -126,8 +131,13 @@ DbFile &DbFile::operator=(DbFile &&other) noexcept {
         close();
         m_fd = other.m_fd;
         m_writable = other.m_writable;
+        m_gathering = other.m_gathering;
         m_path = std::move(other.m_path);
+        m_gathered = std::move(other.m_gathered);
+        m_gatheredAt = other.m_gatheredAt;
         other.m_fd = -1;
+        other.m_gathering = false;
+        other.m_gathered.clear();
     }
     return *this;
 }
@@ -157,6 +167,12 @@ void DbFile::open(const QString &path, bool writable, bool create, bool readOnly
 }
 
 void DbFile::close() noexcept {
+    try {
+        stopGathering();
+    } catch (const DbError &e) {
+        qCWarning(lcDbase, "%s: gathered writes lost on closing: %s", qUtf8Printable(displayPath(m_path)),
+                  qUtf8Printable(e.message()));
+    }
     // Also releases every lock of this open file description. The descriptor is gone whatever
     // close() says, even when a signal interrupted it.
     if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR) {
@@ -177,6 +193,7 @@ void DbFile::fail(const QString &what) const {
 }
 
 int64_t DbFile::size() const {
+    writeGatheredFor(0, std::numeric_limits<int64_t>::max());
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         fail(QStringLiteral("cannot read the file size: %1").arg(errnoText(errno)));
@@ -184,6 +201,7 @@ int64_t DbFile::size() const {
 }
 
 int64_t DbFile::modifiedNs() const {
+    writeGatheredFor(0, std::numeric_limits<int64_t>::max());
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         fail(QStringLiteral("cannot read the file's time: %1").arg(errnoText(errno)));
@@ -193,6 +211,7 @@ int64_t DbFile::modifiedNs() const {
 int64_t DbFile::readSome(int64_t offset, void *buf, int64_t n) const {
     if (offset < 0 || n < 0)
         fail(QStringLiteral("read at an invalid position %1").arg(offset));
+    writeGatheredFor(offset, n);
     auto *p = static_cast<char *>(buf);
     int64_t done = 0;
     while (done < n) {
@@ -225,6 +244,63 @@ void DbFile::write(int64_t offset, const void *buf, int64_t n) {
         fail(QStringLiteral("the file is open read-only"));
     if (offset < 0)
         fail(QStringLiteral("write at an invalid position %1").arg(offset));
+    if (m_gathering && gather(offset, buf, n))
+        return;
+    writeThrough(offset, buf, n);
+}
+
+// Gathered bytes are written once they reach this much.
+constexpr size_t kGatherLimit = 1024 * 1024;
+
+bool DbFile::gather(int64_t offset, const void *buf, int64_t n) {
+    if (!m_gathered.empty() && (offset < m_gatheredAt || offset > m_gatheredAt + int64_t(m_gathered.size())))
+        writeGathered();
+    if (m_gathered.empty()) {
+        if (size_t(n) >= kGatherLimit)
+            return false;
+        m_gatheredAt = offset;
+    }
+    const size_t at = size_t(offset - m_gatheredAt);
+    if (at + size_t(n) > m_gathered.size())
+        m_gathered.resize(at + size_t(n));
+    std::memcpy(m_gathered.data() + at, buf, size_t(n));
+    if (m_gathered.size() >= kGatherLimit)
+        writeGathered();
+    return true;
+}
+
+void DbFile::writeGatheredFor(int64_t offset, int64_t n) const {
+    if (m_gathered.empty() || offset >= m_gatheredAt + int64_t(m_gathered.size()) ||
+        (n <= std::numeric_limits<int64_t>::max() - offset && offset + n <= m_gatheredAt))
+        return;
+    const_cast<DbFile *>(this)->writeGathered();
+}
+
+void DbFile::startGathering() {
+    m_gathering = m_writable;
+}
+
+void DbFile::writeGathered() {
+    if (m_gathered.empty())
+        return;
+    std::vector<char> bytes;
+    bytes.swap(m_gathered);
+    writeThrough(m_gatheredAt, bytes.data(), int64_t(bytes.size()));
+    // The room is kept for the next run of writes.
+    bytes.clear();
+    m_gathered.swap(bytes);
+}
+
+void DbFile::stopGathering() {
+    m_gathering = false;
+    if (m_gathered.empty())
+        return;
+    std::vector<char> bytes;
+    bytes.swap(m_gathered);
+    writeThrough(m_gatheredAt, bytes.data(), int64_t(bytes.size()));
+}
+
+void DbFile::writeThrough(int64_t offset, const void *buf, int64_t n) {
     int64_t budget = g_writeBudget.load();
     if (budget >= 0) {
         if (budget < n) {
@@ -255,6 +331,8 @@ void DbFile::copyFrom(const DbFile &source, int64_t offset, int64_t n) {
         fail(QStringLiteral("the file is open read-only"));
     if (offset < 0 || n < 0)
         fail(QStringLiteral("write at an invalid position %1").arg(offset));
+    writeGathered();
+    source.writeGatheredFor(offset, n);
     // A copy is flushed to disk when it is complete. The disk is set to work on each stretch
     // as soon as it is copied, so the flush only waits for the last one.
     constexpr int64_t kStretch = 4 * 1024 * 1024;
@@ -305,11 +383,13 @@ void DbFile::copyFrom(const DbFile &source, int64_t offset, int64_t n) {
 void DbFile::truncate(int64_t newSize) {
     if (!m_writable)
         fail(QStringLiteral("the file is open read-only"));
+    writeGathered();
     if (::ftruncate(m_fd, off_t(newSize)) != 0)
         fail(QStringLiteral("cannot set the file size: %1").arg(errnoText(errno)));
 }
 
 void DbFile::sync() {
+    writeGathered();
     if (m_fd >= 0 && m_writable && ::fdatasync(m_fd) != 0)
         fail(QStringLiteral("cannot flush to disk: %1").arg(errnoText(errno)));
 }

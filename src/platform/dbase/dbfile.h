@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace gb::dbase {
 
@@ -49,6 +50,20 @@ public:
     void truncate(int64_t size);
     void sync();
 
+    // While gathering, a write that starts within or right after the bytes gathered so far joins
+    // them in memory instead of going to the file (a run of new rows, say, becomes one write).
+    // Any other write, and a read, size() or modifiedNs() the gathered bytes could change, writes
+    // them out first, in the order they were given; so do sync(), truncate(), copyFrom() and
+    // stopGathering(). Locks do not: the caller keeps others from reading the file meanwhile (by
+    // the update lock) and writes the gathered bytes out before it lets them.
+    void startGathering();
+    // Writes the gathered bytes out; a DbError when that fails (they are dropped then).
+    void writeGathered();
+    // Writes the gathered bytes out and stops gathering; a DbError when the write fails (the
+    // gathering is over either way).
+    void stopGathering();
+    bool isGathering() const { return m_gathering; }
+
     // The file was renamed to path (by replaceFile) while open: the name errors give follows it.
     void setPath(const QString &path) { m_path = path; }
     // Whether path names this open file (and not a file that has replaced it since it was opened).
@@ -79,9 +94,17 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
+    void writeThrough(int64_t offset, const void *buf, int64_t n);
+    bool gather(int64_t offset, const void *buf, int64_t n);
+    // Reads and the size must see the gathered bytes: they write them out first.
+    void writeGatheredFor(int64_t offset, int64_t n) const;
     int m_fd = -1;
     bool m_writable = false;
+    bool m_gathering = false;
     QString m_path;
+    // What is gathered and where it goes; mutable, since a read writes it out.
+    mutable std::vector<char> m_gathered;
+    mutable int64_t m_gatheredAt = 0;
 };
 
 // The path of name in folder, found without regard to letter case when the exact name does

@@ -119,6 +119,12 @@ void MemoFile::open(const QString &path, Kind kind, bool writable) {
 }
 
 void MemoFile::close() noexcept {
+    try {
+        writeHeld();
+    } catch (const DbError &e) {
+        logFailure(QStringLiteral("closing the memo file, writing its first free block"), e);
+    }
+    m_linkPending = false;
     m_file.close();
     m_writeSize = -1;
     m_blockSize = kDefaultBlockSize;
@@ -159,6 +165,12 @@ uint32_t MemoFile::headerNext() const {
 
 // Points the header (linkBlock 0) or the free run at linkBlock to target.
 void MemoFile::setLink(uint32_t linkBlock, uint32_t target) {
+    if (linkBlock == 0 && m_writeSize >= 0) {
+        // Held: the header is written when the hold ends (or someone else must read it).
+        m_writeNext = target;
+        m_linkPending = true;
+        return;
+    }
     char buf[4];
     putLe32(buf, target);
     m_file.write(offsetOf(linkBlock), buf, 4);
@@ -176,11 +188,42 @@ QByteArray MemoFile::read(uint32_t block) const {
 }
 
 void MemoFile::holdForWriting(bool hold) {
+    if (!hold) {
+        try {
+            writeHeld();
+            if (m_file.isOpen())
+                m_file.stopGathering();
+        } catch (const DbError &) {
+            // The hold ends all the same; what could not be written is dropped.
+            m_writeSize = -1;
+            m_linkPending = false;
+            try {
+                m_file.stopGathering();
+            } catch (const DbError &e) {
+                logFailure(QStringLiteral("ending a run of memo writes"), e);
+            }
+            throw;
+        }
+    }
     m_writeSize = -1;
     if (hold && m_file.isOpen() && m_kind == Kind::DBase4) {
         m_writeNext = headerNext();
         m_writeSize = m_file.size();
+        m_file.startGathering();
     }
+}
+
+void MemoFile::writeHeld() {
+    if (!m_file.isOpen())
+        return;
+    if (m_linkPending) {
+        // After the values it points past, which the file writes out first.
+        char buf[4];
+        putLe32(buf, m_writeNext);
+        m_file.write(0, buf, 4);
+        m_linkPending = false;
+    }
+    m_file.writeGathered();
 }
 
 void MemoFile::holdSize(bool hold) {
@@ -544,6 +587,7 @@ void MemoFile::release(uint32_t block) {
 void MemoFile::clear() {
     const bool held = m_writeSize >= 0;
     m_writeSize = -1;
+    m_linkPending = false;
     m_file.truncate(m_blockSize);
     setLink(0, 1);
     holdForWriting(held);

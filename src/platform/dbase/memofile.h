@@ -37,7 +37,13 @@ public:
     // While one writer has the file to itself (a table's run of edits under its update lock),
     // write() keeps the file's size and the header's first free block itself instead of asking
     // the file for them at every value.
+    // While held, values written at the end of the file are gathered into one write, and the
+    // header's first free block is written when the hold ends or writeHeld() is called; ending
+    // the hold writes them and may throw a DbError.
     void holdForWriting(bool hold);
+    // Writes what the hold has kept back: the values, then the header that points past them.
+    // Before a row that points at a new value is written where others can see it.
+    void writeHeld();
     // As much of the value at block as can be read (salvaging a damaged file): the whole value,
     // or for a dBASE IV value whose length runs past the end of the file the bytes up to there.
     // problem says why the value is not whole, and is empty when it is.
@@ -60,7 +66,10 @@ public:
     // The whole file holds no value any more: header only.
     void clear();
     // The written values are on disk when it returns.
-    void sync() { m_file.sync(); }
+    void sync() {
+        writeHeld();
+        m_file.sync();
+    }
 
     // A new memo file of the same kind and block size as source, filled front to back with the
     // values of source that are still used (packing a table). Writes go out in large pieces;
@@ -130,6 +139,7 @@ private:
     // holdForWriting(): the file's size (-1 while not held) and the header's first free block.
     int64_t m_writeSize = -1;
     uint32_t m_writeNext = 0;
+    bool m_linkPending = false; // m_writeNext not yet in the header
     int64_t sizeForWriting() const { return m_writeSize >= 0 ? m_writeSize : m_file.size(); }
     // Read ahead while the size is held: bytes of the file from m_aheadAt on, and where the
     // value read last began.

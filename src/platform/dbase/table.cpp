@@ -896,6 +896,8 @@ void DbfTable::post() {
         m_dbf.write(at, bytes);
         m_header.recordCount = recno;
     } else {
+        if (m_batch)
+            m_memo.writeHeld(); // the row others may see points at its new values only once written
         m_dbf.write(at, m_record);
     }
     if (inserting && m_batch)
@@ -1060,9 +1062,11 @@ void DbfTable::beginBatch() {
         m_batchRemoved = QVector<std::vector<KeyEntry>>(m_exprs.size());
         m_batchInserted = QVector<std::vector<KeyEntry>>(m_exprs.size());
         m_memo.holdForWriting(true); // nobody else writes to it while the update lock is held
+        // Nor reads the table: the run's rows are gathered into few writes.
+        m_dbf.startGathering();
     } catch (...) {
         m_heldCount = 0;
-        m_memo.holdForWriting(false);
+        endRunWrites();
         unlockUpdate();
         throw;
     }
@@ -1080,18 +1084,23 @@ void DbfTable::endBatch() {
             t.m_batchRemoved.clear();
             t.m_batchInserted.clear();
             t.m_heldCount = 0;
-            t.m_memo.holdForWriting(false);
+            t.endRunWrites();
             t.unlockUpdate();
         }
     } end{*this};
     if (!m_batchWritten)
         return;
+    // The new memo values before the rows that point at them, the rows before the header that
+    // counts them.
+    m_memo.writeHeld();
+    m_dbf.writeGathered();
     m_header.recordCount = diskRecordCount();
     if (m_header.recordCount != m_batchStart) {
         // Rows were added: they count from now on, whatever becomes of the index's changes
         // (the table stays flagged until those are written, and a flagged index is built again).
         m_header.incomplete = 1;
         writeFileHeader();
+        m_dbf.writeGathered();
     }
     for (int t = 0; t < m_exprs.size(); ++t)
         m_mdx.applyChanges(t, std::move(m_batchRemoved[t]), std::move(m_batchInserted[t]));
@@ -1103,6 +1112,21 @@ void DbfTable::endBatch() {
         MdxFile::Cursor c(&m_mdx, m_cursorTag);
         if (c.seek(keyFor(m_cursorTag, m_record, nullptr), m_recno))
             m_cursor = c;
+    }
+}
+
+// Ends the gathering of a run's writes, writing what is gathered; a failure is logged, the run
+// having failed already or being about to report it.
+void DbfTable::endRunWrites() noexcept {
+    try {
+        m_memo.holdForWriting(false);
+    } catch (const DbError &e) {
+        logFailure(QStringLiteral("ending a run of edits, writing the memo file"), e);
+    }
+    try {
+        m_dbf.stopGathering();
+    } catch (const DbError &e) {
+        logFailure(QStringLiteral("ending a run of edits, writing the table"), e);
     }
 }
 

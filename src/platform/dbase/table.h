@@ -258,6 +258,7 @@ private:
 
     void lockUpdate(bool exclusive);
     void unlockUpdate();
+    void endRunWrites() noexcept;
     struct UpdateGuard;
     struct CountHold;
 

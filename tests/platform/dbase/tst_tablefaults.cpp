@@ -170,6 +170,54 @@ private Q_SLOTS:
         QCOMPARE(told[1].first, QStringLiteral("plain.mdx"));
     }
 
+    // Gathered writes: joined while they carry on (or overlap) where the last ended, seen by
+    // reads and the size at once, written out before any other write, in order, and by the
+    // end of the gathering; a failed write-out drops them and reports it.
+    void gatheredWritesReadBackAndLandInOrder() {
+        const QString path = folder() + QStringLiteral("/g.bin");
+        writeAll(path, QByteArray(100, '.'));
+        DbFile f;
+        f.open(path, true);
+        f.startGathering();
+        QVERIFY(f.isGathering());
+        f.write(100, "abc", 3);
+        f.write(103, "def", 3);
+        f.write(105, "FG", 2);               // overlaps the last byte
+        QCOMPARE(readAll(path).size(), 100); // nothing written yet
+        QCOMPARE(f.readExact(104, 3), QByteArray("eFG"));
+        QCOMPARE(readAll(path).size(), 107); // the read wrote them out
+        f.write(107, "h", 1);
+        QCOMPARE(f.size(), 108);
+        f.write(108, "ij", 2);
+        f.write(0, "X", 1); // elsewhere: what was gathered goes first
+        QCOMPARE(readAll(path).mid(100), QByteArray("abcdeFGhij"));
+        QCOMPARE(readAll(path).at(0), '.');
+        f.write(1, "Y", 1);
+        QCOMPARE(f.readExact(50, 1), QByteArray(".")); // a read elsewhere leaves them gathered
+        QCOMPARE(readAll(path).at(1), '.');
+        f.stopGathering();
+        QVERIFY(!f.isGathering());
+        QCOMPARE(readAll(path).left(3), QByteArray("XY."));
+        // a megabyte or more is written as it comes
+        f.startGathering();
+        const QByteArray big(1 << 20, 'z');
+        f.write(200, big);
+        QCOMPARE(readAll(path).size(), 200 + big.size());
+        // a write-out that fails reports it, and the gathering goes on empty
+        f.write(10, "QQQQ", 4);
+        DbFile::setWriteBudgetForTesting(2);
+        const auto unlimited = qScopeGuard([] { DbFile::setWriteBudgetForTesting(-1); });
+        QVERIFY_THROWS_EXCEPTION(DbError, f.writeGathered());
+        DbFile::setWriteBudgetForTesting(-1);
+        f.stopGathering();
+        QCOMPARE(readAll(path).mid(10, 4), QByteArray("QQ.."));
+        // closing writes what is gathered
+        f.startGathering();
+        f.write(20, "close", 5);
+        f.close();
+        QCOMPARE(readAll(path).mid(20, 5), QByteArray("close"));
+    }
+
     // A file handed to the closing thread is closed there, soon.
     void closeLaterClosesTheFile() {
         writeAll(folder() + QStringLiteral("/big.bin"), QByteArray(1 << 20, 'x'));

@@ -6,6 +6,8 @@
 #include "platform/dbase/dberror.h"
 #include "platform/dbase/table.h"
 
+#include <algorithm>
+
 namespace gb::exchange {
 
 RecordWriter::~RecordWriter() {
@@ -61,6 +63,7 @@ bool RecordWriter::goOn(const std::function<bool()> &step) {
     if (!runFull())
         return true;
     endRun();
+    m_runRows = std::min(m_runRows * 2, kMostRunRows);
     return step();
 }
 

@@ -19,13 +19,16 @@ class ValueFormat;
 // record the table refuses is cancelled and counted with its reason; a value not kept as it was
 // is noted.
 //
-// The records are saved kRunRows at a time as one run of the table (its index entries and
-// header written once for the run, other users' saves waiting meanwhile): the caller ends a run
-// with endRun() when runFull() says so and at the end, and lets window events through (a
-// progress window) only between runs.
+// The records are saved as runs of the table (its index entries and header written once for a
+// run, other users' saves waiting meanwhile): the caller ends a run with endRun() when
+// runFull() says so and at the end, and lets window events through (a progress window) only
+// between runs. The first run has kRunRows records and each next one twice as many as the one
+// before, up to kMostRunRows (a tenth of a second or so): a long import into a small table
+// then has its index made anew a few times rather than each record's entries put in place.
 class RecordWriter {
 public:
     static constexpr int kRunRows = 256;
+    static constexpr int kMostRunRows = 8192;
 
     RecordWriter(dbase::DbfTable &table, const ValueFormat *format, ExchangeResult &result)
         : m_table(table), m_format(format), m_result(result) {}
@@ -40,7 +43,7 @@ public:
     // The same with the new record's values put in by fill, which adds its notes.
     bool add(const std::function<void(QStringList &notes)> &fill, const QString &where);
 
-    bool runFull() const { return m_inRun >= kRunRows; }
+    bool runFull() const { return m_inRun >= m_runRows; }
     // Saves the run: the index entries of its records and the table's header. Throws what the
     // table throws; the records stay written then and the index is built again by the next
     // change.
@@ -55,6 +58,7 @@ private:
     const ValueFormat *m_format;
     ExchangeResult &m_result;
     int m_inRun = 0;
+    int m_runRows = kRunRows;
 };
 
 } // namespace gb::exchange

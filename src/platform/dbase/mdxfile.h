@@ -207,6 +207,11 @@ private:
     const TagInfo &info(int tag) const;
     int cmpKeys(const TagInfo &t, const char *a, const char *b) const;
     int cmpEntry(const TagInfo &t, const char *key, uint32_t recno, const char *k2, uint64_t r2) const;
+    // applyChanges() makes a tag anew when at least kRemakeAtLeast entries come to a tag that
+    // holds at most kRemakeRatio times as many.
+    static constexpr size_t kRemakeAtLeast = 1024;
+    static constexpr size_t kRemakeRatio = 8;
+    std::optional<KeyBlock> withInserted(int tag, const std::vector<KeyEntry> &inserted, size_t most) const;
     bool blockInFile(uint32_t page) const;
     Block block(const TagInfo &t, uint32_t page) const;
     Path descend(const TagInfo &t, const char *key, uint64_t recno) const;

@@ -329,6 +329,16 @@ void MdxFile::applyChanges(int tag, std::vector<KeyEntry> removed, std::vector<K
     };
     std::sort(removed.begin(), removed.end(), inOrder);
     std::sort(inserted.begin(), inserted.end(), inOrder);
+    // Many new entries for a tag that holds not many more (an import into a small table, say):
+    // the tag is made anew from the entries there and the new ones, in one pass, instead of
+    // each new entry finding its place.
+    if (removed.empty() && inserted.size() >= kRemakeAtLeast) {
+        if (std::optional<KeyBlock> all = withInserted(tag, inserted, inserted.size() * kRemakeRatio)) {
+            inserted = {};
+            rebuildTree(tag, *all, ownPages(tag, pagesOfOtherTags(tag)));
+            return;
+        }
+    }
     WriteScope scope(this);
     TagInfo &t = m_info[tag];
     bool structural = false;
@@ -348,6 +358,41 @@ void MdxFile::applyChanges(int tag, std::vector<KeyEntry> removed, std::vector<K
     writeDirtyBlocks();
     finishTag(t, structural, false);
     scope.commit();
+}
+
+// The entries of a tag with those of inserted (in tag order) among them, those there already
+// passed over; nothing when the tag holds more than most entries.
+std::optional<KeyBlock> MdxFile::withInserted(int tag, const std::vector<KeyEntry> &inserted,
+                                              size_t most) const {
+    const TagInfo &t = info(tag);
+    KeyBlock all(t.keyLength);
+    all.reserve(inserted.size() + most);
+    size_t i = 0;
+    const auto add = [&](size_t k) {
+        // A new entry given twice goes in once.
+        if (k == 0 || cmpEntry(t, inserted[k].key.constData(), inserted[k].recno,
+                               inserted[k - 1].key.constData(), inserted[k - 1].recno) != 0)
+            all.append(inserted[k].key.constData(), inserted[k].recno);
+    };
+    size_t there = 0;
+    Cursor c(this, tag);
+    for (bool on = c.first(); on; on = c.next()) {
+        if (++there > most)
+            return std::nullopt;
+        const char *key = c.key().constData();
+        const uint32_t recno = c.recno();
+        for (; i < inserted.size(); ++i) {
+            const int cmp = cmpEntry(t, inserted[i].key.constData(), inserted[i].recno, key, recno);
+            if (cmp > 0)
+                break;
+            if (cmp < 0)
+                add(i);
+        }
+        all.append(key, recno);
+    }
+    for (; i < inserted.size(); ++i)
+        add(i);
+    return all;
 }
 
 // Writes the blocks writeNode() held back, in file order, a run of adjacent blocks at a time.

@@ -180,6 +180,8 @@ private Q_SLOTS:
     void randomInsertRemove();
     void seekAndSeekLast();
     void changesAppliedTogether();
+    void manyNewEntriesRemakeASmallTag_data();
+    void manyNewEntriesRemakeASmallTag();
     void duplicatesAcrossLeaves();
     void countRange();
     void deleteAddAndLimit();
@@ -470,6 +472,81 @@ void TestMdxFile::changesAppliedTogether() {
             std::find_if(expected.begin(), expected.end(), [&](const Entry &e) { return e.key == key; });
         QCOMPARE(second.entriesBefore(tag, key, 0), int64_t(firstOfKey - expected.begin()));
         QCOMPARE(second.entriesBefore(tag, charKey("z", 12), 0), int64_t(expected.size()));
+    }
+}
+
+// Many new entries (1024 or more) for a tag that holds at most eight times as many are put in by
+// making the tag anew, and otherwise each in its place: either way the entries are the model's
+// (a new one given twice, one there already), the tree is sound, the other tag is untouched, a
+// second object sees the same, and a tag made anew writes over its old tree's blocks.
+void TestMdxFile::manyNewEntriesRemakeASmallTag_data() {
+    QTest::addColumn<int>("there");
+    QTest::addColumn<int>("added"); // each round gives two entries more (see below)
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("remadeEachRound");
+    QTest::newRow("empty tag") << 0 << 1500 << false << true;
+    QTest::newRow("small tag") << 3000 << 1022 << false << true;
+    QTest::newRow("small descending tag") << 3000 << 2000 << true << true;
+    QTest::newRow("at the bound") << 8 * 1102 << 1100 << false << false;
+    QTest::newRow("past the bound") << 8 * 1102 + 1 << 1100 << false << false;
+    QTest::newRow("too few to remake") << 100 << 1021 << false << false;
+}
+
+void TestMdxFile::manyNewEntriesRemakeASmallTag() {
+    QFETCH(int, there);
+    QFETCH(int, added);
+    QFETCH(bool, descending);
+    QFETCH(bool, remadeEachRound);
+    const QString file = path(QStringLiteral("remake.mdx"));
+    MdxFile::create(file, "remake");
+    MdxFile mdx;
+    mdx.open(file, true);
+    const int tag = mdx.addTag(charTag("T", 12, descending), {});
+    const int other = mdx.addTag(charTag("U", 8), {});
+    Model model(Order{'C', descending});
+    QRandomGenerator rng(11);
+    auto randomKey = [&] { return charKey("k" + QByteArray::number(rng.bounded(5000)), 12); };
+    std::vector<KeyEntry> first;
+    for (uint32_t r = 1; r <= uint32_t(there); ++r) {
+        const Entry e{randomKey(), r};
+        first.push_back({e.key, e.recno});
+        model.insert(e);
+    }
+    mdx.rebuildTag(tag, first);
+    for (uint32_t r = 1; r <= 500; ++r)
+        mdx.insertKey(other, charKey(QByteArray::number(r % 97), 8), r);
+    const std::vector<Entry> otherBefore = walkForward(mdx, other);
+    uint32_t nextRecno = uint32_t(there) + 1;
+    qint64 sizeBefore = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<KeyEntry> inserted;
+        for (int i = 0; i < added; ++i) {
+            const Entry e{randomKey(), nextRecno++};
+            inserted.push_back({e.key, e.recno});
+            model.insert(e);
+        }
+        inserted.push_back(inserted[size_t(added) / 2]); // given twice
+        if (!model.empty())
+            inserted.push_back({model.begin()->key, model.begin()->recno}); // there already
+        mdx.applyChanges(tag, {}, inserted);
+        const std::vector<Entry> expected = fromModel(model);
+        QVERIFY(sameEntries(walkForward(mdx, tag), expected));
+        QVERIFY(sameEntries(walkBackward(mdx, tag), expected));
+        QVERIFY2(mdx.check(tag).isEmpty(), qPrintable(mdx.check(tag).join(QLatin1Char('\n'))));
+        QVERIFY(mdx.check(other).isEmpty());
+        QVERIFY(sameEntries(walkForward(mdx, other), otherBefore));
+        for (size_t i = 0; i < expected.size(); i += 53)
+            QCOMPARE(mdx.entriesBefore(tag, expected[i].key, expected[i].recno), int64_t(i));
+        MdxFile second;
+        second.open(file, false);
+        QVERIFY(sameEntries(walkForward(second, tag), expected));
+        // A tag made anew writes over the blocks of its old tree: the file grows by the new
+        // entries' room (16 bytes each) and a little, not by a whole tree.
+        const qint64 size = QFileInfo(file).size();
+        if (round > 0 && remadeEachRound)
+            QVERIFY2(size - sizeBefore <= qint64(added) * 16 * 5 / 4 + 4096,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(size)));
+        sizeBefore = size;
     }
 }
 

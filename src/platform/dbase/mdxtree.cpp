@@ -374,21 +374,41 @@ std::optional<KeyBlock> MdxFile::withInserted(int tag, const std::vector<KeyEntr
                                inserted[k - 1].key.constData(), inserted[k - 1].recno) != 0)
             all.append(inserted[k].key.constData(), inserted[k].recno);
     };
+    // The leaves from left to right, each read once; guarded as treePages() is.
     size_t there = 0;
-    Cursor c(this, tag);
-    for (bool on = c.first(); on; on = c.next()) {
-        if (++there > most)
-            return std::nullopt;
-        const char *key = c.key().constData();
-        const uint32_t recno = c.recno();
-        for (; i < inserted.size(); ++i) {
-            const int cmp = cmpEntry(t, inserted[i].key.constData(), inserted[i].recno, key, recno);
-            if (cmp > 0)
-                break;
-            if (cmp < 0)
-                add(i);
+    std::unordered_set<uint32_t> seen;
+    std::vector<std::pair<uint32_t, int>> stack{{t.root, 0}};
+    const int64_t limit = m_fileSize / kBlock + 1;
+    while (!stack.empty()) {
+        const auto [page, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kMaxDepth)
+            fail(QStringLiteral("tag %1: the tree is deeper than %2 levels").arg(tagName(t)).arg(kMaxDepth));
+        if (!seen.insert(page).second)
+            fail(QStringLiteral("tag %1: block page %2 is reached twice").arg(tagName(t)).arg(page));
+        if (int64_t(seen.size()) > limit)
+            fail(QStringLiteral("tag %1: the tree has more blocks than the file").arg(tagName(t)));
+        const Block b = block(t, page);
+        if (!b.leaf) {
+            for (int k = b.n; k >= 0; --k)
+                stack.emplace_back(b.ptr(k), depth + 1);
+            continue;
         }
-        all.append(key, recno);
+        there += size_t(b.n);
+        if (there > most)
+            return std::nullopt;
+        for (int k = 0; k < b.n; ++k) {
+            const char *key = b.key(k);
+            const uint32_t recno = b.ptr(k);
+            for (; i < inserted.size(); ++i) {
+                const int cmp = cmpEntry(t, inserted[i].key.constData(), inserted[i].recno, key, recno);
+                if (cmp > 0)
+                    break;
+                if (cmp < 0)
+                    add(i);
+            }
+            all.append(key, recno);
+        }
     }
     for (; i < inserted.size(); ++i)
         add(i);

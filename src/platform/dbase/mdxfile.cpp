@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 // Layout of a production index as we read and write it (all numbers little-endian).
 //
@@ -366,7 +367,13 @@ void MdxFile::buildTree(TagInfo &t, const KeyBlock &entries, std::vector<uint32_
         if (entries.recno(i) == 0)
             fail(QStringLiteral("tag %1: record number 0 cannot be indexed").arg(tagName(t)));
     std::vector<uint32_t> order(total);
-    if (t.keyType == 'C') {
+    // Entries given in tag order (a tag made anew from its entries and new ones) stay as they are.
+    bool given = true;
+    for (size_t i = 1; i < total && given; ++i)
+        given = cmpEntry(t, entries.key(i - 1), entries.recno(i - 1), entries.key(i), entries.recno(i)) <= 0;
+    if (given) {
+        std::iota(order.begin(), order.end(), 0u);
+    } else if (t.keyType == 'C') {
         // Character keys are sorted eight bytes at a time, each as one number: the whole run by
         // its first eight bytes, then each group that ties on them by the next eight, and so on;
         // entries whose keys are equal to the end by record number.

@@ -220,6 +220,10 @@ private:
     bool settleForward(const TagInfo &t, Path &path) const;
     bool nextLeaf(const TagInfo &t, Path &path) const;
     bool stepBackward(const TagInfo &t, Path &path) const;
+    // Visits the blocks of a tag's tree, each once, a branch before its children and those from
+    // left to right, until visit says false. A block reached twice, a tree deeper than kMaxDepth
+    // or with more blocks than the file is a DbError.
+    void walkTree(const TagInfo &t, const std::function<bool(uint32_t page, const Block &b)> &visit) const;
     std::vector<uint32_t> treePages(const TagInfo &t) const;
     std::optional<std::unordered_set<uint32_t>> pagesOfOtherTags(int tag) const;
     void rebuildTree(int tag, const KeyBlock &entries, std::vector<uint32_t> reuse);

@@ -218,8 +218,8 @@ bool MdxFile::stepBackward(const TagInfo &t, Path &path) const {
 }
 
 // Every block of a tag's tree; DbError when the tree is damaged.
-std::vector<uint32_t> MdxFile::treePages(const TagInfo &t) const {
-    std::vector<uint32_t> pages;
+void MdxFile::walkTree(const TagInfo &t,
+                       const std::function<bool(uint32_t page, const Block &b)> &visit) const {
     std::unordered_set<uint32_t> seen;
     std::vector<std::pair<uint32_t, int>> stack{{t.root, 0}};
     const int64_t limit = m_fileSize / kBlock + 1;
@@ -233,11 +233,20 @@ std::vector<uint32_t> MdxFile::treePages(const TagInfo &t) const {
         if (int64_t(seen.size()) > limit)
             fail(QStringLiteral("tag %1: the tree has more blocks than the file").arg(tagName(t)));
         const Block b = block(t, page);
-        pages.push_back(page);
+        if (!visit(page, b))
+            return;
         if (!b.leaf)
-            for (int i = 0; i <= b.n; ++i)
+            for (int i = b.n; i >= 0; --i)
                 stack.emplace_back(b.ptr(i), depth + 1);
     }
+}
+
+std::vector<uint32_t> MdxFile::treePages(const TagInfo &t) const {
+    std::vector<uint32_t> pages;
+    walkTree(t, [&](uint32_t page, const Block &) {
+        pages.push_back(page);
+        return true;
+    });
     return pages;
 }
 
@@ -366,7 +375,7 @@ std::optional<KeyBlock> MdxFile::withInserted(int tag, const std::vector<KeyEntr
                                               size_t most) const {
     const TagInfo &t = info(tag);
     KeyBlock all(t.keyLength);
-    all.reserve(inserted.size() + most);
+    all.reserve(inserted.size());
     size_t i = 0;
     const auto add = [&](size_t k) {
         // A new entry given twice goes in once.
@@ -374,29 +383,17 @@ std::optional<KeyBlock> MdxFile::withInserted(int tag, const std::vector<KeyEntr
                                inserted[k - 1].key.constData(), inserted[k - 1].recno) != 0)
             all.append(inserted[k].key.constData(), inserted[k].recno);
     };
-    // The leaves from left to right, each read once; guarded as treePages() is.
+    // The leaves from left to right, each read once.
     size_t there = 0;
-    std::unordered_set<uint32_t> seen;
-    std::vector<std::pair<uint32_t, int>> stack{{t.root, 0}};
-    const int64_t limit = m_fileSize / kBlock + 1;
-    while (!stack.empty()) {
-        const auto [page, depth] = stack.back();
-        stack.pop_back();
-        if (depth > kMaxDepth)
-            fail(QStringLiteral("tag %1: the tree is deeper than %2 levels").arg(tagName(t)).arg(kMaxDepth));
-        if (!seen.insert(page).second)
-            fail(QStringLiteral("tag %1: block page %2 is reached twice").arg(tagName(t)).arg(page));
-        if (int64_t(seen.size()) > limit)
-            fail(QStringLiteral("tag %1: the tree has more blocks than the file").arg(tagName(t)));
-        const Block b = block(t, page);
-        if (!b.leaf) {
-            for (int k = b.n; k >= 0; --k)
-                stack.emplace_back(b.ptr(k), depth + 1);
-            continue;
-        }
+    bool tooMany = false;
+    walkTree(t, [&](uint32_t, const Block &b) {
+        if (!b.leaf)
+            return true;
         there += size_t(b.n);
-        if (there > most)
-            return std::nullopt;
+        if (there > most) {
+            tooMany = true;
+            return false;
+        }
         for (int k = 0; k < b.n; ++k) {
             const char *key = b.key(k);
             const uint32_t recno = b.ptr(k);
@@ -409,7 +406,10 @@ std::optional<KeyBlock> MdxFile::withInserted(int tag, const std::vector<KeyEntr
             }
             all.append(key, recno);
         }
-    }
+        return true;
+    });
+    if (tooMany)
+        return std::nullopt;
     for (; i < inserted.size(); ++i)
         add(i);
     return all;

@@ -43,7 +43,7 @@ Q_LOGGING_CATEGORY(lcMaintenance, "gearbook.store.maintenance")
 constexpr int kExclusiveTries = 10;
 constexpr int kExclusivePauseMs = 50;
 // Small enough to stay in the processor's cache between reading and hashing it.
-constexpr int kCopyChunk = 128 * 1024;
+constexpr int kHashPiece = 128 * 1024;
 
 QString companion(const QString &fileName, const char *extension) {
     return dbase::engine::stem(fileName) + QLatin1String(extension);
@@ -94,8 +94,8 @@ template <class Hash> QByteArray hashOfFile(const DbFile &in) {
     Hash hash;
     const int64_t size = in.size();
     QByteArray buf;
-    for (int64_t off = 0; off < size; off += kCopyChunk) {
-        const int64_t n = std::min<int64_t>(kCopyChunk, size - off);
+    for (int64_t off = 0; off < size; off += kHashPiece) {
+        const int64_t n = std::min<int64_t>(kHashPiece, size - off);
         buf.resize(qsizetype(n));
         in.readExact(off, buf.data(), n);
         hash.addData(buf);

@@ -293,11 +293,8 @@ void DbFile::writeGathered() {
 
 void DbFile::stopGathering() {
     m_gathering = false;
-    if (m_gathered.empty())
-        return;
-    std::vector<char> bytes;
-    bytes.swap(m_gathered);
-    writeThrough(m_gatheredAt, bytes.data(), int64_t(bytes.size()));
+    writeGathered();
+    std::vector<char>().swap(m_gathered); // the room goes with the run
 }
 
 void DbFile::writeThrough(int64_t offset, const void *buf, int64_t n) {

@@ -111,6 +111,33 @@ bool sameEntries(const std::vector<Entry> &a, const std::vector<Entry> &b) {
     return true;
 }
 
+// What is wrong with a tag that should hold expected after a change (walked both ways, its
+// tree checked, the rank of every step-th entry, and as a second object opening the file sees
+// it) while the other tag still holds otherEntries; empty when nothing is.
+QString problemsAfterChange(const MdxFile &mdx, const QString &file, int tag,
+                            const std::vector<Entry> &expected, int other,
+                            const std::vector<Entry> &otherEntries, size_t step) {
+    if (!sameEntries(walkForward(mdx, tag), expected))
+        return QStringLiteral("the entries walked forward differ");
+    if (!sameEntries(walkBackward(mdx, tag), expected))
+        return QStringLiteral("the entries walked backward differ");
+    if (const QStringList p = mdx.check(tag); !p.isEmpty())
+        return p.join(QLatin1Char('\n'));
+    if (const QStringList p = mdx.check(other); !p.isEmpty())
+        return QStringLiteral("the other tag: ") + p.join(QLatin1Char('\n'));
+    if (!sameEntries(walkForward(mdx, other), otherEntries))
+        return QStringLiteral("the other tag's entries changed");
+    for (size_t i = 0; i < expected.size(); i += step)
+        if (const int64_t rank = mdx.entriesBefore(tag, expected[i].key, expected[i].recno);
+            rank != int64_t(i))
+            return QStringLiteral("entry %1 is ranked %2").arg(i).arg(rank);
+    MdxFile second;
+    second.open(file, false);
+    if (!sameEntries(walkForward(second, tag), expected))
+        return QStringLiteral("a second object walks other entries");
+    return QString();
+}
+
 std::vector<Entry> fromModel(const Model &m) {
     return std::vector<Entry>(m.begin(), m.end());
 }
@@ -454,16 +481,10 @@ void TestMdxFile::changesAppliedTogether() {
         inserted.push_back(inserted.front()); // there already once the others are in
         mdx.applyChanges(tag, removed, inserted);
         const std::vector<Entry> expected = fromModel(model);
-        QVERIFY(sameEntries(walkForward(mdx, tag), expected));
-        QVERIFY(sameEntries(walkBackward(mdx, tag), expected));
-        QVERIFY2(mdx.check(tag).isEmpty(), qPrintable(mdx.check(tag).join(QLatin1Char('\n'))));
-        QVERIFY(mdx.check(other).isEmpty());
-        QVERIFY(sameEntries(walkForward(mdx, other), otherBefore));
-        for (size_t i = 0; i < expected.size(); i += 37)
-            QCOMPARE(mdx.entriesBefore(tag, expected[i].key, expected[i].recno), int64_t(i));
+        const QString problems = problemsAfterChange(mdx, file, tag, expected, other, otherBefore, 37);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
         MdxFile second;
         second.open(file, false);
-        QVERIFY(sameEntries(walkForward(second, tag), expected));
         QCOMPARE(second.entriesBefore(tag, expected.back().key, expected.back().recno),
                  int64_t(expected.size()) - 1);
         // Before every entry of a key, and after the last entry.
@@ -529,17 +550,9 @@ void TestMdxFile::manyNewEntriesRemakeASmallTag() {
         if (!model.empty())
             inserted.push_back({model.begin()->key, model.begin()->recno}); // there already
         mdx.applyChanges(tag, {}, inserted);
-        const std::vector<Entry> expected = fromModel(model);
-        QVERIFY(sameEntries(walkForward(mdx, tag), expected));
-        QVERIFY(sameEntries(walkBackward(mdx, tag), expected));
-        QVERIFY2(mdx.check(tag).isEmpty(), qPrintable(mdx.check(tag).join(QLatin1Char('\n'))));
-        QVERIFY(mdx.check(other).isEmpty());
-        QVERIFY(sameEntries(walkForward(mdx, other), otherBefore));
-        for (size_t i = 0; i < expected.size(); i += 53)
-            QCOMPARE(mdx.entriesBefore(tag, expected[i].key, expected[i].recno), int64_t(i));
-        MdxFile second;
-        second.open(file, false);
-        QVERIFY(sameEntries(walkForward(second, tag), expected));
+        const QString problems =
+            problemsAfterChange(mdx, file, tag, fromModel(model), other, otherBefore, 53);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
         // A tag made anew writes over the blocks of its old tree: the file grows by the new
         // entries' room (16 bytes each) and a little, not by a whole tree.
         const qint64 size = QFileInfo(file).size();

@@ -9,11 +9,23 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <functional>
 
 namespace gb::exchange {
 
 namespace {
 constexpr qint64 kSniffSize = 1024 * 1024;
+
+QString readAsWindows1252(const QString &where, const QString &text) {
+    return where + QStringLiteral(": a value that is not UTF-8 is read as Windows-1252: %1").arg(text);
+}
+
+bool isAscii(QByteArrayView bytes) {
+    uchar all = 0;
+    for (char c : bytes)
+        all |= uchar(c);
+    return all < 0x80;
+}
 } // namespace
 
 struct CsvImporter::Start {
@@ -99,8 +111,7 @@ QStringList CsvImporter::decodeRow(const DelimitedReader::Row &row, CsvEncoding 
         bool invalid = false;
         out << decode(v, encoding, &invalid);
         if (invalid && notes)
-            *notes << where + QStringLiteral(": a value that is not UTF-8 is read as Windows-1252: %1")
-                                  .arg(out.last());
+            *notes << readAsWindows1252(where, out.last());
     }
     return out;
 }
@@ -180,26 +191,57 @@ ExchangeResult CsvImporter::run(dbase::DbfTable &table, QIODevice &in, qint64 si
     RecordWriter writer(table, &m_format, result);
     const auto step = [&] { return progress.go({result.read, reader.position(), size}); };
     DelimitedReader::Row row;
-    QStringList notes, values;
+    QStringList decodingNotes;
+    // The text of each value beyond ASCII; a value of ASCII alone reads the same in either
+    // encoding and goes into its field from its bytes.
+    QVector<QString> decoded;
+    QVector<bool> ascii;
     const qsizetype width = s.header.size();
+    const std::function<QString()> where = [&] { return lineText(row.line); };
+    const std::function<void(QStringList &)> fill = [&](QStringList &notes) {
+        QString problem;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const qsizetype c = columns.at(i);
+            if (c >= row.values.size())
+                continue;
+            if (ascii.at(c)) {
+                const QByteArray &bytes = row.values.at(c);
+                if (m_format.storeAscii(table, fields.at(i), bytes))
+                    continue;
+                m_format.store(table, fields.at(i), QString::fromLatin1(bytes), &problem);
+            } else {
+                m_format.store(table, fields.at(i), decoded.at(c), &problem);
+            }
+            if (!problem.isEmpty())
+                notes << where() + QStringLiteral(": ") + problem;
+        }
+    };
     while (reader.readRow(row)) {
         ++result.read;
-        const QString where = lineText(row.line);
         if (row.cut) {
             result.refuse(
-                where + QStringLiteral(": a value is longer than %1 bytes").arg(DelimitedReader::kMaxValue));
+                where() +
+                QStringLiteral(": a value is longer than %1 bytes").arg(DelimitedReader::kMaxValue));
         } else {
-            notes.clear();
-            const QStringList all = decodeRow(row, s.encoding, where, &notes);
-            values.clear();
-            for (qsizetype c : columns)
-                values << (c < all.size() ? all.at(c) : QString());
-            if (writer.add(fields, values, where)) {
-                for (const QString &n : notes)
-                    result.note(n);
-                if (all.size() != width)
-                    result.note(where +
-                                QStringLiteral(": %1 values for %2 columns").arg(all.size()).arg(width));
+            decodingNotes.clear();
+            const qsizetype n = row.values.size();
+            decoded.resize(n);
+            ascii.resize(n);
+            for (qsizetype c = 0; c < n; ++c) {
+                const QByteArray &bytes = row.values.at(c);
+                ascii[c] = isAscii(bytes);
+                if (ascii.at(c))
+                    continue;
+                bool invalid = false;
+                decoded[c] = decode(bytes, s.encoding, &invalid);
+                if (invalid)
+                    decodingNotes << readAsWindows1252(where(), decoded.at(c));
+            }
+            if (writer.add(fill, where)) {
+                for (const QString &note : decodingNotes)
+                    result.note(note);
+                if (n != width)
+                    result.note(where() + QStringLiteral(": %1 values for %2 columns").arg(n).arg(width));
             }
         }
         if (!writer.goOn(step)) {

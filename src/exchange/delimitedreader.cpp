@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace gb::exchange {
 
 namespace {
@@ -56,13 +58,14 @@ void DelimitedReader::add(QByteArray &value, char c, Row &row) const {
 }
 
 bool DelimitedReader::readRow(Row &row) {
-    row.values.clear();
     row.cut = false;
     // Empty lines are passed over.
     for (;;) {
         const int c = peek();
-        if (c == kEnd)
+        if (c == kEnd) {
+            row.values.clear();
             return false;
+        }
         if (c == '\n') {
             get();
             ++m_line;
@@ -79,9 +82,13 @@ bool DelimitedReader::readRow(Row &row) {
     const char sep = m_options.separator;
     const int delim = m_options.delimiter ? uchar(m_options.delimiter) : kEnd - 1;
 
-    for (;;) { // one value
-        QByteArray value;
-        const qsizetype column = row.values.size();
+    // The row's values are read into those of the row before, whose room is kept.
+    qsizetype column = 0;
+    for (;; ++column) { // one value
+        if (column == row.values.size())
+            row.values.emplaceBack();
+        QByteArray &value = row.values[column];
+        value.resize(0);
         const bool memoColumn = column < m_options.memoColumns.size() && m_options.memoColumns.at(column);
         bool enclosed = false, inMemo = false, closed = false;
         if (peek() == delim) {
@@ -100,10 +107,13 @@ bool DelimitedReader::readRow(Row &row) {
                 while (m_pos < m_end && m_plain[uchar(m_buffer.at(m_pos))])
                     ++m_pos;
                 if (m_pos > start) {
-                    if (value.size() + (m_pos - start) <= kMaxValue)
-                        value.append(m_buffer.constData() + start, m_pos - start);
-                    else
+                    const qsizetype had = value.size();
+                    if (had + (m_pos - start) <= kMaxValue) {
+                        value.resize(had + (m_pos - start));
+                        std::memcpy(value.data() + had, m_buffer.constData() + start, size_t(m_pos - start));
+                    } else {
                         row.cut = true;
+                    }
                 }
             }
             c = get();
@@ -162,9 +172,9 @@ bool DelimitedReader::readRow(Row &row) {
             if (!closed && c >= 0x20) // a delimiter inside a value that is not enclosed
                 add(value, char(c), row);
         }
-        row.values << value;
         if (c == uchar(sep))
             continue;
+        row.values.resize(column + 1);
         if (c == '\r' && peek() == '\n')
             get();
         if (c != kEnd)

@@ -32,6 +32,11 @@ bool RecordWriter::add(const QVector<int> &fields, const QStringList &values, co
 }
 
 bool RecordWriter::add(const std::function<void(QStringList &notes)> &fill, const QString &where) {
+    return add(fill, [&] { return where; });
+}
+
+bool RecordWriter::add(const std::function<void(QStringList &notes)> &fill,
+                       const std::function<QString()> &where) {
     QStringList notes;
     try {
         if (!m_table.inBatch()) {
@@ -44,7 +49,7 @@ bool RecordWriter::add(const std::function<void(QStringList &notes)> &fill, cons
         m_table.post();
     } catch (const dbase::DbError &e) {
         m_table.cancel();
-        m_result.refuse(where + QStringLiteral(": ") + e.message());
+        m_result.refuse(where() + QStringLiteral(": ") + e.message());
         return false;
     }
     ++m_result.written;

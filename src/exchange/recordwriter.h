@@ -42,6 +42,8 @@ public:
     bool add(const QVector<int> &fields, const QStringList &values, const QString &where);
     // The same with the new record's values put in by fill, which adds its notes.
     bool add(const std::function<void(QStringList &notes)> &fill, const QString &where);
+    // The same with where made only when wanted (a reason).
+    bool add(const std::function<void(QStringList &notes)> &fill, const std::function<QString()> &where);
 
     bool runFull() const { return m_inRun >= m_runRows; }
     // Saves the run: the index entries of its records and the table's header. Throws what the

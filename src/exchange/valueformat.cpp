@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -155,6 +156,28 @@ std::optional<QByteArrayView> ValueFormat::storedText(const dbase::DbfTable &tab
 
 namespace {
 
+// A memo's lines each ended by CR LF, as the table keeps them: LF and CR LF end a line, a lone
+// CR stays as it is.
+template <typename Text, typename View> Text withCrLf(View text) {
+    using Char = typename Text::value_type;
+    const Char cr(u'\r'), lf(u'\n');
+    Text lines;
+    lines.reserve(text.size() + text.size() / 16);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(lf, from);
+        if (at < 0) {
+            lines.append(text.sliced(from));
+            return lines;
+        }
+        const qsizetype end = at > from && text.at(at - 1) == cr ? at - 1 : at;
+        lines.append(text.sliced(from, end - from));
+        lines.append(cr);
+        lines.append(lf);
+        from = at + 1;
+    }
+}
+
 // A plain number: a sign, digits and one decimal separator; group separators between digits
 // are passed over. Nothing else.
 std::optional<double> readNumber(QString t, const ValueStyle &style) {
@@ -234,9 +257,7 @@ bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, 
         return true;
     }
     case 'M': {
-        QString lines = text;
-        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        const QString lines = withCrLf<QString, QStringView>(text);
         table.setString(column, lines);
         break;
     }
@@ -256,6 +277,78 @@ bool ValueFormat::store(dbase::DbfTable &table, int field, const QString &text, 
         *problem = problem->isEmpty() ? what : *problem + QStringLiteral("; ") + what;
     }
     return true;
+}
+
+bool ValueFormat::storeAscii(dbase::DbfTable &table, int field, QByteArrayView bytes) const {
+    const int column = field + 1;
+    const dbase::FieldDef &f = table.field(column);
+    const qsizetype size = bytes.size();
+    if (size == 0)
+        return true;
+    const auto isDigit = [&](qsizetype i) { return bytes[i] >= '0' && bytes[i] <= '9'; };
+    switch (f.type) {
+    case 'C':
+        if (size > f.length)
+            return false; // cut, which store() notes
+        table.setStoredText(column, bytes);
+        return true;
+    case 'M': {
+        const QByteArray lines = withCrLf<QByteArray, QByteArrayView>(bytes);
+        table.setStoredText(column, lines);
+        return true;
+    }
+    case 'D': {
+        if (!m_style.isoDates || size != 10 || bytes[4] != '-' || bytes[7] != '-')
+            return false;
+        for (qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (!isDigit(i))
+                return false;
+        const auto number = [&](qsizetype from, qsizetype n) {
+            int v = 0;
+            for (qsizetype i = from; i < from + n; ++i)
+                v = v * 10 + (bytes[i] - '0');
+            return v;
+        };
+        const int y = number(0, 4);
+        const QDate d(y, number(5, 2), number(8, 2));
+        if (y < 1 || !d.isValid())
+            return false;
+        table.setDate(column, d);
+        return true;
+    }
+    case 'N':
+    case 'F': {
+        // A sign, digits, and a point with digits after it: the number as readNumber() reads it.
+        if (m_style.decimal != QLatin1Char('.') || size > 40)
+            return false;
+        qsizetype i = bytes[0] == '-' ? 1 : 0;
+        const qsizetype first = i;
+        while (i < size && isDigit(i))
+            ++i;
+        if (i == first)
+            return false;
+        if (i < size) {
+            if (bytes[i] != '.')
+                return false;
+            const qsizetype point = ++i;
+            while (i < size && isDigit(i))
+                ++i;
+            if (i == point || i != size)
+                return false;
+        }
+        double v = 0;
+        const auto r = std::from_chars(bytes.data(), bytes.data() + size, v);
+        if (r.ec != std::errc() || r.ptr != bytes.data() + size)
+            return false;
+        try {
+            table.setFloat(column, v);
+        } catch (const dbase::DbError &) {
+            return false; // store() says it does not fit
+        }
+        return true;
+    }
+    default: return false;
+    }
 }
 
 } // namespace gb::exchange

@@ -56,6 +56,11 @@ public:
     // text is no number or no date; true with problem set when the value was kept only in part
     // (cut to the column's width, characters Windows-1252 cannot hold).
     bool store(dbase::DbfTable &table, int field, const QString &text, QString *problem) const;
+    // The same for a text of ASCII bytes (each below 0x80) in the plain cases, without making a
+    // string: a text that fits its column, a memo, an ISO date, a plain number. False, with the
+    // field as it was, where only store() can put it (or word a problem): the caller then gives
+    // store() the text.
+    bool storeAscii(dbase::DbfTable &table, int field, QByteArrayView bytes) const;
 
 private:
     const store::RecordSchema &m_schema;

@@ -190,6 +190,80 @@ private Q_SLOTS:
         }
     }
 
+    // The values of a row of ASCII go into their fields from their bytes: byte for byte what
+    // store() makes of their text, or left to store() where only it can put them.
+    void asciiValuesGoInAsTheirText_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("fromBytes");
+        QTest::newRow("text") << kName << QByteArray("Router \"X\", 2") << true;
+        QTest::newRow("text with a tab") << kName << QByteArray("a\tb") << true;
+        QTest::newRow("text as wide as its column") << kName << QByteArray(50, 'w') << true;
+        QTest::newRow("text too wide") << kName << QByteArray(51, 'w') << false;
+        QTest::newRow("nothing") << kName << QByteArray() << true;
+        QTest::newRow("memo with line ends") << kNotes << QByteArray("a\nb\r\nc\rd\n") << true;
+        QTest::newRow("memo of one line") << kNotes << QByteArray("x") << true;
+        QTest::newRow("date") << kPurchased << QByteArray("2024-02-29") << true;
+        QTest::newRow("date of the year 1") << kPurchased << QByteArray("0001-01-01") << true;
+        QTest::newRow("no such day") << kPurchased << QByteArray("2023-02-29") << false;
+        QTest::newRow("year 0") << kPurchased << QByteArray("0000-01-01") << false;
+        QTest::newRow("short date") << kPurchased << QByteArray("2024-2-29") << false;
+        QTest::newRow("date with a blank") << kPurchased << QByteArray(" 2024-02-29") << false;
+        QTest::newRow("price") << kPrice << QByteArray("12.5") << true;
+        QTest::newRow("negative price") << kPrice << QByteArray("-1234.5") << true;
+        QTest::newRow("minus zero") << kPrice << QByteArray("-0") << true;
+        QTest::newRow("leading zeros") << kPrice << QByteArray("007") << true;
+        QTest::newRow("more decimals") << kPrice << QByteArray("0.125") << true;
+        QTest::newRow("point at the end") << kPrice << QByteArray("1.") << false;
+        QTest::newRow("point in front") << kPrice << QByteArray(".5") << false;
+        QTest::newRow("plus") << kPrice << QByteArray("+5") << false;
+        QTest::newRow("group separator") << kPrice << QByteArray("1,234.5") << false;
+        QTest::newRow("exponent") << kPrice << QByteArray("1e5") << false;
+        QTest::newRow("too wide a number") << kPrice << QByteArray("12345678901234") << false;
+        QTest::newRow("no number") << kPrice << QByteArray("abc") << false;
+    }
+    void asciiValuesGoInAsTheirText() {
+        QFETCH(int, column);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, fromBytes);
+        const ValueFormat format(m_schema, ValueStyle::spreadsheet());
+        dbase::DbfTable &t = m_book.data();
+        const int field = column - 1;
+        const auto valueOf = [&] {
+            return t.field(column).type == 'M' ? t.asBytes(column) : t.textBytes(column).toByteArray();
+        };
+        t.append();
+        const QByteArray blank = valueOf();
+        const bool handled = format.storeAscii(t, field, bytes);
+        QCOMPARE(handled, fromBytes);
+        if (!handled)
+            QCOMPARE(valueOf(), blank);
+        t.post();
+        const QByteArray viaBytes = valueOf();
+        t.append();
+        QString problem;
+        format.store(t, field, QString::fromLatin1(bytes), &problem);
+        t.post();
+        if (handled) {
+            QCOMPARE(viaBytes, valueOf());
+            QCOMPARE(problem, QString());
+        }
+        // Imported, the row's value is what store() makes of its text either way.
+        const QString file = path(QStringLiteral("ascii.csv"));
+        QByteArray quoted = bytes;
+        quoted.replace('"', "\"\"");
+        write(file, "Title\r\n\"" + quoted + "\"\r\n");
+        dbase::DbfTable &target = m_target.data();
+        const int64_t before = target.recordCount();
+        const ExchangeResult in = CsvImporter(m_schema).run(target, file, {field});
+        QCOMPARE(in.written, 1);
+        QCOMPARE(target.recordCount(), before + 1);
+        target.gotoRecno(uint32_t(before + 1));
+        QCOMPARE(target.field(column).type == 'M' ? target.asBytes(column)
+                                                  : target.textBytes(column).toByteArray(),
+                 valueOf());
+    }
+
     // A UTF-8 file with its mark, a quoted value with a line break, the columns in another order
     // and named in several ways, a column that names no field.
     void importUtf8WithMarkAndOtherOrder() {

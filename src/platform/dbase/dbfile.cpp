@@ -260,10 +260,13 @@ bool DbFile::gather(int64_t offset, const void *buf, int64_t n) {
             return false;
         m_gatheredAt = offset;
     }
+    // Over what is gathered already, then on at its end (without clearing the room first).
     const size_t at = size_t(offset - m_gatheredAt);
-    if (at + size_t(n) > m_gathered.size())
-        m_gathered.resize(at + size_t(n));
-    std::memcpy(m_gathered.data() + at, buf, size_t(n));
+    const size_t over = std::min(size_t(n), m_gathered.size() - at);
+    const char *bytes = static_cast<const char *>(buf);
+    if (over > 0)
+        std::memcpy(m_gathered.data() + at, bytes, over);
+    m_gathered.insert(m_gathered.end(), bytes + over, bytes + n);
     if (m_gathered.size() >= kGatherLimit)
         writeGathered();
     return true;

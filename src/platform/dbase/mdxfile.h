@@ -239,6 +239,9 @@ private:
 
     Node readNode(const TagInfo &t, uint32_t page) const;
     void writeNode(const TagInfo &t, uint32_t page, const Node &node);
+    void storeBlock(uint32_t page, const QByteArray &bytes);
+    void insertIntoLeaf(const TagInfo &t, uint32_t page, Block leaf, int at, const QByteArray &key,
+                        uint32_t recno);
     uint32_t allocBlock();
     void freeBlock(uint32_t page);
     std::vector<uint32_t> allocBlocks(size_t count, std::vector<uint32_t> reuse);

@@ -258,9 +258,11 @@ MdxFile::Node MdxFile::readNode(const TagInfo &t, uint32_t page) const {
     node.leaf = b.leaf;
     node.aux = getU32(b.data.constData() + 4);
     node.keys.reserve(qsizetype(b.n + 1) * t.keyLength);
+    node.keys.resize(qsizetype(b.n) * t.keyLength);
     node.ptrs.reserve(size_t(b.n) + 2);
+    char *keys = node.keys.data();
     for (int i = 0; i < b.n; ++i) {
-        node.keys.append(b.key(i), t.keyLength);
+        std::memcpy(keys + qsizetype(i) * t.keyLength, b.key(i), size_t(t.keyLength));
         node.ptrs.push_back(b.ptr(i));
     }
     if (!b.leaf)
@@ -281,13 +283,34 @@ void MdxFile::writeNode(const TagInfo &t, uint32_t page, const Node &node) {
     }
     if (!node.leaf)
         putU32(d + 8 + n * t.itemLength, node.ptrs[size_t(n)]);
+    storeBlock(page, buf);
+}
+
+// A block's new bytes: written (or held back for the end of applyChanges()) and cached.
+void MdxFile::storeBlock(uint32_t page, const QByteArray &bytes) {
     if (m_deferWrites)
-        m_dirty[page] = buf;
+        m_dirty[page] = bytes;
     else
-        m_file.write(int64_t(page) * kPage, buf);
+        m_file.write(int64_t(page) * kPage, bytes);
     m_fileSize = std::max(m_fileSize, (int64_t(page) + 2) * kPage);
-    m_cache[page] = buf;
+    m_cache[page] = bytes;
     m_entryCounts.erase(page);
+}
+
+// An entry put at position at of a leaf with room for it, the entries after it moved along:
+// the bytes writeNode() would write for the leaf with the entry, without taking it apart.
+void MdxFile::insertIntoLeaf(const TagInfo &t, uint32_t page, Block leaf, int at, const QByteArray &key,
+                             uint32_t recno) {
+    QByteArray bytes = std::move(leaf.data);
+    char *d = bytes.data();
+    char *item = d + 8 + qsizetype(at) * t.itemLength;
+    std::memmove(item + t.itemLength, item, size_t(leaf.n - at) * size_t(t.itemLength));
+    putU32(item, recno);
+    std::memcpy(item + 4, key.constData(), size_t(t.keyLength));
+    std::memset(item + 4 + t.keyLength, 0, size_t(t.itemLength - 4 - t.keyLength));
+    putU32(d, uint32_t(leaf.n + 1));
+    putU32(d + 8 + qsizetype(leaf.n + 1) * t.itemLength, 0); // no pointer past the last key: a leaf
+    storeBlock(page, bytes);
 }
 
 // ---- single entries ----
@@ -470,6 +493,10 @@ bool MdxFile::insertEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, 
     int level = int(path.size()) - 1;
     uint32_t page = path[size_t(level)].first;
     int at = path[size_t(level)].second;
+    if (Block leaf = block(t, page); leaf.leaf && leaf.n < t.maxKeys) {
+        insertIntoLeaf(t, page, std::move(leaf), at, key, recno);
+        return true;
+    }
     Node node = readNode(t, page);
     node.keys.insert(qsizetype(at) * kl, key);
     node.ptrs.insert(node.ptrs.begin() + at, recno);

@@ -890,7 +890,13 @@ void DbfTable::post() {
     const uint32_t recno = inserting ? count + 1 : m_recno;
     m_record[0] = ' ';
     const int64_t at = m_header.headerLength + int64_t(recno - 1) * m_header.recordLength;
-    if (inserting) {
+    if (inserting && m_batch) {
+        // Gathered with the rows before it: the end mark joins them, and the next row's
+        // write takes its place.
+        m_dbf.write(at, m_record);
+        m_dbf.write(at + m_header.recordLength, "\x1A", 1);
+        m_header.recordCount = recno;
+    } else if (inserting) {
         QByteArray bytes = m_record;
         bytes.append(char(0x1A));
         m_dbf.write(at, bytes);

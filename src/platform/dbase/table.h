@@ -203,6 +203,9 @@ public:
     void setInteger(int index, int64_t value);
     void setDate(int index, const QDate &value);
     void setBytes(int index, const QByteArray &value);
+    // A character or memo column's text given as the Windows-1252 bytes setString() would store
+    // for it (a memo's lines ended by CR LF), without making a string.
+    void setStoredText(int index, QByteArrayView bytes);
     void clearField(int index);
     void copyField(int index, const DbfTable &source, int sourceIndex);
 

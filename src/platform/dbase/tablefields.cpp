@@ -371,6 +371,22 @@ void DbfTable::setBytes(int index, const QByteArray &value) {
     m_pendingMemos.insert(index, value);
 }
 
+void DbfTable::setStoredText(int index, QByteArrayView bytes) {
+    QByteArray &rec = editBuffer(index);
+    const FieldDef &f = m_header.fields[index];
+    if (f.type == 'M') {
+        if (!m_memo.isOpen() && !bytes.isEmpty())
+            fail(QStringLiteral("the table has no memo file for column %1").arg(QString::fromLatin1(f.name)));
+        m_pendingMemos.insert(index, bytes.toByteArray());
+        return;
+    }
+    if (f.type != 'C')
+        fail(QStringLiteral("the column %1 holds no text").arg(QString::fromLatin1(f.name)));
+    if (m_state != State::SetKey)
+        warnIfCut(m_dbf.path(), f, bytes);
+    fieldcodec::setText(f, rec, bytes);
+}
+
 void DbfTable::clearField(int index) {
     QByteArray &rec = editBuffer(index);
     const FieldDef &f = m_header.fields[index];

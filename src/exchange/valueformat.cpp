@@ -336,6 +336,8 @@ bool ValueFormat::storeAscii(dbase::DbfTable &table, int field, QByteArrayView b
             if (i == point || i != size)
                 return false;
         }
+        if (table.setPlainNumber(column, bytes))
+            return true;
         double v = 0;
         const auto r = std::from_chars(bytes.data(), bytes.data() + size, v);
         if (r.ec != std::errc() || r.ptr != bytes.data() + size)

@@ -213,6 +213,10 @@ private Q_SLOTS:
         QTest::newRow("negative price") << kPrice << QByteArray("-1234.5") << true;
         QTest::newRow("minus zero") << kPrice << QByteArray("-0") << true;
         QTest::newRow("leading zeros") << kPrice << QByteArray("007") << true;
+        QTest::newRow("leading zeros and decimals") << kPrice << QByteArray("00.10") << true;
+        QTest::newRow("minus zero with decimals") << kPrice << QByteArray("-0.00") << true;
+        QTest::newRow("as wide as the column") << kPrice << QByteArray("-12345678901.5") << true;
+        QTest::newRow("one digit too wide") << kPrice << QByteArray("1234567890123") << false;
         QTest::newRow("more decimals") << kPrice << QByteArray("0.125") << true;
         QTest::newRow("point at the end") << kPrice << QByteArray("1.") << false;
         QTest::newRow("point in front") << kPrice << QByteArray(".5") << false;

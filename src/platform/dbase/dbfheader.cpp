@@ -3,6 +3,7 @@
 #include "platform/dbase/dberror.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -351,6 +352,58 @@ void setNumber(const FieldDef &f, QByteArray &record, double value) {
     char *dst = record.data() + 1 + f.offset;
     std::memset(dst, ' ', size_t(f.length - s.size()));
     std::memcpy(dst + f.length - s.size(), s.constData(), size_t(s.size()));
+}
+
+bool setPlainNumber(const FieldDef &f, QByteArray &record, QByteArrayView text) {
+    const auto digitsFrom = [&](qsizetype i) {
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i;
+    };
+    const bool negative = text.startsWith('-');
+    qsizetype whole = negative ? 1 : 0;
+    const qsizetype wholeEnd = digitsFrom(whole);
+    if (wholeEnd == whole)
+        return false;
+    QByteArrayView fraction;
+    if (wholeEnd < text.size()) {
+        if (text[wholeEnd] != '.')
+            return false;
+        const qsizetype end = digitsFrom(wholeEnd + 1);
+        if (end == wholeEnd + 1 || end != text.size())
+            return false;
+        fraction = text.sliced(wholeEnd + 1, end - wholeEnd - 1);
+    }
+    const int decimals = (f.type == 'N' || f.type == 'F') ? f.decimals : 0;
+    if (fraction.size() > decimals)
+        return false; // rounded: setNumber() says how
+    while (wholeEnd - whole > 1 && text[whole] == '0')
+        ++whole;
+    const QByteArrayView digits = text.sliced(whole, wholeEnd - whole);
+    // With 15 digits or fewer the double nearest the text shows these very digits, so what
+    // setNumber() writes of it is the text.
+    if (digits.size() + decimals > 15)
+        return false;
+    const bool zero = digits.size() == 1 && digits[0] == '0' &&
+                      std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; });
+    char shown[40];
+    qsizetype n = 0;
+    if (negative && !zero)
+        shown[n++] = '-';
+    std::memcpy(shown + n, digits.data(), size_t(digits.size()));
+    n += digits.size();
+    if (decimals > 0) {
+        shown[n++] = '.';
+        std::memcpy(shown + n, fraction.data(), size_t(fraction.size()));
+        std::memset(shown + n + fraction.size(), '0', size_t(decimals - fraction.size()));
+        n += decimals;
+    }
+    if (n > f.length)
+        return false;
+    char *dst = record.data() + 1 + f.offset;
+    std::memset(dst, ' ', size_t(f.length - n));
+    std::memcpy(dst + f.length - n, shown, size_t(n));
+    return true;
 }
 
 void setDate(const FieldDef &f, QByteArray &record, const QDate &d) {

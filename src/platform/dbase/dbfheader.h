@@ -71,6 +71,10 @@ uint32_t memoBlock(const FieldDef &f, const QByteArray &record);
 
 void setText(const FieldDef &f, QByteArray &record, QByteArrayView bytes); // cut or padded
 void setNumber(const FieldDef &f, QByteArray &record, double value);       // DbError when too wide
+// A number given as plain decimal text ([-]digits[.digits]) written as setNumber() writes its
+// value, without reading it as a double: false, the record untouched, for other text, more
+// decimals than the field keeps, more than 15 digits shown, or too wide a value.
+bool setPlainNumber(const FieldDef &f, QByteArray &record, QByteArrayView text);
 void setDate(const FieldDef &f, QByteArray &record, const QDate &date);
 void setLogical(const FieldDef &f, QByteArray &record, std::optional<bool> value);
 void setMemoBlock(const FieldDef &f, QByteArray &record, uint32_t block);

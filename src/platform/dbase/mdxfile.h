@@ -210,7 +210,7 @@ private:
     // applyChanges() makes a tag anew when at least kRemakeAtLeast entries come to a tag that
     // holds at most kRemakeRatio times as many.
     static constexpr size_t kRemakeAtLeast = 1024;
-    static constexpr size_t kRemakeRatio = 8;
+    static constexpr size_t kRemakeRatio = 2;
     std::optional<KeyBlock> withInserted(int tag, const std::vector<KeyEntry> &inserted, size_t most) const;
     bool blockInFile(uint32_t page) const;
     Block block(const TagInfo &t, uint32_t page) const;

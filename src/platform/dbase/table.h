@@ -206,6 +206,10 @@ public:
     // A character or memo column's text given as the Windows-1252 bytes setString() would store
     // for it (a memo's lines ended by CR LF), without making a string.
     void setStoredText(int index, QByteArrayView bytes);
+    // A number column's value given as plain decimal text ([-]digits[.digits]), written as
+    // setFloat() writes the text's value; false, the column as it was, where only setFloat() can
+    // (more decimals than the column keeps, too many digits, too wide, other text).
+    bool setPlainNumber(int index, QByteArrayView text);
     void clearField(int index);
     void copyField(int index, const DbfTable &source, int sourceIndex);
 

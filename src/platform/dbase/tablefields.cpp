@@ -387,6 +387,12 @@ void DbfTable::setStoredText(int index, QByteArrayView bytes) {
     fieldcodec::setText(f, rec, bytes);
 }
 
+bool DbfTable::setPlainNumber(int index, QByteArrayView text) {
+    QByteArray &rec = editBuffer(index);
+    const FieldDef &f = m_header.fields[index];
+    return (f.type == 'N' || f.type == 'F') && fieldcodec::setPlainNumber(f, rec, text);
+}
+
 void DbfTable::clearField(int index) {
     QByteArray &rec = editBuffer(index);
     const FieldDef &f = m_header.fields[index];

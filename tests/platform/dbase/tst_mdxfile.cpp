@@ -496,7 +496,7 @@ void TestMdxFile::changesAppliedTogether() {
     }
 }
 
-// Many new entries (1024 or more) for a tag that holds at most eight times as many are put in by
+// Many new entries (1024 or more) for a tag that holds at most twice as many are put in by
 // making the tag anew, and otherwise each in its place: either way the entries are the model's
 // (a new one given twice, one there already), the tree is sound, the other tag is untouched, a
 // second object sees the same, and a tag made anew writes over its old tree's blocks.
@@ -504,20 +504,20 @@ void TestMdxFile::manyNewEntriesRemakeASmallTag_data() {
     QTest::addColumn<int>("there");
     QTest::addColumn<int>("added"); // each round gives two entries more (see below)
     QTest::addColumn<bool>("descending");
-    QTest::addColumn<bool>("remadeEachRound");
-    QTest::newRow("empty tag") << 0 << 1500 << false << true;
-    QTest::newRow("small tag") << 3000 << 1022 << false << true;
-    QTest::newRow("small descending tag") << 3000 << 2000 << true << true;
-    QTest::newRow("at the bound") << 8 * 1102 << 1100 << false << false;
-    QTest::newRow("past the bound") << 8 * 1102 + 1 << 1100 << false << false;
-    QTest::newRow("too few to remake") << 100 << 1021 << false << false;
+    QTest::addColumn<int>("remadeRounds"); // the first rounds, which make the tag anew
+    QTest::newRow("empty tag") << 0 << 1500 << false << 3;
+    QTest::newRow("small tag") << 1000 << 1022 << false << 2;
+    QTest::newRow("small descending tag") << 1000 << 2000 << true << 2;
+    QTest::newRow("at the bound") << 2 * 1102 << 1100 << false << 1;
+    QTest::newRow("past the bound") << 2 * 1102 + 1 << 1100 << false << 0;
+    QTest::newRow("too few to remake") << 100 << 1021 << false << 0;
 }
 
 void TestMdxFile::manyNewEntriesRemakeASmallTag() {
     QFETCH(int, there);
     QFETCH(int, added);
     QFETCH(bool, descending);
-    QFETCH(bool, remadeEachRound);
+    QFETCH(int, remadeRounds);
     const QString file = path(QStringLiteral("remake.mdx"));
     MdxFile::create(file, "remake");
     MdxFile mdx;
@@ -556,7 +556,7 @@ void TestMdxFile::manyNewEntriesRemakeASmallTag() {
         // A tag made anew writes over the blocks of its old tree: the file grows by the new
         // entries' room (16 bytes each) and a little, not by a whole tree.
         const qint64 size = QFileInfo(file).size();
-        if (round > 0 && remadeEachRound)
+        if (round > 0 && round < remadeRounds)
             QVERIFY2(size - sizeBefore <= qint64(added) * 16 * 5 / 4 + 4096,
                      qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(size)));
         sizeBefore = size;

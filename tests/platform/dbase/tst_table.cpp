@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -84,6 +85,48 @@ private Q_SLOTS:
     void cleanup() {
         for (const QString &f : QDir(folder()).entryList(QDir::Files))
             QFile::remove(folder() + QLatin1Char('/') + f);
+    }
+
+    // A number given as its plain text is written byte for byte as setNumber() writes the
+    // text's value, or refused with the record untouched: fixed texts and random ones, in
+    // columns of several widths and decimals.
+    void plainNumberTextIsWrittenAsItsValue() {
+        QList<QByteArray> texts = {"0",     "-0",    "007",  "00.10", "-0.00", "12.5",  "-1234.5", "1.",
+                                   ".5",    "+5",    "1e5",  "1,5",   "- 5",   "5 ",    "",        "-",
+                                   "0.125", "99.99", "-9.9", "100",   "1.000", "0.0001"};
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray t = rng.bounded(4) == 0 ? "-" : "";
+            t += QByteArray::number(rng.bounded(quint64(1) << rng.bounded(1, 60)));
+            if (rng.bounded(2))
+                t += "." + QByteArray::number(rng.bounded(100000)).right(rng.bounded(1, 6));
+            texts << t;
+        }
+        for (const FieldDef &f : {FieldDef{"N", 'N', 15, 2}, FieldDef{"I", 'N', 10, 0},
+                                  FieldDef{"F", 'F', 20, 4}, FieldDef{"S", 'N', 5, 2}}) {
+            for (const QByteArray &text : texts) {
+                const QByteArray before(f.length + 1, 'x');
+                QByteArray plain = before;
+                const bool written = fieldcodec::setPlainNumber(f, plain, text);
+                double value = 0;
+                const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+                QByteArray viaValue = before;
+                bool fits = r.ec == std::errc() && r.ptr == text.data() + text.size();
+                if (fits) {
+                    try {
+                        fieldcodec::setNumber(f, viaValue, value);
+                    } catch (const DbError &) {
+                        fits = false;
+                    }
+                }
+                if (written) {
+                    QVERIFY2(fits, text.constData());
+                    QCOMPARE(plain, viaValue);
+                } else {
+                    QCOMPARE(plain, before);
+                }
+            }
+        }
     }
 
     void roundTripsEveryColumnType() {

@@ -16,7 +16,8 @@
 //   import_csv MS          that CSV file into an empty data table with the program's tags
 //                          (gb::exchange::CsvImporter: header matching, numbers, dates, memos)
 //   sqlite_import MS       sqlite3 .import of the same file into an empty database
-//   ratio_import R         import_csv / sqlite_import (goal: at most 1.5)
+//   ratio_import R         import_csv / sqlite_import (goal: at most 1.5); the two imports are
+//                          run in turn three times and each one's least time is counted
 //   import_rows N          rows the import wrote
 //   summary MS             the summary grouped by Producer with the sum of Price over every record
 //                          (gb::store::Summary, groups by name)
@@ -71,7 +72,8 @@ using dbase::DbfTable;
 namespace {
 
 constexpr int kCsvColumns = 21;
-constexpr int kRunRows = 256; // rows saved as one run, as the import does
+constexpr int kRunRows = 256;    // rows saved as one run, as the import does
+constexpr int kImportRounds = 3; // each import is timed this many times, the least time counted
 constexpr int kCsvToColumn[kCsvColumns] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
                                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
@@ -396,17 +398,26 @@ int main(int argc, char *argv[]) {
         print("summary_groups", double(summary.groups().size()));
     }
 
-    // Import of our export: ours into an empty data table, sqlite's into an empty database.
+    // Import of our export: ours into an empty data table, sqlite's into an empty database; the
+    // two in turn kImportRounds times, the least time of each counted (the machine's other work
+    // only ever adds).
     int64_t written = 0;
-    cpu = cpuMs(RUSAGE_SELF);
-    const double importMs = importInto(work, ours, &written);
-    const double importCpu = cpuMs(RUSAGE_SELF) - cpu;
-    const long importPeak = peakKib();
-    const QString emptyDb = dir.filePath(QStringLiteral("import.sqlite"));
-    sqlite.run({emptyDb, QStringLiteral("SELECT 1;")});
-    cpu = cpuMs(RUSAGE_CHILDREN);
-    const double sqliteImport = sqlite.work({emptyDb}, ".import --csv " + ours.toUtf8() + " records\n");
-    const double sqliteImportCpu = cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs;
+    double importMs = 1e18, importCpu = 1e18, sqliteImport = 1e18, sqliteImportCpu = 1e18;
+    long importPeak = 0;
+    for (int round = 0; round < kImportRounds; ++round) {
+        QFile::remove(dir.filePath(QStringLiteral("imported.dbf")));
+        cpu = cpuMs(RUSAGE_SELF);
+        importMs = std::min(importMs, importInto(work, ours, &written));
+        importCpu = std::min(importCpu, cpuMs(RUSAGE_SELF) - cpu);
+        importPeak = std::max(importPeak, peakKib());
+        const QString emptyDb = dir.filePath(QStringLiteral("import.sqlite"));
+        QFile::remove(emptyDb);
+        sqlite.run({emptyDb, QStringLiteral("SELECT 1;")});
+        cpu = cpuMs(RUSAGE_CHILDREN);
+        sqliteImport =
+            std::min(sqliteImport, sqlite.work({emptyDb}, ".import --csv " + ours.toUtf8() + " records\n"));
+        sqliteImportCpu = std::min(sqliteImportCpu, cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs);
+    }
     printComparison("import_csv", "import", {importMs, importCpu}, {sqliteImport, sqliteImportCpu});
     print("import_rows", double(written));
 

@@ -246,7 +246,18 @@ private:
     void freeBlock(uint32_t page);
     std::vector<uint32_t> allocBlocks(size_t count, std::vector<uint32_t> reuse);
     bool hasEntry(const TagInfo &t, const QByteArray &key, uint32_t recno) const;
-    bool insertEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno, bool &structural);
+    // Where the last of a run of entries in tag order went, while the tree keeps its shape: the
+    // next one's place is often in the same leaf, or past the tree's last entry, and is found
+    // there without descending from the root.
+    struct Finger {
+        Path path;              // to the last entry
+        bool rightEdge = false; // the path runs along the tree's right edge
+    };
+    bool placeByFinger(const TagInfo &t, const Finger &finger, const char *key, uint32_t recno,
+                       Path &path) const;
+    bool onRightEdge(const TagInfo &t, const Path &path) const;
+    bool insertEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno, bool &structural,
+                     Finger *finger = nullptr);
     bool removeEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno, bool &structural);
     void writeDirtyBlocks();
     void unlinkChild(TagInfo &t, const Path &path, int level);

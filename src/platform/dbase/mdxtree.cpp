@@ -385,8 +385,9 @@ void MdxFile::applyChanges(int tag, std::vector<KeyEntry> removed, std::vector<K
     m_deferWrites = true;
     for (const KeyEntry &e : removed)
         removeEntry(scope, t, e.key, e.recno, structural);
+    Finger finger;
     for (const KeyEntry &e : inserted)
-        insertEntry(scope, t, e.key, e.recno, structural);
+        insertEntry(scope, t, e.key, e.recno, structural, &finger);
     writeDirtyBlocks();
     finishTag(t, structural, false);
     scope.commit();
@@ -471,10 +472,51 @@ bool MdxFile::hasEntry(const TagInfo &t, const QByteArray &key, uint32_t recno) 
 
 // Puts an entry into the tree within the running change; false when the tree holds it already.
 // structural is set when blocks were split.
+bool MdxFile::placeByFinger(const TagInfo &t, const Finger &finger, const char *key, uint32_t recno,
+                            Path &path) const {
+    if (finger.path.empty())
+        return false;
+    const Block b = block(t, finger.path.back().first);
+    const int from = finger.path.back().second;
+    // The entry comes after the last one, which is in this leaf.
+    if (!b.leaf || from >= b.n || cmpEntry(t, b.key(from), b.ptr(from), key, recno) >= 0)
+        return false;
+    int lo = from + 1;
+    if (cmpEntry(t, b.key(b.n - 1), b.ptr(b.n - 1), key, recno) < 0) {
+        // After every entry of the leaf: its place is here only when that is past every entry.
+        if (!finger.rightEdge)
+            return false;
+        lo = b.n;
+    } else {
+        int hi = b.n - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (cmpEntry(t, b.key(mid), b.ptr(mid), key, recno) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+    }
+    path = finger.path;
+    path.back().second = lo;
+    return true;
+}
+
+// Whether each branch on the path leads to its last child.
+bool MdxFile::onRightEdge(const TagInfo &t, const Path &path) const {
+    for (size_t level = 0; level + 1 < path.size(); ++level)
+        if (path[level].second != block(t, path[level].first).n)
+            return false;
+    return true;
+}
+
 bool MdxFile::insertEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, uint32_t recno,
-                          bool &structural) {
+                          bool &structural, Finger *finger) {
     const int kl = t.keyLength;
-    Path path = descend(t, key.constData(), recno);
+    Path path;
+    const bool byFinger = finger && placeByFinger(t, *finger, key.constData(), recno, path);
+    if (!byFinger)
+        path = descend(t, key.constData(), recno);
     {
         // descend() stops at the first entry at or after this one: is it this one?
         const Block b = block(t, path.back().first);
@@ -495,8 +537,15 @@ bool MdxFile::insertEntry(WriteScope &scope, TagInfo &t, const QByteArray &key, 
     int at = path[size_t(level)].second;
     if (Block leaf = block(t, page); leaf.leaf && leaf.n < t.maxKeys) {
         insertIntoLeaf(t, page, std::move(leaf), at, key, recno);
+        if (finger) {
+            if (!byFinger)
+                finger->rightEdge = onRightEdge(t, path);
+            finger->path = std::move(path);
+        }
         return true;
     }
+    if (finger)
+        finger->path.clear(); // blocks split: the tree changes its shape
     Node node = readNode(t, page);
     node.keys.insert(qsizetype(at) * kl, key);
     node.ptrs.insert(node.ptrs.begin() + at, recno);

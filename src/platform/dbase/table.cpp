@@ -825,7 +825,7 @@ void DbfTable::insert() {
     m_original = QByteArray();
     m_pendingMemos.clear();
     m_stateBeforeKey = State::Browse;
-    m_record = blankRecord(m_header);
+    makeBlank(m_header, m_record);
     m_state = State::Insert;
     if (afterInsert) {
         try {

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHash>
 #include <QLatin1String>
+#include <cstring>
 
 namespace gb::dbase {
 
@@ -15,10 +16,20 @@ namespace tableprivate {
 
 constexpr int64_t kScanChunk = 1 << 20; // bytes read at a time when walking the whole file
 
-inline QByteArray blankRecord(const DbfHeader &h) {
-    QByteArray r(h.recordLength, ' ');
+// A record made blank in place, its room kept: blanks, and no block in the columns that
+// point into the memo file (as fieldcodec::clear() leaves each column).
+inline void makeBlank(const DbfHeader &h, QByteArray &r) {
+    r.resize(h.recordLength);
+    char *d = r.data();
+    std::memset(d, ' ', size_t(h.recordLength));
     for (const FieldDef &f : h.fields)
-        fieldcodec::clear(f, r);
+        if (f.length == 4 && f.isMemoLike())
+            std::memset(d + 1 + f.offset, 0, 4);
+}
+
+inline QByteArray blankRecord(const DbfHeader &h) {
+    QByteArray r;
+    makeBlank(h, r);
     return r;
 }
 

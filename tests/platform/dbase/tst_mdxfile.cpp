@@ -505,12 +505,16 @@ void TestMdxFile::manyNewEntriesRemakeASmallTag_data() {
     QTest::addColumn<int>("added"); // each round gives two entries more (see below)
     QTest::addColumn<bool>("descending");
     QTest::addColumn<int>("remadeRounds"); // the first rounds, which make the tag anew
-    QTest::newRow("empty tag") << 0 << 1500 << false << 3;
-    QTest::newRow("small tag") << 1000 << 1022 << false << 2;
-    QTest::newRow("small descending tag") << 1000 << 2000 << true << 2;
-    QTest::newRow("at the bound") << 2 * 1102 << 1100 << false << 1;
-    QTest::newRow("past the bound") << 2 * 1102 + 1 << 1100 << false << 0;
-    QTest::newRow("too few to remake") << 100 << 1021 << false << 0;
+    QTest::addColumn<int>("keys");         // different keys
+    QTest::newRow("empty tag") << 0 << 1500 << false << 3 << 5000;
+    QTest::newRow("small tag") << 1000 << 1022 << false << 2 << 5000;
+    QTest::newRow("small descending tag") << 1000 << 2000 << true << 2 << 5000;
+    QTest::newRow("at the bound") << 2 * 1102 << 1100 << false << 1 << 5000;
+    QTest::newRow("past the bound") << 2 * 1102 + 1 << 1100 << false << 0 << 5000;
+    QTest::newRow("too few to remake") << 100 << 1021 << false << 0 << 5000;
+    // Put in place one after the other, each key's entries across several leaves.
+    QTest::newRow("equal keys in place") << 5000 << 1100 << false << 0 << 7;
+    QTest::newRow("equal keys in place, descending") << 5000 << 1100 << true << 0 << 7;
 }
 
 void TestMdxFile::manyNewEntriesRemakeASmallTag() {
@@ -518,6 +522,7 @@ void TestMdxFile::manyNewEntriesRemakeASmallTag() {
     QFETCH(int, added);
     QFETCH(bool, descending);
     QFETCH(int, remadeRounds);
+    QFETCH(int, keys);
     const QString file = path(QStringLiteral("remake.mdx"));
     MdxFile::create(file, "remake");
     MdxFile mdx;
@@ -526,7 +531,7 @@ void TestMdxFile::manyNewEntriesRemakeASmallTag() {
     const int other = mdx.addTag(charTag("U", 8), {});
     Model model(Order{'C', descending});
     QRandomGenerator rng(11);
-    auto randomKey = [&] { return charKey("k" + QByteArray::number(rng.bounded(5000)), 12); };
+    auto randomKey = [&] { return charKey("k" + QByteArray::number(rng.bounded(keys)), 12); };
     std::vector<KeyEntry> first;
     for (uint32_t r = 1; r <= uint32_t(there); ++r) {
         const Entry e{randomKey(), r};

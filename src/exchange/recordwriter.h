@@ -23,12 +23,13 @@ class ValueFormat;
 // run, other users' saves waiting meanwhile): the caller ends a run with endRun() when
 // runFull() says so and at the end, and lets window events through (a progress window) only
 // between runs. The first run has kRunRows records and each next one twice as many as the one
-// before, up to kMostRunRows (a tenth of a second or so): a long import into a small table
-// then has its index made anew a few times rather than each record's entries put in place.
+// before, up to kMostRunRows (a tenth of a second or so of a spreadsheet import): a long import
+// into a small table then has its index made anew a few times rather than each record's entries
+// put in place, and later runs each write the index's changed blocks once for many records.
 class RecordWriter {
 public:
     static constexpr int kRunRows = 256;
-    static constexpr int kMostRunRows = 8192;
+    static constexpr int kMostRunRows = 16384;
 
     RecordWriter(dbase::DbfTable &table, const ValueFormat *format, ExchangeResult &result)
         : m_table(table), m_format(format), m_result(result) {}

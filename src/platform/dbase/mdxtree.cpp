@@ -439,8 +439,13 @@ std::optional<KeyBlock> MdxFile::withInserted(int tag, const std::vector<KeyEntr
     return all;
 }
 
-// Writes the blocks writeNode() held back, in file order, a run of adjacent blocks at a time.
+// Writes the blocks writeNode() held back, in file order, a run of adjacent blocks at a time. A
+// few blocks between two held back are written with them, as they are (from the cache), so
+// that the changed blocks of a tree spread over the file take a few large writes rather than
+// one each.
 void MdxFile::writeDirtyBlocks() {
+    constexpr uint32_t kPagesPerBlock = kBlock / kPage;
+    constexpr uint32_t kMostBridged = 8; // blocks between two changed ones written with them
     m_deferWrites = false;
     QByteArray run;
     uint32_t runStart = 0;
@@ -449,8 +454,24 @@ void MdxFile::writeDirtyBlocks() {
             m_file.write(int64_t(runStart) * kPage, run);
         run.clear();
     };
+    const auto runEnd = [&] { return runStart + uint32_t(run.size() / kPage); };
+    // Whether the blocks from the run's end up to page are all cached, so can be written again.
+    const auto bridgeable = [&](uint32_t page) {
+        const uint32_t end = runEnd();
+        if (page <= end || (page - end) % kPagesPerBlock != 0 || page - end > kMostBridged * kPagesPerBlock)
+            return false;
+        for (uint32_t p = end; p < page; p += kPagesPerBlock) {
+            const auto it = m_cache.find(p);
+            if (it == m_cache.end() || it->second.size() != kBlock)
+                return false;
+        }
+        return true;
+    };
     for (const auto &[page, bytes] : m_dirty) {
-        if (run.isEmpty() || page != runStart + uint32_t(run.size() / kPage) || run.size() >= (1 << 20)) {
+        if (!run.isEmpty() && run.size() < (1 << 20) && bridgeable(page))
+            for (uint32_t p = runEnd(); p < page; p += kPagesPerBlock)
+                run += m_cache.at(p);
+        if (run.isEmpty() || page != runEnd() || run.size() >= (1 << 20)) {
             flush();
             runStart = page;
         }

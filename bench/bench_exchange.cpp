@@ -16,8 +16,7 @@
 //   import_csv MS          that CSV file into an empty data table with the program's tags
 //                          (gb::exchange::CsvImporter: header matching, numbers, dates, memos)
 //   sqlite_import MS       sqlite3 .import of the same file into an empty database
-//   ratio_import R         import_csv / sqlite_import (goal: at most 1.5); the two imports are
-//                          run in turn three times and each one's least time is counted
+//   ratio_import R         import_csv / sqlite_import (goal: at most 1.5)
 //   import_rows N          rows the import wrote
 //   summary MS             the summary grouped by Producer with the sum of Price over every record
 //                          (gb::store::Summary, groups by name)
@@ -37,10 +36,11 @@
 //   peak_kib_import_half K the same for an import of the first half of the file: the import's
 //                          memory does not grow with the file
 //
-// The sqlite figures are the wall time of the sqlite3 process less that of an sqlite3 process
-// that does nothing (the least of five), so both sides count the work alone. The cpu_ lines give
-// the processor time (user + system) of the same steps, ours from getrusage of this process and
-// sqlite's of the child less the empty one's: steadier than the wall time on a busy machine.
+// Each step and sqlite's are run in turn three times and the least time of each is counted (the
+// machine's other work only ever adds to a time). The sqlite figures are the wall time of the sqlite3 process
+// less that of an sqlite3 process that does nothing (the least of five), so both sides count the work alone.
+// The cpu_ lines give the processor time (user + system) of the same steps, ours from getrusage of this
+// process and sqlite's of the child less the empty one's: steadier than the wall time on a busy machine.
 
 #include "exchange/csvexporter.h"
 #include "exchange/csvimporter.h"
@@ -72,8 +72,8 @@ using dbase::DbfTable;
 namespace {
 
 constexpr int kCsvColumns = 21;
-constexpr int kRunRows = 256;    // rows saved as one run, as the import does
-constexpr int kImportRounds = 3; // each import is timed this many times, the least time counted
+constexpr int kRunRows = 256; // rows saved as one run, as the import does
+constexpr int kRounds = 3;    // each step is timed this many times, the least time counted
 constexpr int kCsvToColumn[kCsvColumns] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
                                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
@@ -339,28 +339,35 @@ int main(int argc, char *argv[]) {
     sqlite.run({db}, create + ".import --csv --skip 1 " + csvPath.toUtf8() + " records\n");
     sqlite.measureEmpty(db);
 
-    // Export: ours, in the order of the table, and sqlite's of the same columns.
+    // Export: ours, in the order of the table, and sqlite's of the same columns; the two in
+    // turn kRounds times, the least time of each counted.
     const store::RecordSchema schema;
     const QString ours = dir.filePath(QStringLiteral("export.csv"));
-    DbfTable t;
-    openShared(t, work, QStringLiteral("data.dbf"));
-    resetPeak();
-    double cpu = cpuMs(RUSAGE_SELF);
-    timer.restart();
-    const exchange::ExchangeResult out =
-        exchange::CsvExporter(schema, {}).run(exchange::RecordView{&t, nullptr, 'A'}, ours);
-    const double exportMs = double(timer.nsecsElapsed()) / 1e6;
-    const double exportCpu = cpuMs(RUSAGE_SELF) - cpu;
-    const long exportPeak = peakKib();
-    t.close();
-    if (out.written != rows)
-        die(QStringLiteral("the export wrote %1 of %2 rows").arg(out.written).arg(rows));
-    cpu = cpuMs(RUSAGE_CHILDREN);
-    const double sqliteExport =
-        sqlite.work({QStringLiteral("-csv"), QStringLiteral("-header"), db,
-                     QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM records;")},
-                    {}, dir.filePath(QStringLiteral("sqlite-export.csv")));
-    const double sqliteExportCpu = cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs;
+    double exportMs = 1e18, exportCpu = 1e18, sqliteExport = 1e18, sqliteExportCpu = 1e18;
+    long exportPeak = 0;
+    double cpu = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        DbfTable t;
+        openShared(t, work, QStringLiteral("data.dbf"));
+        resetPeak();
+        cpu = cpuMs(RUSAGE_SELF);
+        timer.restart();
+        const exchange::ExchangeResult out =
+            exchange::CsvExporter(schema, {}).run(exchange::RecordView{&t, nullptr, 'A'}, ours);
+        exportMs = std::min(exportMs, double(timer.nsecsElapsed()) / 1e6);
+        exportCpu = std::min(exportCpu, cpuMs(RUSAGE_SELF) - cpu);
+        exportPeak = std::max(exportPeak, peakKib());
+        t.close();
+        if (out.written != rows)
+            die(QStringLiteral("the export wrote %1 of %2 rows").arg(out.written).arg(rows));
+        cpu = cpuMs(RUSAGE_CHILDREN);
+        sqliteExport =
+            std::min(sqliteExport,
+                     sqlite.work({QStringLiteral("-csv"), QStringLiteral("-header"), db,
+                                  QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM records;")},
+                                 {}, dir.filePath(QStringLiteral("sqlite-export.csv"))));
+        sqliteExportCpu = std::min(sqliteExportCpu, cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs);
+    }
     printComparison("export_csv", "export", {exportMs, exportCpu}, {sqliteExport, sqliteExportCpu});
 
     // The summary by Producer with the sum of Price, over every record, groups by name.
@@ -372,20 +379,24 @@ int main(int argc, char *argv[]) {
         if (producer < 0 || price < 0)
             die(QStringLiteral("the data table has no PRODUCER or PRICE column"));
         store::Summary summary;
-        cpu = cpuMs(RUSAGE_SELF);
-        timer.restart();
-        summary.build(st, producer, price, store::FilterState::AllRecords, store::Summary::Order::ByName);
-        const double summaryMs = double(timer.nsecsElapsed()) / 1e6;
-        const double summaryCpu = cpuMs(RUSAGE_SELF) - cpu;
         const QString groupsFile = dir.filePath(QStringLiteral("sqlite-summary.csv"));
-        cpu = cpuMs(RUSAGE_CHILDREN);
-        const double sqliteSummary = sqlite.work(
-            {QStringLiteral("-csv"), db,
-             QStringLiteral(
-                 "SELECT upper(producer), count(*), sum(price) FROM records GROUP BY upper(producer) "
-                 "ORDER BY 1;")},
-            {}, groupsFile);
-        const double sqliteSummaryCpu = cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs;
+        double summaryMs = 1e18, summaryCpu = 1e18, sqliteSummary = 1e18, sqliteSummaryCpu = 1e18;
+        for (int round = 0; round < kRounds; ++round) {
+            summary = store::Summary();
+            cpu = cpuMs(RUSAGE_SELF);
+            timer.restart();
+            summary.build(st, producer, price, store::FilterState::AllRecords, store::Summary::Order::ByName);
+            summaryMs = std::min(summaryMs, double(timer.nsecsElapsed()) / 1e6);
+            summaryCpu = std::min(summaryCpu, cpuMs(RUSAGE_SELF) - cpu);
+            cpu = cpuMs(RUSAGE_CHILDREN);
+            sqliteSummary = std::min(
+                sqliteSummary,
+                sqlite.work({QStringLiteral("-csv"), db,
+                             QStringLiteral("SELECT upper(producer), count(*), sum(price) FROM records GROUP "
+                                            "BY upper(producer) ORDER BY 1;")},
+                            {}, groupsFile));
+            sqliteSummaryCpu = std::min(sqliteSummaryCpu, cpuMs(RUSAGE_CHILDREN) - cpu - sqlite.emptyCpuMs);
+        }
         QFile groups(groupsFile);
         const qsizetype sqliteGroups =
             groups.open(QIODevice::ReadOnly) ? groups.readAll().count('\n') : qsizetype(-1);
@@ -399,12 +410,12 @@ int main(int argc, char *argv[]) {
     }
 
     // Import of our export: ours into an empty data table, sqlite's into an empty database; the
-    // two in turn kImportRounds times, the least time of each counted (the machine's other work
+    // two in turn kRounds times, the least time of each counted (the machine's other work
     // only ever adds).
     int64_t written = 0;
     double importMs = 1e18, importCpu = 1e18, sqliteImport = 1e18, sqliteImportCpu = 1e18;
     long importPeak = 0;
-    for (int round = 0; round < kImportRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         QFile::remove(dir.filePath(QStringLiteral("imported.dbf")));
         cpu = cpuMs(RUSAGE_SELF);
         importMs = std::min(importMs, importInto(work, ours, &written));

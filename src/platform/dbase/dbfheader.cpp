@@ -272,10 +272,14 @@ std::optional<double> number(const FieldDef &f, const QByteArray &record) {
     const qsizetype n = qMin<qsizetype>(t.size(), 63);
     for (qsizetype i = 0; i < n; ++i)
         buf[i] = t[i] == ',' ? '.' : t[i];
-    buf[n] = '\0';
-    char *end = nullptr;
-    const double v = std::strtod(buf, &end);
-    if (end == buf || !std::isfinite(v))
+    // Read as the C library's strtod() reads a number in the C locale, whatever the program's
+    // locale (which may want a decimal comma): a sign, the number, anything after it passed over.
+    const char *from = buf + (n > 0 && buf[0] == '+' ? 1 : 0);
+    if (from != buf && from < buf + n && *from == '-')
+        return std::nullopt;
+    double v = 0;
+    const auto r = std::from_chars(from, buf + n, v);
+    if (r.ec != std::errc() || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

@@ -414,10 +414,10 @@ bool DbfTable::readRecord(uint32_t recno, QByteArray &out) const {
 }
 
 bool DbfTable::loadRow(uint32_t recno) {
-    QByteArray rec;
-    if (!readRecord(recno, rec) || rec[0] == '*')
+    // Read into the room of the row before last, whose room the row before then takes.
+    if (!readRecord(recno, m_spareRecord) || m_spareRecord.constData()[0] == '*')
         return false;
-    m_record = rec;
+    m_record.swap(m_spareRecord);
     m_recno = recno;
     return true;
 }

@@ -304,6 +304,7 @@ private:
     QByteArray m_record;   // current row as read
     QByteArray m_original; // the row as it was when edit began
     QHash<int, QByteArray> m_pendingMemos;
+    QByteArray m_spareRecord; // room for the next row loadRow() reads
     bool m_eof = true;
     bool m_bof = true;
     MdxFile::Cursor m_cursor;

@@ -9,8 +9,10 @@
 #include <QtEndian>
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <optional>
+#include <string>
 
 using namespace gb::dbase;
 using namespace gb::test;
@@ -127,6 +129,35 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // A stored number is read as written, whatever the locale the program runs in says of the
+    // decimal point.
+    void numbersReadTheSameInALocaleWithADecimalComma() {
+        const FieldDef f{"PRICE", 'N', 15, 2};
+        const auto numberOf = [&](const QByteArray &text) {
+            QByteArray record(1, ' ');
+            record += text.rightJustified(f.length);
+            return fieldcodec::number(f, record);
+        };
+        const std::string before = setlocale(LC_NUMERIC, nullptr);
+        bool comma = false;
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"})
+            if (setlocale(LC_NUMERIC, name) && std::string(localeconv()->decimal_point) == ",") {
+                comma = true;
+                break;
+            }
+        const std::optional<double> pointed = numberOf("382.87"), signed_ = numberOf("+5"),
+                                    negative = numberOf("-0.5"), commaed = numberOf("1,5"),
+                                    none = numberOf("x");
+        setlocale(LC_NUMERIC, before.c_str());
+        QCOMPARE(pointed, std::optional<double>(382.87));
+        QCOMPARE(signed_, std::optional<double>(5));
+        QCOMPARE(negative, std::optional<double>(-0.5));
+        QCOMPARE(commaed, std::optional<double>(1.5));
+        QCOMPARE(none, std::optional<double>());
+        if (!comma)
+            QSKIP("no locale with a decimal comma here: read in the C locale only");
     }
 
     void roundTripsEveryColumnType() {

@@ -43,6 +43,23 @@ bool MdxFile::blockInFile(uint32_t page) const {
     return page >= kFirstBlockPage && (int64_t(page) + 2) * kPage <= m_fileSize;
 }
 
+namespace {
+
+// The first position in [lo, hi) whose entry is not before the one sought (before(i) says
+// whether entry i is), the entries being in order; hi when every one is.
+template <typename Before> int firstNotBefore(int lo, int hi, Before before) {
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+} // namespace
+
 MdxFile::Block MdxFile::block(const TagInfo &t, uint32_t page) const {
     if (!blockInFile(page))
         fail(QStringLiteral("tag %1: block page %2 is outside the file").arg(tagName(t)).arg(page));
@@ -83,51 +100,19 @@ MdxFile::Path MdxFile::descend(const TagInfo &t, const char *key, uint64_t recno
                          .arg(page));
         const Block b = block(t, page);
         if (b.leaf) {
-            int lo = 0, hi = b.n;
-            while (lo < hi) {
-                const int mid = (lo + hi) / 2;
-                if (cmpEntry(t, b.key(mid), b.ptr(mid), key, recno) < 0)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
+            const int lo = firstNotBefore(
+                0, b.n, [&](int i) { return cmpEntry(t, b.key(i), b.ptr(i), key, recno) < 0; });
             path.emplace_back(page, lo);
             return path;
         }
-        int lo = 0, hi = b.n;
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (cmpKeys(t, b.key(mid), key) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        const int lo = firstNotBefore(0, b.n, [&](int i) { return cmpKeys(t, b.key(i), key) < 0; });
         int child = lo;
         if (lo < b.n && recno > 0 && cmpKeys(t, b.key(lo), key) == 0) {
             // Children lo..end-1 all end with this key: the record number decides which one.
-            int a = lo, z = b.n;
-            while (a < z) {
-                const int mid = (a + z) / 2;
-                if (cmpKeys(t, b.key(mid), key) <= 0)
-                    a = mid + 1;
-                else
-                    z = mid;
-            }
-            const int end = a;
-            if (recno > UINT32_MAX) {
-                child = end;
-            } else {
-                a = lo;
-                z = end;
-                while (a < z) {
-                    const int mid = (a + z) / 2;
-                    if (lastEntryAtLeast(t, b.ptr(mid), key, recno))
-                        z = mid;
-                    else
-                        a = mid + 1;
-                }
-                child = a;
-            }
+            const int end = firstNotBefore(lo, b.n, [&](int i) { return cmpKeys(t, b.key(i), key) <= 0; });
+            child = recno > UINT32_MAX ? end : firstNotBefore(lo, end, [&](int i) {
+                return !lastEntryAtLeast(t, b.ptr(i), key, recno);
+            });
         }
         path.emplace_back(page, child);
         page = b.ptr(child);
@@ -509,14 +494,8 @@ bool MdxFile::placeByFinger(const TagInfo &t, const Finger &finger, const char *
             return false;
         lo = b.n;
     } else {
-        int hi = b.n - 1;
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (cmpEntry(t, b.key(mid), b.ptr(mid), key, recno) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        lo = firstNotBefore(lo, b.n - 1,
+                            [&](int i) { return cmpEntry(t, b.key(i), b.ptr(i), key, recno) < 0; });
     }
     path = finger.path;
     path.back().second = lo;

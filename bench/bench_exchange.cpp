@@ -29,7 +29,7 @@
 //                          this is the cost of the CSV itself
 //   floor_append MS        for information: the engine alone appending the rows of the exported
 //                          file, parsed into memory before timing, into an empty data table
-//                          (256 rows to a run, as the import saves them);
+//                          (in runs as the import saves them: 256 rows, twice as many each time);
 //                          import_csv less this is the cost of reading and converting the file
 //   peak_kib_export K      peak resident memory during our export (VmHWM reset before it)
 //   peak_kib_import K      the same for our import
@@ -45,6 +45,7 @@
 #include "exchange/csvexporter.h"
 #include "exchange/csvimporter.h"
 #include "exchange/exchangefields.h"
+#include "exchange/recordwriter.h"
 #include "platform/dbase/csv.h"
 #include "platform/dbase/table.h"
 #include "store/recordschema.h"
@@ -72,8 +73,7 @@ using dbase::DbfTable;
 namespace {
 
 constexpr int kCsvColumns = 21;
-constexpr int kRunRows = 256; // rows saved as one run, as the import does
-constexpr int kRounds = 3;    // each step is timed this many times, the least time counted
+constexpr int kRounds = 3; // each step is timed this many times, the least time counted
 constexpr int kCsvToColumn[kCsvColumns] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
                                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
@@ -266,7 +266,7 @@ double floorAppend(const QString &folder, const QString &csvPath, double *cpu) {
     const double before = cpuMs(RUSAGE_SELF);
     QElapsedTimer timer;
     timer.start();
-    int inRun = 0;
+    int inRun = 0, runRows = exchange::RecordWriter::kRunRows; // runs as the import makes them
     for (const QStringList &r : rows) {
         if (inRun++ == 0)
             t.beginBatch();
@@ -275,9 +275,10 @@ double floorAppend(const QString &folder, const QString &csvPath, double *cpu) {
             if (!r[c].isEmpty())
                 t.setString(kCsvToColumn[c], r[c]);
         t.post();
-        if (inRun == kRunRows) {
+        if (inRun == runRows) {
             t.endBatch();
             inRun = 0;
+            runRows = std::min(runRows * 2, exchange::RecordWriter::kMostRunRows);
         }
     }
     t.endBatch();

@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -318,36 +317,9 @@ bool ValueFormat::storeAscii(dbase::DbfTable &table, int field, QByteArrayView b
     }
     case 'N':
     case 'F': {
-        // A sign, digits, and a point with digits after it: the number as readNumber() reads it.
-        if (m_style.decimal != QLatin1Char('.') || size > 40)
-            return false;
-        qsizetype i = bytes[0] == '-' ? 1 : 0;
-        const qsizetype first = i;
-        while (i < size && isDigit(i))
-            ++i;
-        if (i == first)
-            return false;
-        if (i < size) {
-            if (bytes[i] != '.')
-                return false;
-            const qsizetype point = ++i;
-            while (i < size && isDigit(i))
-                ++i;
-            if (i == point || i != size)
-                return false;
-        }
-        if (table.setPlainNumber(column, bytes))
-            return true;
-        double v = 0;
-        const auto r = std::from_chars(bytes.data(), bytes.data() + size, v);
-        if (r.ec != std::errc() || r.ptr != bytes.data() + size)
-            return false;
-        try {
-            table.setFloat(column, v);
-        } catch (const dbase::DbError &) {
-            return false; // store() says it does not fit
-        }
-        return true;
+        // A plain number ([-]digits[.digits]) the field shows as it is written, as readNumber()
+        // and setFloat() would put it; any other (rounded, too wide, ...) is left to store().
+        return m_style.decimal == QLatin1Char('.') && table.setPlainNumber(column, bytes);
     }
     default: return false;
     }

@@ -217,7 +217,7 @@ private Q_SLOTS:
         QTest::newRow("minus zero with decimals") << kPrice << QByteArray("-0.00") << true;
         QTest::newRow("as wide as the column") << kPrice << QByteArray("-12345678901.5") << true;
         QTest::newRow("one digit too wide") << kPrice << QByteArray("1234567890123") << false;
-        QTest::newRow("more decimals") << kPrice << QByteArray("0.125") << true;
+        QTest::newRow("more decimals") << kPrice << QByteArray("0.125") << false;
         QTest::newRow("point at the end") << kPrice << QByteArray("1.") << false;
         QTest::newRow("point in front") << kPrice << QByteArray(".5") << false;
         QTest::newRow("plus") << kPrice << QByteArray("+5") << false;

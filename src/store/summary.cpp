@@ -6,6 +6,9 @@
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace gb::store {
 
@@ -32,8 +35,14 @@ void Summary::build(dbase::DbfTable &table, int groupColumn, int valueColumn, Fi
     const bool stored = table.field(groupColumn).type == 'C';
     QHash<QString, qsizetype> byText; // case folded
     // The group of each stored spelling met so far, so that a row whose text was seen before
-    // needs no string made: most rows fall into a few groups.
-    QHash<QByteArray, qsizetype> byStored;
+    // needs no string made: most rows fall into a few groups. (Looked up by the bytes where they
+    // lie in the row, with the standard library's hash, which is cheap for short keys on any
+    // processor.)
+    struct SpellingHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, qsizetype, SpellingHash, std::equal_to<>> byStored;
     // The rows are read a few hundred to a run (one lock and one look at the record count for
     // them all); nothing lets window events through meanwhile.
     constexpr int kRunRows = 256;
@@ -49,11 +58,14 @@ void Summary::build(dbase::DbfTable &table, int groupColumn, int valueColumn, Fi
             continue;
         qsizetype at = -1;
         if (stored) {
-            const QByteArrayView spelling = table.textBytes(groupColumn);
-            at = byStored.value(QByteArray::fromRawData(spelling.data(), spelling.size()), -1);
-            if (at < 0) {
+            const QByteArrayView bytes = table.textBytes(groupColumn);
+            const std::string_view spelling(bytes.data(), size_t(bytes.size()));
+            const auto known = byStored.find(spelling);
+            if (known != byStored.end()) {
+                at = known->second;
+            } else {
                 at = groupOf(table, groupColumn, dates, byText);
-                byStored.insert(spelling.toByteArray(), at);
+                byStored.emplace(spelling, at);
             }
         } else {
             at = groupOf(table, groupColumn, dates, byText);

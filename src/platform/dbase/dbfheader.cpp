@@ -264,10 +264,48 @@ QByteArray text(const FieldDef &f, const QByteArray &record) {
     return textView(f, record).toByteArray();
 }
 
+// Most stored numbers are digits with a sign and a point. With no more than 15 digits, the
+// digits make a double exactly, and dividing it by the power of ten rounds once, as reading the
+// text does: the same value, without the general reader.
+static std::optional<double> plainDecimal(QByteArrayView t) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = t.data();
+    const char *const end = p + t.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t digitsValue = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            digitsValue = digitsValue * 10 + uint64_t(c - '0');
+            if (++digits > 15)
+                return std::nullopt;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    double v = double(digitsValue);
+    if (decimals > 0)
+        v /= kPowersOfTen[decimals];
+    return negative ? -v : v;
+}
+
 std::optional<double> number(const FieldDef &f, const QByteArray &record) {
     const QByteArrayView t = trimmedView(raw(f, record));
     if (t.isEmpty() || t[0] == '*')
         return std::nullopt;
+    if (const std::optional<double> plain = plainDecimal(t))
+        return plain;
     char buf[64];
     const qsizetype n = qMin<qsizetype>(t.size(), 63);
     for (qsizetype i = 0; i < n; ++i)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 
 namespace gb::dbase {
@@ -198,8 +199,9 @@ DbfTable::ReadRun::ReadRun(DbfTable &table) : m_table(table) {
 DbfTable::ReadRun::~ReadRun() {
     if (--m_table.m_readRuns == 0) {
         m_table.m_memo.holdSize(false);
+        m_table.dropRowsAhead();
         m_table.m_ahead = QByteArray();
-        m_table.m_aheadFirst = m_table.m_aheadRows = m_table.m_lastRead = 0;
+        m_table.m_lastRead = 0;
     }
     if (m_ownsCount)
         m_table.m_heldCount = 0;
@@ -363,8 +365,9 @@ void DbfTable::closeFiles() noexcept {
     m_lockedRecno = 0;
     m_updateDepth = 0;
     m_mdx.setSteady(false);
+    dropRowsAhead();
     m_ahead = QByteArray();
-    m_aheadFirst = m_aheadRows = m_lastRead = 0;
+    m_lastRead = 0;
     m_heldCount = 0;
     m_batch = m_batchWritten = false;
     m_batchRemoved.clear();
@@ -381,39 +384,60 @@ void DbfTable::closeFiles() noexcept {
 // ---------------------------------------------------------------- reading rows
 
 bool DbfTable::readRecord(uint32_t recno, QByteArray &out) const {
-    const uint32_t count = diskRecordCount();
-    if (recno == 0 || recno > count)
+    if (recno == 0 || recno > diskRecordCount())
         return false;
-    if (m_readRuns > 0) {
-        // Nobody writes during a read run: rows going through the file in order are read a
-        // stretch at a time.
-        const int64_t length = m_header.recordLength;
-        if (recno < m_aheadFirst || recno >= m_aheadFirst + m_aheadRows) {
-            const bool inOrder = recno == m_lastRead + 1;
-            m_lastRead = recno;
-            if (inOrder) {
-                m_aheadRows = uint32_t(std::min<int64_t>(std::max<int64_t>(1, kReadAheadBytes / length),
-                                                         int64_t(count) - recno + 1));
-                m_ahead.resize(qsizetype(m_aheadRows * length));
-                m_aheadFirst = recno;
-                m_dbf.readExact(m_header.headerLength + int64_t(recno - 1) * length, m_ahead.data(),
-                                m_ahead.size());
-            }
-        }
-        if (recno >= m_aheadFirst && recno < m_aheadFirst + m_aheadRows) {
-            m_lastRead = recno;
-            out.resize(qsizetype(length));
-            std::memcpy(out.data(), m_ahead.constData() + (recno - m_aheadFirst) * length, size_t(length));
-            return true;
-        }
-    }
     out.resize(m_header.recordLength);
     m_dbf.readExact(m_header.headerLength + int64_t(recno - 1) * m_header.recordLength, out.data(),
                     m_header.recordLength);
     return true;
 }
 
+// During a read run: row recno among the rows read ahead, the next stretch of the file read
+// when the rows go through it in order (nobody writes meanwhile); nullptr when the row is not
+// at hand that way.
+const char *DbfTable::rowAhead(uint32_t recno) {
+    const int64_t length = m_header.recordLength;
+    if (recno < m_aheadFirst || recno >= m_aheadFirst + m_aheadRows) {
+        const bool inOrder = recno == m_lastRead + 1;
+        m_lastRead = recno;
+        const uint32_t count = diskRecordCount();
+        if (!inOrder || recno == 0 || recno > count)
+            return nullptr;
+        dropRowsAhead();
+        const auto rows = uint32_t(
+            std::min<int64_t>(std::max<int64_t>(1, kReadAheadBytes / length), int64_t(count) - recno + 1));
+        m_ahead.resize(qsizetype(rows * length));
+        m_dbf.readExact(m_header.headerLength + int64_t(recno - 1) * length, m_ahead.data(), m_ahead.size());
+        m_aheadFirst = recno;
+        m_aheadRows = rows;
+    }
+    m_lastRead = recno;
+    return m_ahead.constData() + int64_t(recno - m_aheadFirst) * length;
+}
+
+// The rows read ahead are to be read again or let go: the current row, and the row an edit
+// began from, get rooms of their own first when they lie among them, and the spare room, which
+// may be a row of theirs loadRow() swapped out, is let go.
+void DbfTable::dropRowsAhead() {
+    for (QByteArray *row : {&m_record, &m_original})
+        if (!row->isEmpty())
+            row->detach();
+    m_spareRecord = QByteArray();
+    m_aheadFirst = m_aheadRows = 0;
+}
+
 bool DbfTable::loadRow(uint32_t recno) {
+    if (m_readRuns > 0) {
+        if (const char *row = rowAhead(recno)) {
+            if (row[0] == '*')
+                return false;
+            // The row stays where it lies among the rows read ahead until they go
+            // (dropRowsAhead()); a change to it gives it a room of its own.
+            m_record = QByteArray::fromRawData(row, m_header.recordLength);
+            m_recno = recno;
+            return true;
+        }
+    }
     // Read into the room of the row before last, whose room the row before then takes.
     if (!readRecord(recno, m_spareRecord) || m_spareRecord.constData()[0] == '*')
         return false;

@@ -271,6 +271,8 @@ private:
 
     bool readRecord(uint32_t recno, QByteArray &out) const; // false past the end
     bool loadRow(uint32_t recno);                           // false when deleted or gone
+    const char *rowAhead(uint32_t recno);
+    void dropRowsAhead();
     void clearRow();
     bool positionFromIndex(bool forward);
     std::optional<int> skipInIndex(int n);
@@ -313,12 +315,12 @@ private:
     int m_updateDepth = 0;
     mutable uint32_t m_heldCount = 0; // the record count while a long move holds the read lock
     int m_readRuns = 0;               // ReadRun objects alive
-    // rows read ahead during a read run
+    // Rows read ahead during a read run; the current row may lie among them.
     static constexpr int64_t kReadAheadBytes = 64 * 1024;
-    mutable QByteArray m_ahead;
-    mutable uint32_t m_aheadFirst = 0;
-    mutable uint32_t m_aheadRows = 0;
-    mutable uint32_t m_lastRead = 0;
+    QByteArray m_ahead;
+    uint32_t m_aheadFirst = 0;
+    uint32_t m_aheadRows = 0;
+    uint32_t m_lastRead = 0;
 
     // a run of edits saved together (beginBatch)
     bool m_batch = false;

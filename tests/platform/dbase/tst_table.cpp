@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -128,6 +129,75 @@ private Q_SLOTS:
                     QCOMPARE(plain, before);
                 }
             }
+        }
+    }
+
+    // A stored number reads as the C library reads its text: plain digits with a sign and a
+    // point (read without the general reader up to 15 digits) and every other shape alike, to
+    // the last bit and the sign of a zero.
+    void storedNumbersReadAsTheirText() {
+        const FieldDef f{"PRICE", 'N', 24, 4};
+        const auto reference = [](QByteArray t) -> std::optional<double> {
+            t = t.trimmed();
+            if (t.isEmpty() || t[0] == '*')
+                return std::nullopt;
+            t.replace(',', '.');
+            if (t.startsWith('+')) {
+                t.remove(0, 1);
+                if (t.startsWith('-'))
+                    return std::nullopt;
+            }
+            double v = 0;
+            const auto r = std::from_chars(t.constData(), t.constData() + t.size(), v);
+            if (r.ec != std::errc() || !std::isfinite(v))
+                return std::nullopt;
+            return v;
+        };
+        QList<QByteArray> texts = {"0",
+                                   "-0",
+                                   "-0.000",
+                                   "007",
+                                   "1.",
+                                   ".5",
+                                   "-.5",
+                                   "+5",
+                                   "1e5",
+                                   "1,5",
+                                   "- 5",
+                                   "-",
+                                   ".",
+                                   "12.5x",
+                                   "*****",
+                                   "1.2.3",
+                                   "--1",
+                                   "0.1",
+                                   "0.3",
+                                   "9007199254740993",
+                                   "999999999999999",
+                                   "9999999999999999",
+                                   "123456789012.345",
+                                   "0.0000001",
+                                   "123456.78901234",
+                                   "-382.87"};
+        QRandomGenerator rng(11);
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray t = rng.bounded(3) == 0 ? "-" : "";
+            t += QByteArray::number(rng.bounded(quint64(1) << rng.bounded(1, 63)));
+            if (rng.bounded(3))
+                t += "." + QByteArray::number(rng.bounded(quint64(1) << 40)).right(rng.bounded(1, 12));
+            texts << t.left(f.length);
+        }
+        for (const QByteArray &text : texts) {
+            QByteArray record(1, ' ');
+            record += text.rightJustified(f.length);
+            const std::optional<double> read = fieldcodec::number(f, record), expected = reference(text);
+            QVERIFY2(read.has_value() == expected.has_value(), text.constData());
+            if (read)
+                QVERIFY2(std::bit_cast<uint64_t>(*read) == std::bit_cast<uint64_t>(*expected),
+                         qPrintable(QStringLiteral("%1: %2 against %3")
+                                        .arg(QLatin1String(text))
+                                        .arg(*read, 0, 'g', 17)
+                                        .arg(*expected, 0, 'g', 17)));
         }
     }
 
@@ -1194,6 +1264,81 @@ private Q_SLOTS:
             QCOMPARE(inRuns.size(), 400);
             QVERIFY(inRuns == oneByOne);
         }
+    }
+
+    // A row read in a run stays the current row when the stretch of rows it came with is read
+    // again or let go: the walk passes deleted rows at a stretch's edge, a jump out of order and
+    // back reads the same rows, and after the run the row reads, and saves, as it was.
+    void readRunRowsOutliveTheStretchTheyCameIn() {
+        QDir().mkpath(folder());
+        engine::createTable(folder(), QStringLiteral("items.dbf"), sampleFields(), true);
+        constexpr uint32_t kRows = 2000; // stretches of 64 KiB hold 789 rows of this table
+        const auto nameOf = [](uint32_t r) { return QStringLiteral("row %1").arg(r); };
+        const auto deleted = [](uint32_t r) { return (r >= 780 && r <= 800) || r >= 1990; };
+        {
+            DbfTable t;
+            openTable(t, folder(), QStringLiteral("items.dbf"), true);
+            t.beginBatch();
+            for (uint32_t r = 1; r <= kRows; ++r) {
+                t.append();
+                t.setString(ColMark, QStringLiteral("x"));
+                t.setString(ColName, nameOf(r));
+                t.setFloat(ColPrice, r * 1.25);
+                t.post();
+            }
+            t.endBatch();
+            for (uint32_t r = 1; r <= kRows; ++r) {
+                if (deleted(r)) {
+                    t.gotoRecno(r);
+                    t.deleteRecord();
+                }
+            }
+        }
+        DbfTable t;
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        QList<uint32_t> walked, live;
+        for (uint32_t r = 1; r <= kRows; ++r)
+            if (!deleted(r))
+                live << r;
+        {
+            DbfTable::ReadRun run(t);
+            for (t.first(); !t.eof(); t.next()) {
+                walked << t.recno();
+                QCOMPARE(t.asString(ColName), nameOf(t.recno()));
+                if (t.recno() == 300) {
+                    t.gotoRecno(1700);
+                    QCOMPARE(t.asString(ColName), nameOf(1700));
+                    t.gotoRecno(300);
+                    QCOMPARE(t.asString(ColName), nameOf(300));
+                }
+            }
+        }
+        QCOMPARE(walked, live);
+        for (const uint32_t stop : {1u, 779u, 801u, 1580u, 1989u}) {
+            {
+                DbfTable::ReadRun run(t);
+                for (t.first(); t.recno() != stop; t.next())
+                    QVERIFY(!t.eof());
+            }
+            // The run's rows are let go: their room goes to other bytes.
+            std::vector<QByteArray> scribbles;
+            for (int i = 0; i < 8; ++i)
+                scribbles.emplace_back(789 * 83, 'z');
+            QCOMPARE(t.recno(), stop);
+            QCOMPARE(t.asString(ColName), nameOf(stop));
+            QCOMPARE(t.asFloat(ColPrice), stop * 1.25);
+            t.edit();
+            t.setString(ColMark, QStringLiteral("y"));
+            t.post();
+        }
+        openTable(t, folder(), QStringLiteral("items.dbf"));
+        for (const uint32_t stop : {1u, 779u, 801u, 1580u, 1989u}) {
+            t.gotoRecno(stop);
+            QCOMPARE(t.asString(ColMark), QStringLiteral("y"));
+            QCOMPARE(t.asString(ColName), nameOf(stop));
+            QCOMPARE(t.asFloat(ColPrice), stop * 1.25);
+        }
+        QVERIFY2(t.check().isEmpty(), qPrintable(t.check().join(QLatin1Char('\n'))));
     }
 
     // The rank of the current row, read from the index, is where a walk from the first row

@@ -264,40 +264,52 @@ QByteArray text(const FieldDef &f, const QByteArray &record) {
     return textView(f, record).toByteArray();
 }
 
-// Most stored numbers are digits with a sign and a point. With no more than 15 digits, the
-// digits make a double exactly, and dividing it by the power of ten rounds once, as reading the
-// text does: the same value, without the general reader.
+// Plain decimal text, [-]digits[.digits] and nothing else, in its parts.
+struct PlainDecimal {
+    bool negative = false;
+    QByteArrayView whole, fraction;
+};
+static std::optional<PlainDecimal> splitPlainDecimal(QByteArrayView text) {
+    const auto digitsFrom = [&](qsizetype i) {
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i;
+    };
+    PlainDecimal out;
+    out.negative = text.startsWith('-');
+    const qsizetype whole = out.negative ? 1 : 0;
+    const qsizetype wholeEnd = digitsFrom(whole);
+    if (wholeEnd == whole)
+        return std::nullopt;
+    out.whole = text.sliced(whole, wholeEnd - whole);
+    if (wholeEnd < text.size()) {
+        if (text[wholeEnd] != '.')
+            return std::nullopt;
+        const qsizetype end = digitsFrom(wholeEnd + 1);
+        if (end == wholeEnd + 1 || end != text.size())
+            return std::nullopt;
+        out.fraction = text.sliced(wholeEnd + 1, end - wholeEnd - 1);
+    }
+    return out;
+}
+
+// Most stored numbers are plain decimal text. With no more than 15 digits, the digits make a
+// double exactly, and dividing it by the power of ten rounds once, as reading the text does:
+// the same value, without the general reader.
 static std::optional<double> plainDecimal(QByteArrayView t) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char *p = t.data();
-    const char *const end = p + t.size();
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    uint64_t digitsValue = 0;
-    int digits = 0;
-    int decimals = -1;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            digitsValue = digitsValue * 10 + uint64_t(c - '0');
-            if (++digits > 15)
-                return std::nullopt;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0)
+    const std::optional<PlainDecimal> parts = splitPlainDecimal(t);
+    if (!parts || parts->whole.size() + parts->fraction.size() > 15)
         return std::nullopt;
+    uint64_t digitsValue = 0;
+    for (const QByteArrayView digits : {parts->whole, parts->fraction})
+        for (const char c : digits)
+            digitsValue = digitsValue * 10 + uint64_t(c - '0');
     double v = double(digitsValue);
-    if (decimals > 0)
-        v /= kPowersOfTen[decimals];
-    return negative ? -v : v;
+    if (!parts->fraction.isEmpty())
+        v /= kPowersOfTen[parts->fraction.size()];
+    return parts->negative ? -v : v;
 }
 
 std::optional<double> number(const FieldDef &f, const QByteArray &record) {
@@ -397,31 +409,17 @@ void setNumber(const FieldDef &f, QByteArray &record, double value) {
 }
 
 bool setPlainNumber(const FieldDef &f, QByteArray &record, QByteArrayView text) {
-    const auto digitsFrom = [&](qsizetype i) {
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i;
-    };
-    const bool negative = text.startsWith('-');
-    qsizetype whole = negative ? 1 : 0;
-    const qsizetype wholeEnd = digitsFrom(whole);
-    if (wholeEnd == whole)
+    const std::optional<PlainDecimal> parts = splitPlainDecimal(text);
+    if (!parts)
         return false;
-    QByteArrayView fraction;
-    if (wholeEnd < text.size()) {
-        if (text[wholeEnd] != '.')
-            return false;
-        const qsizetype end = digitsFrom(wholeEnd + 1);
-        if (end == wholeEnd + 1 || end != text.size())
-            return false;
-        fraction = text.sliced(wholeEnd + 1, end - wholeEnd - 1);
-    }
+    const bool negative = parts->negative;
+    const QByteArrayView fraction = parts->fraction;
     const int decimals = (f.type == 'N' || f.type == 'F') ? f.decimals : 0;
     if (fraction.size() > decimals)
         return false; // rounded: setNumber() says how
-    while (wholeEnd - whole > 1 && text[whole] == '0')
-        ++whole;
-    const QByteArrayView digits = text.sliced(whole, wholeEnd - whole);
+    QByteArrayView digits = parts->whole;
+    while (digits.size() > 1 && digits[0] == '0')
+        digits = digits.sliced(1);
     // With 15 digits or fewer the double nearest the text shows these very digits, so what
     // setNumber() writes of it is the text.
     if (digits.size() + decimals > 15)
